@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test with CTest inside a private
+# network namespace. Usage: scripts/test.sh [--sanitize]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh"
+dir="$root/build"
+opts=()
+if [ "${1:-}" = "--sanitize" ]; then
+  dir="$root/build-sanitize"
+  opts=(-DPS_SANITIZE=ON -DPS_BUILD_BENCH=OFF)
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
+  PS_BUILD_TYPE=Debug "$root/scripts/build.sh" "$dir" "${opts[@]}"
+else
+  "$root/scripts/build.sh" "$dir"
+fi
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/runtime" "$scratch/config"
+chmod 700 "$scratch/runtime"
+export XDG_RUNTIME_DIR="$scratch/runtime" XDG_CONFIG_HOME="$scratch/config"
+cd "$dir"
+"$root/scripts/netns.sh" ctest --output-on-failure --parallel "$(nproc)" --timeout 300

@@ -1,0 +1,8 @@
+#include "app/Eigenschaften.h"
+
+EigenschaftenState Eigenschaften;
+
+void resetEigenschaften()
+{
+    Eigenschaften = EigenschaftenState{};
+}

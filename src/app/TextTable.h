@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// A two-dimensional table of texts with one empty spare row at its highest index.
+// Rows 0 .. highestIndex()-1 are real; the spare row is always empty. A new row fills
+// the spare row and the table grows by one, so rows never move: a row number keeps
+// naming the same record until the table is cleared. Every access by row number is
+// bounds-checked: a row that does not exist reads as empty and is never written.
+class TextTable
+{
+public:
+    explicit TextTable(int columns);
+
+    int columnCount() const { return m_columns; }
+    // H: the spare row's index, which is also the number of real rows.
+    int highestIndex() const { return int(m_rows.size()) - 1; }
+    int rowCount() const { return highestIndex(); }
+    bool isEmpty() const { return rowCount() == 0; }
+    bool isRealRow(int row) const { return row >= 0 && row < rowCount(); }
+
+    // The text of a cell; empty for a row or column outside the table.
+    QString cell(int row, int column) const;
+    // Writes a cell of a real row. Returns false (and writes nothing) for a row or
+    // column outside the table or for the spare row.
+    bool setCell(int row, int column, const QString &value);
+    // A whole real row (columnCount() texts); empty list for a row outside the table.
+    QStringList row(int row) const;
+
+    // Adds a row: the values (missing ones empty, extra ones dropped) fill the spare
+    // row, then a new empty spare row follows. Returns the new row's index.
+    int addRow(const QStringList &values);
+
+    // Leaves only the empty spare row.
+    void clear();
+
+    // Removes a real row; later rows move up by one. Only for tables whose rows are
+    // not used as lasting identities (the local clients, the cache).
+    bool removeRow(int row);
+
+    // The first real row (from row 0 upward) for which the predicate holds, or -1.
+    int findRow(const std::function<bool(const QStringList &)> &predicate) const;
+    // The first real row whose cell in the column equals the text, or -1. Keys are
+    // compared without regard to letter case unless asked otherwise.
+    int findRow(int column, const QString &value, Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
+
+private:
+    int m_columns;
+    QList<QStringList> m_rows;
+};
+
+// A list of texts with a spare element at its highest index, like TextTable: the
+// spare element is empty at first and holds one blank (" ") once an entry was added.
+class SpareList
+{
+public:
+    SpareList() : m_items{QString()} {}
+
+    int highestIndex() const { return int(m_items.size()) - 1; }
+    int count() const { return highestIndex(); }
+    QString at(int index) const { return index >= 0 && index < count() ? m_items.at(index) : QString(); }
+    QString spare() const { return m_items.constLast(); }
+    QStringList entries() const { return m_items.mid(0, count()); }
+
+    void add(const QString &entry)
+    {
+        m_items.last() = entry;
+        m_items.append(QStringLiteral(" "));
+    }
+    bool removeAt(int index)
+    {
+        if (index < 0 || index >= count())
+            return false;
+        m_items.removeAt(index);
+        return true;
+    }
+    void clear() { m_items = QStringList{QString()}; }
+
+private:
+    QStringList m_items;
+};

@@ -1,0 +1,7 @@
+#include "app/App.h"
+#include "net/SocketKlasse.h"
+
+void App::StartUDPComm()
+{
+    UDPCommSocket = std::make_unique<SocketKlasse>();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Installs the backend that shows real QMessageBox dialogs.
+void installWidgetMessageBoxBackend();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Text files and datagrams: written as UTF-8 with LF line ends; read as UTF-8,
+// with bytes that are not valid UTF-8 taken as Latin-1 so that nothing is dropped;
+// LF, CRLF and a lone CR all end a line.
+namespace TextIO {
+
+QString decode(const QByteArray &bytes);
+QByteArray encode(const QString &text);
+
+// Splits a text into lines at LF, CRLF or CR. A final line end does not make an
+// extra empty line.
+QStringList splitLines(const QString &text);
+
+// Reads a whole file as text. Returns false (and an empty text) when it cannot be read.
+bool readTextFile(const QString &path, QString *text);
+
+// Writes a file atomically: the old file stays as it was unless the new one was
+// written completely. Creates the folder when needed. On failure returns false and
+// gives the reason in *error.
+bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// Lines joined with LF, each line ended by LF.
+QByteArray joinLines(const QStringList &lines);
+
+// Reads lines one by one; reading beyond the end gives empty lines.
+class LineReader
+{
+public:
+    explicit LineReader(const QString &text) : m_lines(splitLines(text)) {}
+    explicit LineReader(QStringList lines) : m_lines(std::move(lines)) {}
+    QString readLine() { return m_next < m_lines.size() ? m_lines.at(m_next++) : QString(); }
+    bool atEnd() const { return m_next >= m_lines.size(); }
+    qsizetype lineNumber() const { return m_next; } // lines read so far
+
+private:
+    QStringList m_lines;
+    qsizetype m_next = 0;
+};
+
+} // namespace TextIO
