@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QTreeView;
+class QLabel;
+class ClientListController;
+
+// The main window: the list of every client of the network with its status line.
+// The window shell (frame, menus, transparency, close rules) lives in FensterMain.cpp;
+// building, sorting and painting the list live in FensterMainList.cpp and ClientList*.
+class FensterMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // The single instance: the open main window, or a new one (opened visible).
+    static FensterMain *instance();
+    // The open main window, or nullptr; never creates one.
+    static FensterMain *ifOpen();
+
+    ~FensterMain() override;
+
+    // The visible client list and the status line below it.
+    QTreeView *ListBox1 = nullptr;
+    QLabel *StatusLine = nullptr;
+
+    // Rebuilds the list from FoldingClientArray at once (FensterMainList.cpp).
+    void Update_ListBox();
+    // Asks for one rebuild in the next event-loop pass; many requests make one rebuild.
+    void scheduleUpdate_ListBox();
+    void Update_ListBoxHeader();
+    void UpdateColumnWidthsArray();
+
+    // The visible list's sort, as stored in PrefMainSortedColumn / PrefMainSortDirection.
+    int sortedColumn() const;
+    int sortDirection() const;
+    void setSort(int column, int direction);
+
+protected:
+    explicit FensterMain(QWidget *parent = nullptr);
+    // Sets up ListBox1's model, delegate and header (FensterMainList.cpp).
+    void setupClientList();
+    // Drops the list's state when the window closes (FensterMainList.cpp).
+    void teardownClientList();
+
+    ClientListController *m_list = nullptr;
+    bool m_updateScheduled = false;
+};
