@@ -1,5 +1,58 @@
 #include "app/Statistics.h"
+
+#include "app/Eigenschaften.h"
+#include "platform/Numbers.h"
+#include "platform/TextIO.h"
+
+#include <QFileInfo>
+
 namespace Statistics {
-void ReadStatistics(const QString &) {}
-bool WriteStatistics(const QString &, QString *) { return true; }
+
+namespace {
+constexpr double CurrentVersion = PS_VERSION_MAJOR * 100 + PS_VERSION_MINOR * 10 + PS_VERSION_BUG;
+
+// A cell is one line of the file: a line break inside it would shift every later line.
+QString oneLine(QString cell)
+{
+    cell.replace(QLatin1Char('\r'), QString());
+    cell.replace(QLatin1Char('\n'), QString());
+    return cell;
 }
+} // namespace
+
+void ReadStatistics(const QString &path)
+{
+    QString text;
+    if (!QFileInfo(path).isFile() || !TextIO::readTextFile(path, &text))
+        return;
+    TextIO::LineReader in(text);
+    const QString first = in.readLine();
+    const qsizetype at = first.indexOf(QLatin1String("Version "), 0, Qt::CaseInsensitive);
+    // Without "Version " the number is read from the line's eighth character on.
+    const QStringView rest = at >= 0 ? QStringView(first).mid(at + 8) : QStringView(first).mid(7);
+    if (Numbers::Val(rest) != CurrentVersion)
+        return;
+    // The count only bounds the rows read: the rows present are read, never more.
+    const qint32 count = Numbers::ValInt(in.readLine());
+    TextTable &cache = Eigenschaften.LocalClientsProgPerHCache;
+    cache.clear();
+    for (qint32 k = 0; k < count && !in.atEnd(); ++k) {
+        QStringList row;
+        for (int c = 0; c < PphColumnCount; ++c)
+            row.append(in.readLine());
+        cache.addRow(row);
+    }
+}
+
+bool WriteStatistics(const QString &path, QString *error)
+{
+    const TextTable &cache = Eigenschaften.LocalClientsProgPerHCache;
+    QStringList lines{QStringLiteral("Version %1%2%3").arg(PS_VERSION_MAJOR).arg(PS_VERSION_MINOR).arg(PS_VERSION_BUG),
+                      QString::number(cache.rowCount())};
+    for (int r = 0; r < cache.rowCount(); ++r)
+        for (int c = 0; c < PphColumnCount; ++c)
+            lines.append(oneLine(cache.cell(r, c)));
+    return TextIO::writeFileAtomically(path, TextIO::joinLines(lines), error);
+}
+
+} // namespace Statistics
