@@ -252,7 +252,7 @@ void readLayout(const QString &text, const Layout &layout, ReadResult &result)
 }
 
 // The enabled-columns flags made from an old width list: a width of "0" hides its column.
-void convertOldListBoxWidths(const QString &widths)
+void ReadPrefsConvertOldListBoxWidths(const QString &widths)
 {
     for (const QString &field : widths.split(QLatin1Char(',')))
         Eigenschaften.PrefMainListBoxEnabledColums += field == QLatin1String("0") ? QStringLiteral("False,")
@@ -301,11 +301,11 @@ ReadResult ReadPrefs(const QString &path)
             const qsizetype at = first.indexOf(QLatin1String("Version "), 0, Qt::CaseInsensitive);
             if (at < 0) {
                 readLayout(text, layout10, result);
-                convertOldListBoxWidths(result.oldColumnWidths);
+                ReadPrefsConvertOldListBoxWidths(result.oldColumnWidths);
             } else if (const Layout *layout = layoutForVersion(Numbers::Val(QStringView(first).mid(at + 8)))) {
                 readLayout(text, *layout, result);
                 if (layout->convertOldWidths)
-                    convertOldListBoxWidths(result.oldColumnWidths);
+                    ReadPrefsConvertOldListBoxWidths(result.oldColumnWidths);
             } else {
                 result.unknownVersion = true;
                 g_unreadFile = path;
