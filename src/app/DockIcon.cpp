@@ -1,3 +1,39 @@
 #include "app/App.h"
+#include "app/DockIconRenderer.h"
+#include "app/Eigenschaften.h"
+#include "platform/DockTile.h"
 
-void App::DrawDockIcon(const QString &, const QString &) {}
+#include <QGuiApplication>
+
+// Called after every status read of a local client (machine ID and progress text) and
+// after every merged layout-"1.1" record (two empty texts). Cheap when nothing changed:
+// one pass over the progress column and a comparison of the change key; the tile is only
+// redrawn when the text it would show differs from the one it shows.
+void App::DrawDockIcon(const QString &machineID, const QString &progressText)
+{
+    using namespace DockIconRenderer;
+
+    const Progress progress = highestProgress(Eigenschaften.FoldingClientArray);
+    Eigenschaften.MaxClientProgress = progress.max1;
+    Eigenschaften.MaxClient2Progress = progress.max2;
+    Eigenschaften.MaxClient3Progress = progress.max3;
+
+    State state{Eigenschaften.DockIconLastString, Eigenschaften.DockIconClear};
+    const Decision decision = decide(Eigenschaften.PrefDockMode, machineID, progressText, progress, state);
+    Eigenschaften.DockIconLastString = state.lastString;
+    Eigenschaften.DockIconClear = state.clear;
+
+    DockTile &tile = DockTile::instance();
+    switch (decision.action) {
+    case Action::None:
+        break;
+    case Action::Restore:
+        tile.restore();
+        break;
+    case Action::Draw:
+        // Text needs the GUI; without it (a console-only run) the tile stays as it is.
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            tile.setImage(renderTile(tile.plainImage(), decision.overlay));
+        break;
+    }
+}
