@@ -2,17 +2,28 @@
 
 #include "app/DateFunctions.h"
 #include "app/Eigenschaften.h"
+#include "app/Menueleiste1.h"
+#include "app/Pictures.h"
 #include "app/Prefs.h"
 #include "app/Statistics.h"
 #include "monitor/FoldingClientRunningCheckTimerKlasse.h"
 #include "monitor/GlobalTimerKlasse.h"
 #include "monitor/WakeNotifierClass.h"
 #include "net/SocketKlasse.h"
+#include "platform/DockTile.h"
 #include "platform/Paths.h"
 #include "platform/TextIO.h"
+#include "ui/overview/FensterMain.h"
+#include "ui/settings/FensterEinstellung.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSystemTrayIcon>
 #include <QTextStream>
+#include <QWidget>
+#include <algorithm>
 
 namespace {
 App *g_app = nullptr;
@@ -24,18 +35,120 @@ App &app()
     return *g_app;
 }
 
-void setAppInstance(App *instance) { g_app = instance; }
+void setAppInstance(App *instance)
+{
+    g_app = instance;
+}
+
+bool haveWidgets()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
 
 App::App()
 {
     if (!g_app)
         g_app = this;
+    if (haveWidgets())
+        installDesktop();
 }
 
 App::~App()
 {
+    if (Menueleiste1::exists())
+        Menueleiste1::instance().clearApplicationHandlers();
+    delete m_tray;
+    delete m_trayMenu;
     if (g_app == this)
         g_app = nullptr;
+}
+
+QString App::LongVersion()
+{
+    return QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);
+}
+
+void App::step(const char *name)
+{
+    if (stepTrace)
+        stepTrace->append(QLatin1String(name));
+}
+
+// What the desktop needs before the event loop runs: the one menu bar with the
+// application's bindings, the program icon as the tile, the tray icon and the activation
+// events.
+void App::installDesktop()
+{
+    Menueleiste1 &bar = Menueleiste1::instance();
+    bindApplicationMenuHandlers();
+    connect(&bar, &Menueleiste1::quitRequested, this, [this] { quit(0, QuitKind::User); });
+
+    Pictures::installProgramIcon();
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            Event_Activate();
+        else
+            Event_Deactivate();
+    });
+
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_trayMenu = new QMenu;
+    for (const char *name : {"AblageUbersichtoffnen", "FensterStatistikanzeigen", "AppleEinstellungen", "",
+                             "MenuFileberProteinSentinel", "", "AblageBeenden"}) {
+        if (!*name)
+            m_trayMenu->addSeparator();
+        else if (QAction *item = bar._Lookup(QString::fromUtf8(name)))
+            m_trayMenu->addAction(item);
+    }
+    connect(m_trayMenu, &QMenu::aboutToShow, this, [] { Menueleiste1::instance().updateEnabling(); });
+    m_tray = new QSystemTrayIcon;
+    m_tray->setToolTip(QStringLiteral("ProteinSentinel"));
+    m_tray->setContextMenu(m_trayMenu);
+    const QIcon icon = DockTile::instance().currentIcon();
+    if (!icon.isNull())
+        m_tray->setIcon(icon);
+    connect(&DockTile::instance(), &DockTile::changed, m_tray, [this](const QIcon &changed) {
+        if (!changed.isNull())
+            m_tray->setIcon(changed);
+    });
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::Context)
+            Event_Activate();
+    });
+    if (!icon.isNull())
+        m_tray->show();
+}
+
+// The application's ten bindings, in the order of the menu tables.
+void App::bindApplicationMenuHandlers()
+{
+    Menueleiste1 &bar = Menueleiste1::instance();
+    const std::pair<const char *, bool (App::*)()> bindings[] = {
+        {"FensterStatistikanzeigen", &App::_FensterStatistikanzeigen_Action},
+        {"AppleEinstellungen", &App::_AppleEinstellungen_Action},
+        {"AblageUbersichtoffnen", &App::_AblageUbersichtoffnen_Action},
+        {"MenuFileberProteinSentinel", &App::_MenuFileberProteinSentinel_Action},
+        {"MenuFileNewVersion", &App::_MenuFileNewVersion_Action},
+        {"MenuFileFah", &App::_MenuFileFah_Action},
+        {"MenuFilePTSNWebSite", &App::_MenuFilePTSNWebSite_Action},
+        {"MenuFileCheckpoint", &App::_MenuFileCheckpoint_Action},
+        {"MenuFileUpdate", &App::_MenuFileUpdate_Action},
+        {"MenuFileCheckpointReset", &App::_MenuFileCheckpointReset_Action},
+    };
+    for (const auto &[name, handler] : bindings)
+        bar.addApplicationHandler(QString::fromUtf8(name), [this, handler = handler] { return (this->*handler)(); });
+}
+
+qint32 App::SendDataTimerMinutes(qint32 storedMinutes)
+{
+    return std::clamp(storedMinutes, 1, MaxSendDataMinutes);
+}
+
+qint64 App::SendDataTimerMilliseconds(qint32 minutes)
+{
+    return qint64(SendDataTimerMinutes(minutes)) * 60000;
 }
 
 void App::Event_Open()
@@ -47,37 +160,81 @@ void App::Event_Open()
     Eigenschaften.CRLF = QStringLiteral("\r");
     Eigenschaften.EndOfLineLimiter = QStringLiteral("\n");
 
+    step("ReadPrefs");
     ReadPrefs();
+    step("ReadStatistics");
     ReadStatistics();
 
+    step("WakeNotifier");
     WakeNotifier = std::make_unique<WakeNotifierClass>();
     if (WakeNotifier->Valid())
         WakeNotifier->setCallEvents(true);
 
+    step("StartUDPComm");
     StartUDPComm();
 
+    step("FoldingClientRunningCheckTimer");
     FoldingClientRunningCheckTimer = std::make_unique<FoldingClientRunningCheckTimerKlasse>();
     FoldingClientRunningCheckTimer->setPeriod(15000);
     FoldingClientRunningCheckTimer->setMode(2);
 
     if (UDPCommSocket && UDPCommSocket->IsConnected()) {
+        step("FoldingClientRunningCheck");
         FoldingClientRunningCheckTimer->FoldingClientRunningCheck();
+        step("UpdateAll");
         UDPCommSocket->UpdateAll();
     }
 
-    // The send period in minutes: 1 to 35791 (the largest whole number of minutes whose
-    // milliseconds fit a 32-bit timer period).
-    Eigenschaften.PrefSendDataTimer = std::clamp(Eigenschaften.PrefSendDataTimer, 1, 35791);
+    // A stored period outside 1..35791 minutes is brought into range (0 and negative
+    // values give 1); the milliseconds are computed in 64 bits.
+    step("GlobalTimer");
+    Eigenschaften.PrefSendDataTimer = SendDataTimerMinutes(Eigenschaften.PrefSendDataTimer);
     GlobalTimer = std::make_unique<GlobalTimerKlasse>();
-    GlobalTimer->setPeriod(qint64(Eigenschaften.PrefSendDataTimer) * 60000);
+    GlobalTimer->setPeriod(SendDataTimerMilliseconds(Eigenschaften.PrefSendDataTimer));
     GlobalTimer->setMode(2);
 
     if (FirstRun)
         Eigenschaften.PrefMainListBoxEnabledColums =
             QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,False,");
 
-    if (UDPCommSocket && UDPCommSocket->IsConnected() && UDPCommSocket->PacketsAvailable() > 0)
+    if (haveWidgets()) {
+        if (!Eigenschaften.PrefHideMainWindowOnStartup) {
+            step("FensterMain");
+            if (FirstRun) {
+                Eigenschaften.PrefDockMode = 0;
+                FensterMain *main = FensterMain::instance();
+                // Height 250, then top 50, then left 50; the width stays the layout's.
+                QRect frame = main->geometry();
+                frame.setHeight(250);
+                main->setGeometry(frame);
+                frame.moveTop(50);
+                main->setGeometry(frame);
+                frame.moveLeft(50);
+                main->setGeometry(frame);
+            }
+            FensterMain *main = FensterMain::instance();
+            main->show();
+            main->raise();
+            main->activateWindow();
+        }
+        if (FirstRun) {
+            step("FensterEinstellung");
+            FensterEinstellung *settings = FensterEinstellung::instance();
+            settings->show();
+            settings->raise();
+            settings->activateWindow();
+            settings->setPage(FensterEinstellung::WelcomePage);
+            settings->RadioButtonGruppe[0]->setChecked(true);
+        }
+    }
+
+    if (UDPCommSocket && UDPCommSocket->IsConnected() && UDPCommSocket->PacketsAvailable() > 0) {
+        step("ReadData");
         UDPCommSocket->ReadData();
+    }
+
+    if (!readyFilePath.isEmpty())
+        TextIO::writeFileAtomically(readyFilePath, QByteArray());
 }
 
 void App::Event_Close()
@@ -86,29 +243,106 @@ void App::Event_Close()
         return;
     m_closed = true;
 
+    step("DockTileRestore");
+    DockTile::instance().restore();
+
+    step("TimersOff");
     if (GlobalTimer)
         GlobalTimer->setMode(0);
     if (FoldingClientRunningCheckTimer)
         FoldingClientRunningCheckTimer->setMode(0);
 
+    // One last record per local client with the status "X". The pass runs to its end
+    // here, so the records are on the wire before the files are written and the process
+    // ends (a pass started on the event loop would never run).
+    step("ShutdownSend");
+    GlobalTimerKlasse::SendShutdownInfo = true;
+    GlobalTimerKlasse::sendAllNow();
+
+    step("WriteStatistics");
     WriteStatistics();
+    step("WritePrefs");
     WritePrefs();
 }
 
 void App::Event_Activate()
 {
+    if (!m_opened || m_closing)
+        return;
+    if (!MainHiddenOnDeactivate)
+        return;
+    MainHiddenOnDeactivate = false;
+    // A new main window with the frame and sort it had when it was hidden.
+    FensterMain *main = FensterMain::instance();
+    main->show();
+    main->raise();
 }
 
 void App::Event_Deactivate()
 {
+    if (!m_opened || m_closing)
+        return;
+    if (FensterMainVisible && Eigenschaften.PrefHideMainOnDeactivate && !FensterInfoSheetVisible) {
+        MainHiddenOnDeactivate = true;
+        if (FensterMain *main = FensterMain::ifOpen())
+            main->close();
+    }
 }
 
-void App::quit(int exitCode)
+// Closes every open window so that each stores its values. The settings window goes
+// first (it is the one that may refuse), the main window last.
+bool App::closeWindows(bool forced)
+{
+    if (!haveWidgets())
+        return true;
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isWindow())
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop)
+            continue;
+        windows.append(w);
+    }
+    std::stable_sort(windows.begin(), windows.end(), [](const QPointer<QWidget> &a, const QPointer<QWidget> &b) {
+        auto rank = [](QWidget *w) {
+            if (qobject_cast<FensterEinstellung *>(w))
+                return 0;
+            if (qobject_cast<FensterMain *>(w))
+                return 2;
+            return 1;
+        };
+        return rank(a) < rank(b);
+    });
+    for (const QPointer<QWidget> &w : windows) {
+        if (!w)
+            continue;
+        if (!w->close() && !forced)
+            return false;
+    }
+    return true;
+}
+
+bool App::quit(int exitCode, QuitKind kind)
 {
     if (m_closing)
-        return;
+        return true;
     m_closing = true;
-    Event_Close();
+    m_forcedQuit = kind == QuitKind::Stop;
+
+    step("CloseWindows");
+    if (!closeWindows(m_forcedQuit)) {
+        // A window refused (the user can put it right and quit again).
+        m_closing = false;
+        m_forcedQuit = false;
+        return false;
+    }
+
+    // Before the open sequence ran nothing was read: writing now would replace the
+    // user's files with start values.
+    if (m_opened)
+        Event_Close();
+
     if (!tableDumpPath.isEmpty()) {
         QStringList lines;
         const TextTable &t = Eigenschaften.FoldingClientArray;
@@ -116,7 +350,9 @@ void App::quit(int exitCode)
             lines.append(t.row(r).join(QLatin1Char('\t')));
         TextIO::writeFileAtomically(tableDumpPath, TextIO::joinLines(lines));
     }
+    step("Exit");
     QCoreApplication::exit(exitCode);
+    return true;
 }
 
 void App::ReadPrefs()
@@ -149,6 +385,10 @@ void App::ClearFoldingClientArray()
 {
     Eigenschaften.FoldingClientArray.clear();
     Q_EMIT foldingClientArrayCleared();
+    // The list's rows name table rows: rebuild now, so that no list row points at a row
+    // that no longer exists.
+    if (FensterMain *main = FensterMain::ifOpen())
+        main->Update_ListBox();
 }
 
 QString App::FormatDateTimeString(double totalSeconds, int style)
@@ -156,6 +396,12 @@ QString App::FormatDateTimeString(double totalSeconds, int style)
     return DateFunctions::FormatDateTimeString(totalSeconds, style);
 }
 
-QString App::ConvertMonthToString(int month) { return DateFunctions::ConvertMonthToString(month); }
+QString App::ConvertMonthToString(int month)
+{
+    return DateFunctions::ConvertMonthToString(month);
+}
 
-QString App::CleanDateString(const QString &text) { return DateFunctions::CleanDateString(text); }
+QString App::CleanDateString(const QString &text)
+{
+    return DateFunctions::CleanDateString(text);
+}

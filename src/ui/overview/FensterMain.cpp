@@ -1,21 +1,242 @@
 #include "ui/overview/FensterMain.h"
 
+#include "app/App.h"
+#include "app/Eigenschaften.h"
+#include "app/MainWindowFrame.h"
+#include "app/Menueleiste1.h"
+#include "net/SocketKlasse.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTreeView>
+
 namespace {
+
 QPointer<FensterMain> g_instance;
+
+constexpr int LayoutWidth = 440; // content area at creation
+constexpr int LayoutHeight = 151;
+
+QAction *item(const char *name)
+{
+    return Menueleiste1::instance()._Lookup(QString::fromUtf8(name));
 }
+
+// The window's own steps (open, close, resize, clicks, list focus, menus). Kept beside
+// the window as a child object that watches the window's events, so that the window
+// class itself stays the list's.
+class FensterMainShell : public QObject
+{
+public:
+    FensterMainShell(FensterMain *window, QWidget *content) : QObject(window), w(window), content(content)
+    {
+        setObjectName(QStringLiteral("FensterMainShell"));
+    }
+
+    void Event_Open();
+    void Event_Close();
+    void AddMenuHandlers();
+    void Event_EnableMenuItems();
+
+    FensterMain *w;
+    QWidget *content;
+    QPointer<QWidget> listBox; // the list whose focus is watched
+    bool closed = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+FensterMainShell *shellOf(FensterMain *window)
+{
+    return window->findChild<FensterMainShell *>(QStringLiteral("FensterMainShell"), Qt::FindDirectChildrenOnly);
+}
+
+void FensterMainShell::Event_Open()
+{
+    App &a = app();
+    a.FensterMainVisible = true;
+
+    // Frame: stored values brought onto the main screen, then applied.
+    QSize screen(1280, 1024);
+    if (const QScreen *s = QGuiApplication::primaryScreen())
+        screen = s->geometry().size();
+    const MainWindowFrame::Placement p =
+        MainWindowFrame::place({Eigenschaften.PrefMainTop, Eigenschaften.PrefMainLeft, Eigenschaften.PrefMainWidth,
+                                Eigenschaften.PrefMainHeigth},
+                               screen);
+    Eigenschaften.PrefMainTop = p.corrected.top;
+    Eigenschaften.PrefMainLeft = p.corrected.left;
+    Eigenschaften.PrefMainWidth = p.corrected.width;
+    Eigenschaften.PrefMainHeigth = p.corrected.height;
+
+    QRect frame = w->geometry();
+    if (p.top)
+        frame.moveTop(*p.top);
+    if (p.width)
+        frame.setWidth(*p.width);
+    if (p.height)
+        frame.setHeight(*p.height);
+    // Without a stored left edge the window keeps its own horizontal place: centred.
+    frame.moveLeft(p.left ? *p.left : std::max(0, (screen.width() - frame.width()) / 2));
+    w->setGeometry(frame);
+
+    // The heading's sort indicator (the rows' order comes from the data list).
+    const int columns = w->ListBox1->header() ? w->ListBox1->header()->count() : 0;
+    if (const std::optional<int> column = MainWindowFrame::sortColumn(Eigenschaften.PrefMainSortedColumn, columns)) {
+        Eigenschaften.PrefMainSortedColumn = *column;
+        w->setSort(*column, Eigenschaften.PrefMainSortDirection);
+    }
+
+    w->Update_ListBox();
+
+    w->setWindowOpacity(MainWindowFrame::opacity(Eigenschaften.PrefTransparencyValue));
+}
+
+void FensterMainShell::Event_Close()
+{
+    if (closed)
+        return;
+    closed = true;
+    // ListBox1's close step: the widths the user gave the visible columns.
+    w->UpdateColumnWidthsArray();
+
+    Eigenschaften.PrefMainSortedColumn = w->sortedColumn();
+    Eigenschaften.PrefMainSortDirection = w->sortDirection();
+    const QRect frame = w->geometry();
+    Eigenschaften.PrefMainTop = frame.top();
+    Eigenschaften.PrefMainWidth = frame.width();
+    Eigenschaften.PrefMainHeigth = frame.height();
+    Eigenschaften.PrefMainLeft = frame.left();
+    if (g_instance == w)
+        g_instance = nullptr;
+    app().FensterMainVisible = false;
+}
+
+void FensterMainShell::AddMenuHandlers()
+{
+    Menueleiste1 &bar = Menueleiste1::instance();
+    FensterMain *window = w;
+    bar.addWindowHandler(window, QStringLiteral("DateiSchließen"), [window] {
+        window->close();
+        return false;
+    });
+    bar.addWindowHandler(window, QStringLiteral("BearbeitenAnsicht"), [window] {
+        // The widths are stored first; the display options come with the detail windows.
+        window->UpdateColumnWidthsArray();
+        return false;
+    });
+    bar.addWindowHandler(window, QStringLiteral("MenuFileDetails"), [window] {
+        // Nothing without a selected row; the information sheet comes with the detail windows.
+        Q_UNUSED(window)
+        return false;
+    });
+    bar.addWindowHandler(window, QStringLiteral("MenuFileMenuClearFoldingArray"), [] {
+        App &a = app();
+        a.ClearFoldingClientArray();
+        if (a.UDPCommSocket)
+            a.UDPCommSocket->UpdateAll();
+        return false;
+    });
+    bar.setEnableMenuItems(window, [this] { Event_EnableMenuItems(); });
+}
+
+void FensterMainShell::Event_EnableMenuItems()
+{
+    const QItemSelectionModel *selection = w->ListBox1->selectionModel();
+    item("MenuFileDetails")->setEnabled(selection && selection->hasSelection());
+    item("MenuFileCheckpointReset")->setEnabled(App::CheckpointIsSet());
+    item("MenuFileUpdate")->setEnabled(true);
+    item("MenuFileCheckpoint")->setEnabled(true);
+    item("BearbeitenAnsicht")->setEnabled(true);
+}
+
+bool FensterMainShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == w) {
+        if (event->type() == QEvent::Close)
+            Event_Close();
+    } else if (watched == content) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            // Event_Resized: the list is rebuilt (once per event-loop pass while dragging).
+            if (app().FensterMainVisible)
+                w->scheduleUpdate_ListBox();
+            break;
+        case QEvent::MouseButtonPress:
+            // A click beside the controls takes the focus away from the list.
+            content->setFocus(Qt::MouseFocusReason);
+            return true;
+        default:
+            break;
+        }
+    } else if (listBox && watched == listBox) {
+        if (event->type() == QEvent::FocusIn)
+            item("MenuFileDetails")->setEnabled(true); // ListBox1_GotFocus
+        else if (event->type() == QEvent::FocusOut)
+            item("MenuFileDetails")->setEnabled(false); // ListBox1_LostFocus
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace
 
 FensterMain *FensterMain::instance()
 {
     if (!g_instance) {
-        g_instance = new FensterMain;
-        g_instance->setAttribute(Qt::WA_DeleteOnClose);
-        g_instance->show();
+        auto *window = new FensterMain;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        g_instance = window;
+        shellOf(window)->Event_Open();
+        window->show();
     }
     return g_instance;
 }
 
-FensterMain *FensterMain::ifOpen() { return g_instance; }
+FensterMain *FensterMain::ifOpen()
+{
+    return g_instance;
+}
 
-FensterMain::FensterMain(QWidget *parent) : QMainWindow(parent) { setupClientList(); }
+FensterMain::FensterMain(QWidget *parent) : QMainWindow(parent)
+{
+    // The program's one menu bar, before everything else.
+    Menueleiste1::instance().installOn(this);
 
-FensterMain::~FensterMain() { teardownClientList(); }
+    setObjectName(QStringLiteral("FensterMain"));
+    setWindowTitle(QStringLiteral("Übersicht"));
+
+    auto *content = new QWidget(this);
+    content->setObjectName(QStringLiteral("FensterMainContent"));
+    setCentralWidget(content);
+
+    const int barHeight = menuBar() ? menuBar()->sizeHint().height() : 0;
+    resize(LayoutWidth, LayoutHeight + barHeight);
+    setMinimumSize(200, 80);
+    setMaximumSize(32000, 32000);
+
+    // The list, its status line and the drawer's triangle fill the content area; the
+    // list's open step sets its columns, headings and widths from the preferences.
+    setupClientList();
+
+    auto *shell = new FensterMainShell(this, content);
+    content->installEventFilter(shell);
+    if (ListBox1) {
+        shell->listBox = ListBox1;
+        ListBox1->installEventFilter(shell);
+    }
+    installEventFilter(shell);
+    shell->AddMenuHandlers();
+}
+
+FensterMain::~FensterMain()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    teardownClientList();
+}

@@ -1,0 +1,267 @@
+#include "ui/settings/WindowUeber.h"
+
+#include "app/App.h"
+#include "app/Menueleiste1.h"
+#include "app/Pictures.h"
+#include "app/WebAddresses.h"
+#include "platform/Browser.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+
+namespace {
+
+QPointer<WindowUeber> g_instance;
+
+constexpr int WindowWidth = 320;
+constexpr int WindowHeight = 360;
+
+const char *const AuthorName = "Das Team";
+#if defined(__clang__)
+const char *const BuildToolName = "Clang";
+const char *const BuildToolVersion = __clang_version__;
+#elif defined(__GNUC__)
+const char *const BuildToolName = "GCC";
+const char *const BuildToolVersion = __VERSION__;
+#else
+const char *const BuildToolName = "C++";
+const char *const BuildToolVersion = "";
+#endif
+const char *const AcknowledgementsLine = "Allen, die ProteinSentinel getestet und verbessert haben.";
+const char *const CreditsClosingLine = "Viel Spaß beim Falten!";
+
+const QColor LinkHover(0, 0, 200);
+const QColor LinkNormal(0, 0, 0);
+const QColor FrameTopLeft(102, 102, 102);
+const QColor FrameBottomRight(204, 204, 204);
+
+void setTextColour(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, colour);
+    w->setPalette(p);
+}
+
+// The frame around the logo: two-pixel border in two colours, white inside.
+class LogoFrame : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QColor topLeft = FrameTopLeft;
+    QColor bottomRight = FrameBottomRight;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect r = rect();
+        p.fillRect(r, Qt::white);
+        p.fillRect(QRect(0, 0, r.width(), 2), topLeft);
+        p.fillRect(QRect(0, 0, 2, r.height()), topLeft);
+        p.fillRect(QRect(0, r.height() - 2, r.width(), 2), bottomRight);
+        p.fillRect(QRect(r.width() - 2, 0, 2, r.height()), bottomRight);
+        const QPixmap logo = Pictures::MadeWithLogo();
+        if (!logo.isNull())
+            p.drawPixmap((r.width() - logo.width()) / 2, (r.height() - logo.height()) / 2, logo);
+    }
+};
+
+} // namespace
+
+WindowUeber *WindowUeber::instance()
+{
+    if (!g_instance) {
+        auto *window = new WindowUeber;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        g_instance = window;
+        window->show();
+    }
+    return g_instance;
+}
+
+WindowUeber *WindowUeber::ifOpen()
+{
+    return g_instance;
+}
+
+QString WindowUeber::versionText()
+{
+    // Three lines; the third names the version of the Qt library the program runs with.
+    return QStringLiteral("Version ") + App::LongVersion() + QLatin1Char('\n') + QStringLiteral(" Compiler: ") +
+           QLatin1String(BuildToolName) + QLatin1Char(' ') + QLatin1String(BuildToolVersion) + QLatin1Char('\n') +
+           QStringLiteral("Qt ") + QLatin1String(qVersion());
+}
+
+QString WindowUeber::creditsText()
+{
+    const QString separator = QStringLiteral("\n");
+    return QString() + separator +
+           QStringLiteral("Bugs und Vorschläge für zukünftige Versionen bitte an o.g. Email- Adresse.") + separator +
+           separator + QStringLiteral("Ich danke folgenden Personen für Ihre Unterstützung:") + separator +
+           QString::fromUtf8(AcknowledgementsLine) + separator + separator + QString::fromUtf8(CreditsClosingLine);
+}
+
+WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("WindowUeber"));
+    setWindowTitle(QStringLiteral("Über ProteinSentinel"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(WindowWidth, WindowHeight);
+    setAutoFillBackground(false);
+
+    auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("Canvas1"));
+    icon->setGeometry((WindowWidth - Pictures::IconSize) / 2, 8, Pictures::IconSize, Pictures::IconSize);
+    icon->setPixmap(Pictures::Icon());
+
+    auto *name = new QLabel(QStringLiteral("ProteinSentinel"), this);
+    name->setObjectName(QStringLiteral("StaticTextProgName"));
+    QFont nameFont = name->font();
+    nameFont.setPointSize(14);
+    nameFont.setBold(true);
+    name->setFont(nameFont);
+    name->setAlignment(Qt::AlignCenter);
+    name->setGeometry(10, 138, 300, 22);
+
+    QFont small = font();
+    small.setPointSize(9);
+
+    StaticTextVersion = new QLabel(versionText(), this);
+    StaticTextVersion->setObjectName(QStringLiteral("StaticTextVersion"));
+    StaticTextVersion->setTextFormat(Qt::PlainText);
+    StaticTextVersion->setFont(small);
+    StaticTextVersion->setAlignment(Qt::AlignCenter);
+    StaticTextVersion->setGeometry(10, 160, 300, 44);
+
+    auto *author = new QLabel(QString::fromUtf8(AuthorName), this);
+    author->setObjectName(QStringLiteral("StaticTextCopyRight"));
+    author->setFont(small);
+    author->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    QFont link = small;
+    link.setUnderline(true);
+    StaticTextEmail = new QLabel(
+        QStringLiteral("(") + WebAddresses::value(WebAddresses::Key::AuthorMailAddress) + QStringLiteral(")"), this);
+    StaticTextEmail->setObjectName(QStringLiteral("StaticTextEmail"));
+    StaticTextEmail->setTextFormat(Qt::PlainText);
+    StaticTextEmail->setFont(link);
+    StaticTextEmail->adjustSize();
+    author->adjustSize();
+    const int lineWidth = author->width() + 5 + StaticTextEmail->width();
+    const int lineLeft = std::max(0, (WindowWidth - lineWidth) / 2);
+    author->move(lineLeft, 206);
+    StaticTextEmail->move(lineLeft + author->width() + 5, 206);
+
+    StaticTextHome = new QLabel(WebAddresses::value(WebAddresses::Key::HomePageAddress), this);
+    StaticTextHome->setObjectName(QStringLiteral("StaticTextHome"));
+    StaticTextHome->setTextFormat(Qt::PlainText);
+    StaticTextHome->setFont(link);
+    StaticTextHome->setAlignment(Qt::AlignCenter);
+    StaticTextHome->setGeometry(10, 222, 300, 16);
+
+    EditField1 = new QPlainTextEdit(this);
+    EditField1->setObjectName(QStringLiteral("EditField1"));
+    EditField1->setReadOnly(true);
+    EditField1->setFont(small);
+    EditField1->setPlainText(creditsText());
+    EditField1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    EditField1->setFocusPolicy(Qt::NoFocus);
+    EditField1->setGeometry(10, 242, 300, 70);
+
+    auto *frame = new LogoFrame(this);
+    frame->setObjectName(QStringLiteral("Rectangle1"));
+    frame->setGeometry((WindowWidth - 220) / 2, 318, 220, 36);
+    frame->setCursor(Qt::PointingHandCursor);
+    Rectangle1 = frame;
+
+    for (QWidget *w : {static_cast<QWidget *>(StaticTextEmail), static_cast<QWidget *>(StaticTextHome), Rectangle1}) {
+        w->setCursor(Qt::PointingHandCursor);
+        w->setAttribute(Qt::WA_Hover);
+        w->installEventFilter(this);
+    }
+
+    // Centred on the main screen.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->geometry();
+        move(s.x() + s.width() / 2 - WindowWidth / 2, s.y() + s.height() / 2 - WindowHeight / 2);
+    }
+
+    // Menus: "Schließen" closes the window and is enabled while it is in front. The
+    // window shows no menu bar; the items' shortcuts work in it.
+    Menueleiste1 &bar = Menueleiste1::instance();
+    addActions(bar.items());
+    bar.addWindowHandler(this, QStringLiteral("DateiSchließen"), [this] {
+        close();
+        return false;
+    });
+    bar.setEnableMenuItems(this, [] { Menueleiste1::DateiSchliessen()->setEnabled(true); });
+}
+
+WindowUeber::~WindowUeber()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void WindowUeber::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QPixmap backdrop = Pictures::Hintergrund();
+    if (backdrop.isNull())
+        p.fillRect(rect(), palette().window());
+    else
+        p.drawPixmap(rect(), backdrop);
+}
+
+void WindowUeber::closeEvent(QCloseEvent *event)
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    QWidget::closeEvent(event);
+}
+
+// The links: blue while the pointer is over them, black again when it leaves; a press
+// takes the click and the release opens the address, wherever the pointer then is.
+bool WindowUeber::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w)
+        return false;
+    auto hover = [&](bool on) {
+        if (w == Rectangle1) {
+            auto *frame = static_cast<LogoFrame *>(Rectangle1);
+            frame->topLeft = on ? LinkHover : FrameTopLeft;
+            frame->bottomRight = on ? LinkHover : FrameBottomRight;
+            frame->update();
+        } else {
+            setTextColour(w, on ? LinkHover : LinkNormal);
+        }
+    };
+    switch (event->type()) {
+    case QEvent::Enter:
+        hover(true);
+        break;
+    case QEvent::Leave:
+        hover(false);
+        break;
+    case QEvent::MouseButtonPress:
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (w == StaticTextEmail)
+            Browser::open(WebAddresses::authorMail());
+        else if (w == StaticTextHome)
+            Browser::open(WebAddresses::homePage());
+        else if (w == Rectangle1)
+            Browser::open(WebAddresses::toolVendorPage());
+        return true;
+    default:
+        break;
+    }
+    return false;
+}
