@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The texts of the network statistics window, built from one snapshot of the exchange's
+// counters. No widgets: the window takes a snapshot and shows what this returns.
+namespace StatisticsTexts {
+
+struct Snapshot
+{
+    // The socket.
+    bool IsConnected = false;
+    QString LocalAddress;
+    int Port = 0;
+    int PacketsAvailable = 0;
+    double RXPackets = 0;
+    double TXPackets = 0;
+    double LostPackets = 0;
+    double RXDataSize = 0;
+    double TXDataSize = 0;
+    double RXOverheadSize = 0;
+    double TXOverheadSize = 0;
+    qint32 RXUnknownPackets = 0;
+    qint32 RX10Packets = 0;
+    qint32 RX11Packets = 0;
+    QString MessageProtocolVersion;
+    // The run's counters (kept across sockets).
+    qint32 LastUDPCommError = 0;
+    qint32 DefectUDPDatagrams = 0;
+    double RequestedNilObjects = 0;
+    // This computer.
+    QString ComputerName;
+};
+
+enum Tab { Verbindung = 0, Kommunikation = 1, ProtokollDetails = 2 };
+
+// The captions of a tab, one per line.
+QStringList Captions(int tab);
+// The values of a tab, one per caption, in the same order.
+QStringList Values(int tab, const Snapshot &s);
+
+// "1.024,0 KBytes" up to 1,048,576 bytes, above that "1,00 MBytes".
+QString SizeText(double bytes);
+// " (12,5%)": a quotient already in percent.
+QString PercentText(double percent);
+
+} // namespace StatisticsTexts

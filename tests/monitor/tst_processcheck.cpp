@@ -1,0 +1,248 @@
+// The client process check as the program runs it: the timer's check over a process list,
+// the sends at core start and stop, the extra send for an estimate from the cache, and one
+// run against the real /proc with a busy process started the way the client starts a core.
+// Records go to a detached socket (no network).
+
+#include "FakeProc.h"
+#include "app/App.h"
+#include "app/Eigenschaften.h"
+#include "monitor/FoldingClientRunningCheckTimerKlasse.h"
+#include "monitor/GlobalTimerKlasse.h"
+#include "net/Framing.h"
+#include "net/SocketKlasse.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/ProcessList.h"
+#include "platform/TextIO.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The status records sent so far, as their fields.
+QList<QStringList> sentRecords()
+{
+    QList<QStringList> records;
+    for (const QByteArray &datagram : app().UDPCommSocket->sentDatagrams()) {
+        const Framing::Received r = Framing::parse(datagram);
+        const QString payload = QString::fromUtf8(r.payload);
+        if (r.verified && payload.count(u';') >= 14)
+            records.append(payload.split(u';'));
+    }
+    return records;
+}
+
+// Lets queued work (send passes run one row per event-loop pass) finish.
+void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+enum RecordField { FieldStatus = 5, FieldCPULast = 11, FieldCPUAverage = 12, FieldTimePerPercent = 14 };
+
+} // namespace
+
+class TestProcessCheck : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<App> m_app;
+    QTemporaryDir m_dir;
+    QString m_root; // fake /proc
+    double m_now = 0;
+    std::unique_ptr<FoldingClientRunningCheckTimerKlasse> m_timer;
+
+    void writeClient(const QString &unit, int percent)
+    {
+        QDir().mkpath(m_dir.filePath("client"));
+        TextIO::writeFileAtomically(m_dir.filePath("client/client.cfg"),
+                                    "[settings]\nusername=anna\nteam=42\nmachineid=3\n");
+        TextIO::writeFileAtomically(m_dir.filePath("client/unitinfo.txt"),
+                                    TextIO::encode("Current Work Unit\n-----------------\nName: " + unit +
+                                                   "\nDownload time: January 1 00:00:01\nDue time: "
+                                                   "December 31 23:59:59\nProgress: " +
+                                                   QString::number(percent) + "%  [||____]\n"));
+    }
+
+    static void makeSendTimer()
+    {
+        app().GlobalTimer = std::make_unique<GlobalTimerKlasse>();
+        app().GlobalTimer->setPeriod(5 * 60000);
+        app().GlobalTimer->setMode(2);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        MessageBox::setTestMode(true);
+    }
+
+    void init()
+    {
+        resetEigenschaften();
+        GlobalTimerKlasse::resetFlags();
+        Clock::setFixedNow(3000000000);
+        m_app = std::make_unique<App>();
+        m_app->UDPCommSocket = SocketKlasse::createDetached();
+        QVERIFY(m_app->UDPCommSocket->Connect());
+        writeClient("P2653 R14 C7 G51", 45);
+        Eigenschaften.LocalClientsArray.addRow({"3", "anna", "42", m_dir.filePath("client/client.cfg")});
+        Eigenschaften.PrefSendDataTimer = 5;
+
+        m_root = m_dir.filePath("proc");
+        QDir(m_root).removeRecursively();
+        QVERIFY(QDir().mkpath(m_root));
+        m_timer = std::make_unique<FoldingClientRunningCheckTimerKlasse>();
+        auto list = std::make_unique<ProcessList>(m_root);
+        list->setTicksPerSecond(100);
+        list->setClock([this] { return m_now; });
+        m_timer->setProcessList(std::move(list));
+    }
+
+    void cleanup()
+    {
+        m_timer.reset();
+        m_app.reset();
+        Clock::setFixedNow(std::nullopt);
+    }
+
+    void startAndStopSendAtOnce()
+    {
+        // Idle: nothing goes out.
+        m_now = 100;
+        m_timer->FoldingClientRunningCheck();
+        settle();
+        QVERIFY(sentRecords().isEmpty());
+        QVERIFY(!app().GlobalTimer); // the application has not made its timer yet
+
+        // A core appears (99.5 % over its life): the status goes out at once with count 1,
+        // and the send timer runs with the send period from now.
+        QVERIFY(FakeProc::writeProcess(m_root, 4242, FakeProc::coreArgv(), 4975, 0, 5000));
+        m_timer->FoldingClientRunningCheck();
+        QTRY_COMPARE(sentRecords().size(), 1);
+        QStringList record = sentRecords().constLast();
+        QCOMPARE(record.value(FieldStatus), QStringLiteral("1"));
+        QCOMPARE(record.value(FieldCPULast), QStringLiteral("99.5"));
+        QCOMPARE(record.value(FieldCPUAverage), QStringLiteral("99.5"));
+        QVERIFY(app().GlobalTimer);
+        QCOMPARE(app().GlobalTimer->mode(), 2);
+        QCOMPARE(app().GlobalTimer->period(), qint64(5 * 60000));
+
+        // Still running: no send.
+        m_now = 120;
+        QVERIFY(FakeProc::writeProcess(m_root, 4242, FakeProc::coreArgv(), 4975 + 1000, 0, 5000));
+        m_timer->FoldingClientRunningCheck();
+        settle();
+        QCOMPARE(sentRecords().size(), 1);
+        QCOMPARE(Eigenschaften.CPUUsageLast, 50.0f);
+
+        // The core ends: one send at once, count 0.
+        QVERIFY(FakeProc::removeProcess(m_root, 4242));
+        m_now = 135;
+        m_timer->FoldingClientRunningCheck();
+        QTRY_COMPARE(sentRecords().size(), 2);
+        QCOMPARE(sentRecords().constLast().value(FieldStatus), QStringLiteral("0"));
+        QVERIFY(Eigenschaften.LocalClientsArray.cell(0, LcaProgressTracker).isEmpty());
+
+        // Next idle check: nothing.
+        m_now = 150;
+        m_timer->FoldingClientRunningCheck();
+        settle();
+        QCOMPARE(sentRecords().size(), 2);
+    }
+
+    // Cores start and the client's unit is in the cache: one send for the start and one for
+    // the estimate; the second carries the estimate.
+    void estimateFromCacheSendsOnceMore()
+    {
+        Eigenschaften.LocalClientsProgPerHCache.addRow({"P2653 R14 C7 G51", "1200", "2"});
+        makeSendTimer();
+        QVERIFY(FakeProc::writeProcess(m_root, 4242, FakeProc::coreArgv(), 100, 0, 0));
+        m_now = 100;
+        m_timer->FoldingClientRunningCheck();
+        QTRY_COMPARE(sentRecords().size(), 2);
+        settle();
+        QCOMPARE(sentRecords().size(), 2);
+        QCOMPARE(sentRecords().constLast().value(FieldTimePerPercent),
+                 QStringLiteral("600:600@%1").arg(Clock::nowTotalSeconds()));
+        // The next check takes nothing from the cache: no send.
+        m_now = 115;
+        m_timer->FoldingClientRunningCheck();
+        settle();
+        QCOMPARE(sentRecords().size(), 2);
+    }
+
+    // A sleep under way survives the start of cores (the flags belong to the process).
+    void coreStartKeepsSleepState()
+    {
+        makeSendTimer();
+        GlobalTimerKlasse::SendSleepInfo = true;
+        QVERIFY(FakeProc::writeProcess(m_root, 4242, FakeProc::coreArgv(), 100, 0, 0));
+        m_now = 100;
+        m_timer->FoldingClientRunningCheck();
+        QTRY_COMPARE(sentRecords().size(), 1);
+        QCOMPARE(sentRecords().constLast().value(FieldStatus), QStringLiteral("S"));
+        QVERIFY(GlobalTimerKlasse::SendSleepInfo);
+    }
+
+    void timerActionWithoutWindows()
+    {
+        app().FensterMainVisible = true; // flag set, no window: nothing to rebuild, no crash
+        app().FensterCPUHistoryVisible = true;
+        for (int i = 0; i < 20; ++i)
+            m_timer->Event_Action();
+        QCOMPARE(Eigenschaften.CPUUsageHistory, QList<qint32>{0});
+        m_timer->setPeriod(15000);
+        m_timer->setMode(2);
+        QCOMPARE(m_timer->mode(), 2);
+        m_timer->setMode(0);
+    }
+
+    // The real /proc: a busy process started as the client starts a core, beside a client
+    // folder. The next record carries core count 1 and plausible processor figures; when the
+    // process ends, a record with count 0 goes out at once.
+    void realCoreBesideClientFolder()
+    {
+        Clock::setFixedNow(std::nullopt);
+        QVERIFY2(ProcessList().runningCores().isEmpty(), "another core runs on this computer");
+        m_timer->setProcessList(std::make_unique<ProcessList>());
+        QVERIFY(QFile::link(QStringLiteral("/bin/sh"), m_dir.filePath("client/FahCore_a4.exe")));
+        QProcess core;
+        core.setWorkingDirectory(m_dir.filePath("client"));
+        core.setProgram(QStringLiteral("./FahCore_a4.exe"));
+        core.setArguments({QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        core.start();
+        QVERIFY(core.waitForStarted());
+        const auto cleanup = qScopeGuard([&core] {
+            core.kill();
+            core.waitForFinished();
+        });
+        // Let it run a little so that its figure means something.
+        QElapsedTimer running;
+        running.start();
+        QTRY_VERIFY_WITH_TIMEOUT(running.elapsed() >= 600, 5000);
+
+        m_timer->FoldingClientRunningCheck();
+        QTRY_COMPARE(sentRecords().size(), 1);
+        const QStringList record = sentRecords().constLast();
+        QCOMPARE(record.value(FieldStatus), QStringLiteral("1"));
+        const double last = record.value(FieldCPULast).toDouble();
+        const double average = record.value(FieldCPUAverage).toDouble();
+        qInfo("record: core count %s, usage %s / %s", qPrintable(record.value(FieldStatus)),
+              qPrintable(record.value(FieldCPULast)), qPrintable(record.value(FieldCPUAverage)));
+        QVERIFY2(last > 10 && last < 105, qPrintable(record.value(FieldCPULast)));
+        QVERIFY2(average > 10 && average < 105, qPrintable(record.value(FieldCPUAverage)));
+
+        core.kill();
+        QVERIFY(core.waitForFinished());
+        m_timer->FoldingClientRunningCheck();
+        QTRY_COMPARE(sentRecords().size(), 2);
+        QCOMPARE(sentRecords().constLast().value(FieldStatus), QStringLiteral("0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProcessCheck)
+#include "tst_processcheck.moc"
