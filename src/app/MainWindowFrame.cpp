@@ -44,7 +44,9 @@ std::optional<int> sortColumn(int storedColumn, int columnCount)
 {
     if (columnCount <= 0)
         return std::nullopt;
-    return std::clamp(storedColumn, 0, columnCount - 1);
+    if (storedColumn < 0)
+        return -1; // no visible column carried the sort: the list keeps its own
+    return std::min(storedColumn, columnCount - 1);
 }
 
 double opacity(int transparencyValue)

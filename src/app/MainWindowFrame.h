@@ -39,7 +39,7 @@ struct Placement
 Placement place(const Frame &stored, const QSize &screen);
 
 // The stored sort column the visible list can show: a column at or beyond the column
-// count becomes the last column, a negative one the first. std::nullopt when the list has
+// count becomes the last column; a negative one (no visible column carried the sort) stays -1. std::nullopt when the list has
 // no column at all (the stored value is then kept).
 std::optional<int> sortColumn(int storedColumn, int columnCount);
 

@@ -60,9 +60,11 @@ QString Format(double value, QStringView pattern, Marks marks)
 
     // Split the pattern into the text before the number, the number's placeholders
     // and the text after it. Literal characters between placeholders go after.
+    // Integer part: every position from the first "0" to the decimal mark is required
+    // ("0#" writes 7 as "07", "#0" as "7"). Decimals: up to the last "0" are required.
     QString prefix, suffix;
     int minInt = 0, minDec = 0, maxDec = 0;
-    bool grouping = false, seenPlaceholder = false, inDecimals = false;
+    bool grouping = false, seenPlaceholder = false, inDecimals = false, requiredFromHere = false;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];
         if (c == u'\\') {
@@ -76,8 +78,10 @@ QString Format(double value, QStringView pattern, Marks marks)
                 ++maxDec;
                 if (c == u'0')
                     minDec = maxDec;
-            } else if (c == u'0') {
-                ++minInt;
+            } else {
+                requiredFromHere = requiredFromHere || c == u'0';
+                if (requiredFromHere)
+                    ++minInt;
             }
             continue;
         }

@@ -59,6 +59,10 @@ private Q_SLOTS:
         QTest::newRow("optional decimals record") << 12.5 << "#.##" << false << "12.5";
         QTest::newRow("no decimals left") << 12.0 << "#.##" << true << "12";
         QTest::newRow("two digits") << 7.0 << "00\\:" << true << "07:";
+        QTest::newRow("required from first zero") << 7.0 << "0#" << true << "07";
+        QTest::newRow("optional before zero") << 7.0 << "#0" << true << "7";
+        QTest::newRow("three wide") << 5.0 << "0##" << true << "005";
+        QTest::newRow("wider than pattern") << 1234.0 << "0#" << true << "1234";
         QTest::newRow("day blank") << 4.0 << "\\ #0\\ " << true << " 4 ";
         QTest::newRow("literal suffix") << 50.0 << "#\\%" << true << "50%";
         QTest::newRow("literal percent") << 5.0 << "# %" << true << "5 %";

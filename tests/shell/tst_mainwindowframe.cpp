@@ -83,7 +83,7 @@ private Q_SLOTS:
         QTest::newRow("inside") << 2 << 5 << 2;
         QTest::newRow("the last one") << 4 << 5 << 4;
         QTest::newRow("beyond: the last column") << 5 << 3 << 2;
-        QTest::newRow("negative: the first column") << -3 << 3 << 0;
+        QTest::newRow("negative: no sorted column, kept") << -1 << 3 << -1;
         QTest::newRow("no column at all") << 4 << 0 << No;
     }
     void sortColumn()
