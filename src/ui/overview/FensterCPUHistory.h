@@ -1,17 +1,53 @@
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <QWidget>
 
-// The processor-usage graph of this computer, attached to the main window.
+class QLabel;
+class QPainter;
+
+// The drawer of the main window with the graph of this computer's processor usage
+// (CPUUsageHistory, one point per 5 minutes) and the length of the recorded period.
+// It opens below the list when the main window's disclosure triangle is opened; without
+// an open main window it is a small window of its own.
 class FensterCPUHistory : public QWidget
 {
     Q_OBJECT
 public:
+    // The open drawer, or a new one (opened) in the open main window.
     static FensterCPUHistory *instance();
+    // The open drawer, or nullptr; never creates one.
     static FensterCPUHistory *ifOpen();
+    // Opens the drawer inside `host` (its layout takes it); the open one when there is one.
+    static FensterCPUHistory *openIn(QWidget *host);
+
+    ~FensterCPUHistory() override;
+
     // Repaints the graph (new history points arrived).
     void refreshGraph();
 
+    // Draws the graph of `history` into a canvas of width x height pixels. Returns the
+    // recorded period for the time label ("1,08 h"), or an empty text when there are
+    // fewer than two points (the label then keeps its text).
+    static QString drawGraph(QPainter &g, int width, int height, const QList<qint32> &history);
+
+    QWidget *Canvas_CPU = nullptr;
+    QLabel *StaticText_Time = nullptr;
+    QLabel *StaticText_CPU100 = nullptr;
+    QLabel *StaticText_CPU0 = nullptr;
+
+    static constexpr int DrawerWidth = 518;
+    static constexpr int DrawerHeight = 194;
+
 protected:
     explicit FensterCPUHistory(QWidget *parent = nullptr);
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    QSize sizeHint() const override;
+
+private:
+    void Event_Open();
+    void Event_Close();
+    bool m_closed = false;
 };

@@ -37,6 +37,10 @@ public:
     int sortDirection() const;
     void setSort(int column, int direction);
 
+    // The client list (rows, sort, selection, the drawer's room); nullptr while the
+    // window is being torn down.
+    ClientListController *clientList() const { return m_list; }
+
 protected:
     explicit FensterMain(QWidget *parent = nullptr);
     // Sets up ListBox1's model, delegate and header (FensterMainList.cpp).

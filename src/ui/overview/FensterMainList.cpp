@@ -1,19 +1,76 @@
 #include "ui/overview/FensterMain.h"
 
-#include <QTimer>
+#include "ui/overview/ClientListController.h"
+#include "ui/overview/ClientListStatusLine.h"
+#include "ui/overview/ClientListView.h"
 
-void FensterMain::setupClientList() {}
-void FensterMain::teardownClientList() {}
-void FensterMain::Update_ListBox() { m_updateScheduled = false; }
+#include <QLabel>
+#include <QTreeView>
+
+void FensterMain::setupClientList()
+{
+    QWidget *content = centralWidget();
+    if (!content) {
+        content = new QWidget(this);
+        content->setObjectName(QStringLiteral("FensterMainContent"));
+        setCentralWidget(content);
+    }
+    // Placeholders made before the list existed give way to the list's own widgets.
+    delete ListBox1;
+    delete StatusLine;
+    m_list = new ClientListController(content);
+    ListBox1 = m_list->view();
+    StatusLine = m_list->statusLine();
+    // ListBox1's open step: columns, headings, widths and the sorted heading.
+    m_list->rebuildHeader();
+    m_list->scheduleRebuild();
+}
+
+void FensterMain::teardownClientList()
+{
+    // ListBox1's close step: the widths the user gave the columns are kept.
+    if (m_list)
+        m_list->saveColumnWidths();
+    m_list = nullptr;
+}
+
+void FensterMain::Update_ListBox()
+{
+    m_updateScheduled = false;
+    if (m_list)
+        m_list->rebuild();
+}
+
 void FensterMain::scheduleUpdate_ListBox()
 {
-    if (m_updateScheduled)
-        return;
-    m_updateScheduled = true;
-    QTimer::singleShot(0, this, &FensterMain::Update_ListBox);
+    if (m_list)
+        m_list->scheduleRebuild();
 }
-void FensterMain::Update_ListBoxHeader() {}
-void FensterMain::UpdateColumnWidthsArray() {}
-int FensterMain::sortedColumn() const { return 0; }
-int FensterMain::sortDirection() const { return 0; }
-void FensterMain::setSort(int, int) {}
+
+void FensterMain::Update_ListBoxHeader()
+{
+    if (m_list)
+        m_list->rebuildHeader();
+}
+
+void FensterMain::UpdateColumnWidthsArray()
+{
+    if (m_list)
+        m_list->saveColumnWidths();
+}
+
+int FensterMain::sortedColumn() const
+{
+    return m_list ? m_list->sortedColumn() : -1;
+}
+
+int FensterMain::sortDirection() const
+{
+    return m_list ? m_list->sortDirection() : 0;
+}
+
+void FensterMain::setSort(int column, int direction)
+{
+    if (m_list)
+        m_list->setSort(column, direction);
+}

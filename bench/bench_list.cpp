@@ -1,0 +1,210 @@
+// Cost of the main list with many clients: one rebuild (rules, sort, model update) and one
+// received record merged into the table followed by its rebuild, in microseconds.
+//
+//   bench_list [clients...]        (default: 1000 10000)
+//
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise. Reports the median of several runs.
+
+#include "app/App.h"
+#include "app/Eigenschaften.h"
+#include "platform/Clock.h"
+#include "ui/overview/ClientListController.h"
+#include "ui/overview/ClientListModel.h"
+#include "ui/overview/ClientListView.h"
+
+#if __has_include("net/RecordMerge.h")
+#include "net/RecordMerge.h"
+#define PS_HAVE_MERGE 1
+#endif
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr qint64 Now = 3'900'000'000;
+
+QString record(int i, int progress)
+{
+    // Layout "1.1": sender, address, machine, user, team, status, protein, download, due,
+    // progress, computer, CPU last, CPU average, group, time per percent.
+    const QStringList f{
+        QStringLiteral("SENDER%1").arg(i / 2),
+        QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256),
+        QString::number(i % 2 + 1),
+        QStringLiteral("user%1").arg(i % 17),
+        QString::number(i % 5 == 0 ? 0 : 1000 + i % 7),
+        QString::number(i % 9 == 0 ? 0 : 1 + i % 4),
+        QStringLiteral("p%1").arg(2000 + i % 500),
+        QString::number(Now - 86400 + i),
+        QString::number(Now + 3 * 86400 + i),
+        QStringLiteral("%1 %").arg(progress),
+        QStringLiteral("Rechner-%1").arg(i / 2),
+        QStringLiteral("%1.5").arg(i % 100),
+        QStringLiteral("%1.25").arg(i % 100),
+        QString::number(i % 13),
+        i % 11 == 0 ? QString() : QStringLiteral("%1:%2@%3").arg(300 + i % 50).arg(310 + i % 40).arg(Now - i % 300)};
+    return f.join(QLatin1Char(';'));
+}
+
+void fillTable(int clients)
+{
+    Eigenschaften.FoldingClientArray.clear();
+    for (int i = 0; i < clients; ++i) {
+        QStringList row(FcaColumnCount);
+        const QStringList f = record(i, i * 7 % 101).split(QLatin1Char(';'));
+        row[FcaSenderID] = f[0];
+        row[FcaIPAddress] = f[1];
+        row[FcaMachineID] = f[2];
+        row[FcaUserName] = f[3];
+        row[FcaTeamNumber] = f[4];
+        row[FcaClientStatus] = f[5];
+        row[FcaProteinName] = f[6];
+        row[FcaDownloadTime] = f[7];
+        row[FcaDueTime] = f[8];
+        row[FcaProgress] = f[9];
+        row[FcaLastUpdateTime] = QString::number(Now - (i % 40) * 60); // some are stale
+        row[FcaComputerName] = f[10];
+        row[FcaCPUUsageLast] = f[11];
+        row[FcaCPUUsageAverage] = f[12];
+        row[FcaGroupCode] = f[13];
+        row[FcaCheckpointMark] = QStringLiteral("0:%1").arg(i % 50);
+        row[FcaTimePerPercent] = f[14];
+        Eigenschaften.FoldingClientArray.addRow(row);
+    }
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Figures
+{
+    double rebuild = 0, merge = 0, mergeAndRebuild = 0, burst = 0, paint = 0;
+    int burstRebuilds = 0;
+};
+
+Figures run(int clients, const QString &flags, int sortColumn)
+{
+    resetEigenschaften();
+    Clock::setFixedNow(Now);
+    Eigenschaften.PrefMainListBoxEnabledColums = flags;
+    Eigenschaften.PrefListBoxSortedColumn = sortColumn;
+    Eigenschaften.PrefStartTimeFormat = 3;
+    Eigenschaften.PrefDueTimeFormat = 3;
+    Eigenschaften.PrefUpdateTimeFormat = 7;
+    fillTable(clients);
+
+    QWidget host;
+    host.resize(900, 600);
+    auto *list = new ClientListController(&host);
+    list->rebuildHeader();
+    host.show();
+    list->rebuild(); // warm-up: date texts cached, model filled
+    QCoreApplication::processEvents();
+
+    const int runs = clients >= 10000 ? 9 : 31;
+    QElapsedTimer t;
+    std::vector<double> rebuilds, merges, both, paints;
+    for (int r = 0; r < runs; ++r) {
+        t.start();
+        list->rebuild();
+        rebuilds.push_back(t.nsecsElapsed() / 1000.0);
+
+        t.start();
+        list->view()->viewport()->grab();
+        paints.push_back(t.nsecsElapsed() / 1000.0);
+
+        const int i = (r * 7919) % clients;
+        const QString payload = record(i, (r * 13) % 100);
+        t.start();
+#ifdef PS_HAVE_MERGE
+        RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, payload, Now);
+#else
+        Eigenschaften.FoldingClientArray.setCell(i, FcaProgress, QStringLiteral("%1 %").arg((r * 13) % 100));
+#endif
+        const double merged = t.nsecsElapsed() / 1000.0;
+        list->rebuild();
+        const double total = t.nsecsElapsed() / 1000.0;
+        merges.push_back(merged);
+        both.push_back(total);
+    }
+
+    // A burst: 100 records read in one pass, each asking for a rebuild; the list is
+    // rebuilt once, in the next event-loop pass.
+    const int before = list->rebuildCount();
+    t.start();
+    for (int k = 0; k < 100; ++k) {
+        const int i = (k * 104729) % clients;
+#ifdef PS_HAVE_MERGE
+        RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, record(i, k % 100), Now);
+#else
+        Eigenschaften.FoldingClientArray.setCell(i, FcaProgress, QStringLiteral("%1 %").arg(k % 100));
+#endif
+        list->scheduleRebuild();
+    }
+    while (list->rebuildScheduled())
+        QCoreApplication::processEvents();
+    Figures f;
+    f.burst = t.nsecsElapsed() / 1000.0;
+    f.burstRebuilds = list->rebuildCount() - before;
+    f.rebuild = median(rebuilds);
+    f.merge = median(merges);
+    f.mergeAndRebuild = median(both);
+    f.paint = median(paints);
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    App theApp;
+    ClientListController::setCheckpointProbe([] { return false; });
+
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.append(QString::fromLocal8Bit(argv[i]).toInt());
+    if (sizes.isEmpty())
+        sizes = {1000, 10000};
+
+    const QString defaults =
+        QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,False,");
+    const QString all = QStringLiteral("True,").repeated(15);
+    QTextStream out(stdout);
+#ifdef PS_HAVE_MERGE
+    out << "merge: RecordMerge::Read11Data (layout 1.1 record into FoldingClientArray)\n";
+#else
+    out << "merge: one cell written directly (no merge function in this build)\n";
+#endif
+    out << "clients  columns  sort      rebuild_us  merge_us  merge+rebuild_us  paint_us  burst100_us  "
+           "burst_rebuilds\n";
+    for (int n : sizes) {
+        for (int variant = 0; variant < 2; ++variant) {
+            const bool allColumns = variant == 1;
+            const Figures f = run(n, allColumns ? all : defaults, allColumns ? 6 : 1);
+            out << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8  %9\n")
+                       .arg(n, 7)
+                       .arg(allColumns ? "all 15 " : "default", 7)
+                       .arg(allColumns ? "progress" : "computer", 8)
+                       .arg(f.rebuild, 10, 'f', 0)
+                       .arg(f.merge, 8, 'f', 1)
+                       .arg(f.mergeAndRebuild, 16, 'f', 0)
+                       .arg(f.paint, 8, 'f', 0)
+                       .arg(f.burst, 11, 'f', 0)
+                       .arg(f.burstRebuilds, 14);
+            out.flush();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,249 @@
+#pragma once
+
+#include "app/Eigenschaften.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class TextTable;
+
+// The rules of the main window's client list, free of widgets: what every cell of the
+// hidden data list holds, the staleness and checkpoint updates written back into the
+// all-clients table, the status text, the sort keys and the colours of the painting.
+namespace ClientListRules {
+
+// The twenty data columns of the hidden list (one row per client).
+enum DataColumn : int {
+    DcGroupCode = 0,
+    DcComputerName = 1,
+    DcIPAddress = 2,
+    DcMachineID = 3,
+    DcUserName = 4,
+    DcTeamNumber = 5,
+    DcProgress = 6,
+    DcTimePerPercent = 7,
+    DcRemaining = 8,
+    DcProteinName = 9,
+    DcStartTime = 10,
+    DcDueTime = 11,
+    DcUpdateTime = 12,
+    DcCPUUsageLast = 13,
+    DcCPUUsageAverage = 14,
+    DcClientStatus = 15,
+    DcCheckpointMark = 16,
+    DcSenderID = 17,
+    DcArrayRow = 18,
+    DcLastPercentStamp = 19,
+    DataColumnCount = 20
+};
+
+// Data columns 0 to 14 can be shown; each has one slot in the saved widths.
+inline constexpr int ShowableColumnCount = 15;
+static_assert(ShowableColumnCount == MainListColumnWidthCount);
+
+// A client whose last record arrived more than this many seconds ago gets status "I".
+inline constexpr qint64 StaleAfterSeconds = 1230;
+
+inline constexpr int DefaultColumnWidth = 97;    // a saved width of 0
+inline constexpr int GroupColumnWidth = 25;      // the group picture column, fixed
+inline constexpr int MinimumColumnWidth = 20;    // every column
+inline constexpr int CPUColumnMinimumWidth = 42; // the two processor columns
+
+// The hidden tag and the visible heading of a data column ("" outside 0..19 / 0..16).
+QString dataColumnTag(int dataColumn);
+QString columnHeading(int dataColumn);
+
+using HiddenRow = std::array<QString, DataColumnCount>;
+
+// ---- Enabled columns -------------------------------------------------------------
+
+// The data columns (0 to 14, in order) whose flag field is "True" (letter case and
+// surrounding blanks ignored). Fields beyond the fifteenth show nothing, so a
+// hand-edited flags text can never name more columns than the list has.
+QList<int> enabledDataColumns(const QString &flags);
+
+// ---- Cell rules ------------------------------------------------------------------
+
+// Field k (counted from 1) of a text split at a separator; empty when there are fewer.
+QString field(const QString &text, QChar separator, int k);
+// The text less its last n characters (empty when shorter).
+QString dropLast(const QString &text, int n);
+
+// "0", "I", "X", "S" and "O" are inactive; anything else (a core count) is active.
+bool isInactiveStatus(const QString &status);
+
+// The average seconds per percent (field 2 of "last:avg") as "h h mm min ss s" or
+// "mm min ss s"; whole days are dropped.
+QString DisplayTimePerPercent(const QString &lastAndAverage);
+
+// The progress cell while the checkpoint is on: the shown text and, when the client
+// began a new work unit since the mark, the new mark to store.
+struct CheckpointCell
+{
+    QString text;
+    std::optional<QString> newMark;
+};
+CheckpointCell checkpointCell(const QString &progress, const QString &mark);
+
+// Data column 7: the time per percent, "-" or "Berechne...".
+QString timePerPercentCell(const QString &timePerPercent, bool inactive);
+// Data column 8: the remaining seconds as of the last percent step, "-" or "+".
+QString remainingSecondsCell(const QString &progress, const QString &timePerPercent, bool inactive);
+// The visible text of data column 8 at the time `now`.
+QString remainingText(const QString &remainingCell, const QString &lastPercentStamp, qint64 now);
+
+using DateFormatter = std::function<QString(double totalSeconds, int style)>;
+// Start and due dates: "-" for "0", an empty text, "nicht vorhanden" or a time stamp
+// that is not after the epoch; the received text unchanged while this computer speaks
+// layout "1.0"; otherwise the time stamp in the given style.
+QString dateCell(const QString &stored, int style, bool layout10, const DateFormatter &format);
+// The last update column: always formatted ("-" as above for missing values).
+QString updateCell(const QString &stored, int style, const DateFormatter &format);
+// The processor columns: "-" for an inactive client, else "45,3 %".
+QString cpuCell(const QString &value, bool inactive);
+
+// More than 1230 seconds since the last record (by this computer's clock).
+bool isStale(const QString &lastUpdateTime, qint64 now);
+
+// ---- Building the hidden list ----------------------------------------------------
+
+struct BuildContext
+{
+    qint64 now = 0;            // whole seconds of the date epoch, taken once
+    bool checkpointOn = false; // the check mark of the checkpoint menu item
+    std::optional<qint64> checkpointSetDate;
+    bool layout10 = false; // this computer's record layout is "1.0"
+    int startTimeFormat = 0;
+    int dueTimeFormat = 0;
+    int updateTimeFormat = 0;
+    DateFormatter formatDate;
+};
+
+struct BuildResult
+{
+    std::vector<HiddenRow> rows; // in table order
+    int clientCount = 0;
+    int inactiveCount = 0;
+    int highestProgress = 0;
+    QString highestProgressName;
+};
+
+// What the previous pass built from each table row. A row whose texts are still the very
+// same (shared, not rewritten since) and that does not turn stale now gives the same
+// hidden row again, so an unchanged table is rebuilt without redoing each row's rules.
+class BuildCache
+{
+public:
+    void clear() { m_rows.clear(); }
+
+private:
+    friend BuildResult buildRows(TextTable &, const BuildContext &, BuildCache *);
+    struct Row
+    {
+        QStringList input; // the table row the output was built from
+        HiddenRow output;
+        double progress = 0; // leading number of the progress less its last character
+    };
+    std::vector<Row> m_rows;
+    bool m_checkpointOn = false;
+    bool m_layout10 = false;
+    int m_formats[3] = {-1, -1, -1};
+};
+
+// One pass over the real rows of the table: fills the hidden rows and writes the
+// staleness ("I" into FcaClientStatus) and checkpoint (FcaCheckpointMark) updates back.
+BuildResult buildRows(TextTable &table, const BuildContext &context, BuildCache *cache = nullptr);
+
+// The status line's text.
+QString statusText(int clientCount, int inactiveCount, int highestProgress, const QString &highestProgressName,
+                   bool checkpointOn, const QString &checkpointDateText);
+QString statusText(const BuildResult &result, const BuildContext &context);
+
+// ---- Row links -------------------------------------------------------------------
+
+// The all-clients row that a hidden row names, or -1 when that row no longer holds the
+// same client (the table was cleared or refilled since the list was built).
+int linkedArrayRow(const HiddenRow &row, const TextTable &table);
+
+// ---- Sorting ---------------------------------------------------------------------
+
+// Direction codes as stored in the preferences: 1 descending, anything else ascending.
+inline constexpr int SortAscendingCode = 0;
+inline constexpr int SortDescendingCode = 1;
+inline bool isDescending(int directionCode)
+{
+    return directionCode == SortDescendingCode;
+}
+inline int directionCode(bool descending)
+{
+    return descending ? SortDescendingCode : SortAscendingCode;
+}
+
+// Whether a data column sorts by a number (taken from the table or the remaining cell);
+// the others sort by their hidden texts, ignoring letter case.
+bool sortsByNumber(int dataColumn);
+
+// Three-way comparison of two hidden rows for ascending order by a data column (-1, 0,
+// 1). Equal keys compare 0 in both directions; the address compares its four numbers.
+int compareRows(const HiddenRow &a, const HiddenRow &b, const TextTable &table, int dataColumn);
+
+// Sorts the rows by a data column (outside 0..19: data column 0) in either direction;
+// rows with equal keys keep their table order in both directions.
+void sortRows(std::vector<HiddenRow> &rows, const TextTable &table, int dataColumn, bool descending);
+
+// ---- Painting --------------------------------------------------------------------
+
+inline constexpr QRgb InactiveTextColour = 0xB2B2B2;
+inline constexpr QRgb ActiveTextColour = 0x000000;
+inline constexpr QRgb StripeColour = 0xF1F5FA;
+inline constexpr QRgb PlainRowColour = 0xFFFFFF;
+inline constexpr QRgb Above80Colour = 0xD8FFD8;
+inline constexpr QRgb Above90Colour = 0xB3FFB3;
+inline constexpr QRgb OverdueColour = 0xFFCFCF;
+inline constexpr QRgb BarFrameColour = 0xD2D2D2;
+inline constexpr QRgb BarFillColour = 0xBEBEF5;
+inline constexpr QRgb BarOutlineColour = 0x9696E6;
+
+// The progress of a shown progress cell (its last two characters dropped) for the
+// colours and the bar, brought into 0..100.
+int progressPercent(const QString &progressCell);
+
+// The background of a row: `row` is the row's number, `isClientRow` false for the
+// empty area below the last client.
+QColor rowBackground(int row, bool isClientRow, bool extendedColors, int percent, const QString &status);
+QColor textColour(const QString &status);
+
+// The width of the bar's fill in a cell `cellWidth` pixels wide.
+int progressFillWidth(int cellWidth, int percent);
+
+// The text as it fits into `width` pixels: unchanged when it is not wider, otherwise
+// cut at the end with "..." until it is narrower ("..." alone, then "", as last resort).
+QString cutToWidth(const QString &text, int width, const std::function<int(const QString &)> &measure);
+
+// ---- Date text cache ---------------------------------------------------------------
+
+// Keeps formatted dates between rebuilds: most rows show the same dates every time.
+class DateTextCache
+{
+public:
+    explicit DateTextCache(DateFormatter format) : m_format(std::move(format)) {}
+    QString operator()(double totalSeconds, int style);
+    // A formatter that goes through this cache (valid while the cache lives).
+    DateFormatter formatter()
+    {
+        return [this](double s, int style) { return (*this)(s, style); };
+    }
+    void clear() { m_texts.clear(); }
+
+private:
+    DateFormatter m_format;
+    std::unordered_map<qint64, QString> m_texts;
+};
+
+} // namespace ClientListRules

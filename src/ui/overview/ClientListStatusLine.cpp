@@ -1,0 +1,44 @@
+#include "ui/overview/ClientListStatusLine.h"
+
+#include "ui/overview/ClientListRules.h"
+
+#include <QPainter>
+
+ClientListStatusLine::ClientListStatusLine(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setFocusPolicy(Qt::NoFocus);
+    QFont f = font();
+    f.setBold(false);
+    f.setItalic(false);
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * 0.92);
+    setFont(f);
+}
+
+QString ClientListStatusLine::shownText() const
+{
+    const QFontMetrics fm(font());
+    return ClientListRules::cutToWidth(text(), width(), [&fm](const QString &t) { return fm.horizontalAdvance(t); });
+}
+
+QSize ClientListStatusLine::minimumSizeHint() const
+{
+    return QSize(0, fontMetrics().height() + 2);
+}
+
+QSize ClientListStatusLine::sizeHint() const
+{
+    return QSize(fontMetrics().horizontalAdvance(text()), fontMetrics().height() + 2);
+}
+
+void ClientListStatusLine::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    const QString shown = shownText();
+    const int w = g.fontMetrics().horizontalAdvance(shown);
+    const int x = (width() - w) / 2;
+    const int baseline = (height() + g.fontMetrics().ascent() - g.fontMetrics().descent()) / 2;
+    g.setPen(palette().color(QPalette::WindowText));
+    g.drawText(x, baseline, shown);
+}

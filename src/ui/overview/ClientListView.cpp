@@ -1,0 +1,100 @@
+#include "ui/overview/ClientListView.h"
+
+#include "app/Eigenschaften.h"
+#include "ui/overview/ClientListModel.h"
+#include "ui/overview/ClientListRules.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QProxyStyle>
+
+using namespace ClientListRules;
+
+namespace {
+
+// The selection marks the chosen client; the style's tinted focus frame over the current
+// row would only blur the row colours, so it is left out.
+class NoFocusFrameStyle : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override
+    {
+        if (element == PE_FrameFocusRect)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+} // namespace
+
+ClientListView::ClientListView(QWidget *parent) : QTreeView(parent)
+{
+    auto *style = new NoFocusFrameStyle;
+    style->setParent(this);
+    setStyle(style);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setIndentation(0);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setAlternatingRowColors(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideRight);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Text, Qt::black);
+    setPalette(p);
+    header()->setStretchLastSection(false);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(true);
+    header()->setSectionsMovable(false);
+    header()->setHighlightSections(false);
+    header()->setMinimumSectionSize(MinimumColumnWidth);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+int ClientListView::rowHeight() const
+{
+    if (model() && model()->rowCount() > 0) {
+        const int h = QTreeView::rowHeight(model()->index(0, 0));
+        if (h > 0)
+            return h;
+    }
+    return fontMetrics().height() + 5;
+}
+
+void ClientListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // The row's background across the whole width, also right of the last column.
+    const QString status = index.data(ClientListModel::StatusRole).toString();
+    const int percent = progressPercent(index.data(ClientListModel::ProgressRole).toString());
+    const QRect full(0, option.rect.y(), viewport()->width(), option.rect.height());
+    painter->fillRect(full, rowBackground(index.row(), true, Eigenschaften.PrefExtendedColors, percent, status));
+    if (selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent()))
+        painter->fillRect(full, option.palette.color(QPalette::Active, QPalette::Highlight));
+    QTreeView::drawRow(painter, option, index);
+}
+
+void ClientListView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (Eigenschaften.PrefExtendedColors || !model())
+        return;
+    const int rows = model()->rowCount();
+    const int h = rowHeight();
+    int y = 0;
+    if (rows > 0) {
+        const QRect last = visualRect(model()->index(rows - 1, 0));
+        y = last.isValid() ? last.bottom() + 1 : viewport()->height();
+    }
+    QPainter painter(viewport());
+    const int width = viewport()->width();
+    for (int r = rows; y < viewport()->height(); ++r, y += h)
+        painter.fillRect(QRect(0, y, width, h), rowBackground(r, false, false, 0, QString()));
+}
