@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <memory>
 
@@ -304,6 +305,20 @@ private Q_SLOTS:
         QCOMPARE(again->geometry(), QRect(120, 90, 520, 260));
         QCOMPARE(again->sortedColumn(), column);
         QCOMPARE(again->sortDirection(), direction);
+    }
+
+    // An open processor-history drawer makes the window taller for a while; the stored
+    // height is the window's own, so the next start does not open it taller.
+    void drawerOpenAtCloseStoresOwnHeight()
+    {
+        FensterMain *w = FensterMain::instance();
+        w->setGeometry(120, 90, 520, 260);
+        auto *triangle = w->findChild<QToolButton *>(QStringLiteral("DisclosureTriangle_CPUHistory"));
+        QVERIFY(triangle);
+        triangle->click();
+        QTRY_VERIFY(w->height() > 260);
+        QVERIFY(w->close());
+        QCOMPARE(Eigenschaften.PrefMainHeigth, 260);
     }
 
     // A stored sort column beyond the visible columns becomes the last one.

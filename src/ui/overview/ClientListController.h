@@ -27,6 +27,8 @@ class ClientListController : public QObject
 {
     Q_OBJECT
 public:
+    // How much taller the window is while the processor-history drawer is open (0 when closed).
+    int drawerGrowth() const { return m_drawerGrowth; }
     // Builds the list, the status line, the triangle and the drawer room inside `host`
     // (which gets a layout of its own).
     explicit ClientListController(QWidget *host);

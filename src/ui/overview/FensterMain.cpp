@@ -1,4 +1,5 @@
 #include "ui/overview/FensterMain.h"
+#include "ui/overview/ClientListController.h"
 
 #include "app/App.h"
 #include "app/Eigenschaften.h"
@@ -111,7 +112,9 @@ void FensterMainShell::Event_Close()
     const QRect frame = w->geometry();
     Eigenschaften.PrefMainTop = frame.top();
     Eigenschaften.PrefMainWidth = frame.width();
-    Eigenschaften.PrefMainHeigth = frame.height();
+    // The stored height is the window's own, without an open processor-history drawer.
+    const int drawer = w->clientList() ? w->clientList()->drawerGrowth() : 0;
+    Eigenschaften.PrefMainHeigth = frame.height() - drawer;
     Eigenschaften.PrefMainLeft = frame.left();
     if (g_instance == w)
         g_instance = nullptr;
