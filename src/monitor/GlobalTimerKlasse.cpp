@@ -1,10 +1,22 @@
 #include "monitor/GlobalTimerKlasse.h"
 
+#include "app/App.h"
+#include "app/Eigenschaften.h"
+#include "monitor/ReadFoldingStatusFileThread.h"
+#include "net/SocketKlasse.h"
+
 #include <limits>
+
+void GlobalTimerKlasse::resetFlags()
+{
+    SendShutdownInfo = false;
+    SendSleepInfo = false;
+}
 
 GlobalTimerKlasse::GlobalTimerKlasse(QObject *parent) : QObject(parent)
 {
-    connect(&m_timer, &QTimer::timeout, this, &GlobalTimerKlasse::TimerActionMethode);
+    m_timer.setTimerType(Qt::CoarseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &GlobalTimerKlasse::Event_Action);
 }
 
 void GlobalTimerKlasse::setPeriod(qint64 milliseconds)
@@ -18,8 +30,40 @@ void GlobalTimerKlasse::setMode(int mode)
     m_timer.setSingleShot(mode == 1);
     if (mode == 0)
         m_timer.stop();
-    else
+    else if (!m_timer.isActive())
         m_timer.start();
 }
 
-void GlobalTimerKlasse::TimerActionMethode() {}
+void GlobalTimerKlasse::restartPeriod()
+{
+    if (m_mode != 0)
+        m_timer.start();
+}
+
+void GlobalTimerKlasse::Event_Action()
+{
+    if (m_mode == 1)
+        m_mode = 0;
+    App &a = app();
+    if (a.UDPCommSocket && a.UDPCommSocket->IsConnected()) {
+        TimerActionMethode();
+        return;
+    }
+    Eigenschaften.LastUDPCommError = 666;
+    a.StartUDPComm();
+}
+
+void GlobalTimerKlasse::TimerActionMethode()
+{
+    startSendPass();
+}
+
+void GlobalTimerKlasse::startSendPass()
+{
+    ReadFoldingStatusFileThread::startPass();
+}
+
+void GlobalTimerKlasse::sendAllNow()
+{
+    ReadFoldingStatusFileThread::runPassNow();
+}

@@ -1,10 +1,381 @@
 #include "net/SocketKlasse.h"
 
-SocketKlasse::SocketKlasse(QObject *parent) : QObject(parent) {}
+#include "app/App.h"
+#include "app/Eigenschaften.h"
+#include "monitor/GlobalTimerKlasse.h"
+#include "net/Framing.h"
+#include "net/RecordMerge.h"
+#include "platform/Clock.h"
+#include "platform/LocalAddress.h"
+#include "platform/TextIO.h"
+#include "ui/overview/FensterMain.h"
+
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QVariant>
+
+#include <optional>
+
+namespace {
+// When the last update request caused by a lost or defective datagram went out (process-wide,
+// so that reopening the socket does not lift the limit).
+std::optional<qint64> g_lastNilRequest;
+} // namespace
+
+SocketKlasse::SocketKlasse(QObject *parent) : QObject(parent)
+{
+    m_udp = new QUdpSocket(this);
+    connect(m_udp, &QUdpSocket::readyRead, this, &SocketKlasse::Event_DataAvailable);
+    connect(m_udp, &QUdpSocket::errorOccurred, this, &SocketKlasse::Event_Error);
+}
+
 SocketKlasse::~SocketKlasse() = default;
-bool SocketKlasse::IsConnected() const { return false; }
-int SocketKlasse::PacketsAvailable() const { return 0; }
-void SocketKlasse::ReadData() {}
-void SocketKlasse::UpdateAll() {}
-void SocketKlasse::GroupBroadcast(const QString &) {}
-void SocketKlasse::Close() {}
+
+std::unique_ptr<SocketKlasse> SocketKlasse::createDetached()
+{
+    auto socket = std::make_unique<SocketKlasse>();
+    delete socket->m_udp;
+    socket->m_udp = nullptr;
+    socket->m_detached = true;
+    return socket;
+}
+
+void SocketKlasse::resetNilRequestLimit()
+{
+    g_lastNilRequest.reset();
+}
+
+quint16 SocketKlasse::Port() const
+{
+    if (m_udp && m_udp->state() == QAbstractSocket::BoundState)
+        return m_udp->localPort();
+    return m_port;
+}
+
+int SocketKlasse::appliedHopLimit() const
+{
+    if (m_detached)
+        return m_detachedBound ? m_routerHops : -1;
+    if (m_udp->state() != QAbstractSocket::BoundState)
+        return -1;
+    return m_udp->socketOption(QAbstractSocket::MulticastTtlOption).toInt();
+}
+
+bool SocketKlasse::Connect()
+{
+    if (m_detached) {
+        m_detachedBound = true;
+        return true;
+    }
+    if (!m_udp->bind(QHostAddress::AnyIPv4, m_port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        Eigenschaften.LastUDPCommError = int(m_udp->error());
+        return false;
+    }
+    m_udp->setSocketOption(QAbstractSocket::MulticastTtlOption, QVariant(m_routerHops));
+    m_udp->setSocketOption(QAbstractSocket::MulticastLoopbackOption, QVariant(m_sendToSelf ? 1 : 0));
+    return true;
+}
+
+bool SocketKlasse::JoinMulticastGroup(const QString &group)
+{
+    const QHostAddress address(group);
+    if (address.protocol() != QAbstractSocket::IPv4Protocol || !address.isMulticast())
+        return false;
+    if (m_detached)
+        return m_detachedBound;
+    if (m_udp->state() != QAbstractSocket::BoundState)
+        return false;
+    return m_udp->joinMulticastGroup(address);
+}
+
+bool SocketKlasse::IsConnected() const
+{
+    if (m_detached)
+        return m_detachedBound;
+    return m_udp->state() == QAbstractSocket::BoundState;
+}
+
+int SocketKlasse::PacketsAvailable() const
+{
+    int count = int(m_queue.size());
+    if (m_udp && m_udp->state() == QAbstractSocket::BoundState && m_udp->hasPendingDatagrams())
+        ++count;
+    return count;
+}
+
+QString SocketKlasse::LocalAddress() const
+{
+    if (m_detached)
+        return QStringLiteral("127.0.0.1");
+    return LocalAddress::forGroup(Eigenschaften.PrefUDPGroupString);
+}
+
+int SocketKlasse::LastErrorCode() const
+{
+    if (m_detached || m_udp->error() == QAbstractSocket::UnknownSocketError)
+        return 0;
+    return int(m_udp->error());
+}
+
+void SocketKlasse::Close()
+{
+    if (m_detached)
+        m_detachedBound = false;
+    else
+        m_udp->close();
+}
+
+void SocketKlasse::Event_Error(QAbstractSocket::SocketError error)
+{
+    Eigenschaften.LastUDPCommError = int(error);
+}
+
+bool SocketKlasse::write(const QByteArray &datagram)
+{
+    if (m_detached) {
+        m_sent.append(datagram);
+        if (m_sendToSelf)
+            receiveForTests(datagram, QStringLiteral("127.0.0.1"));
+        return true;
+    }
+    const QHostAddress group(Eigenschaften.PrefUDPGroupString);
+    return m_udp->writeDatagram(datagram, group, Port()) == datagram.size();
+}
+
+void SocketKlasse::GroupBroadcast(const QString &payload)
+{
+    if (MessageProtocolVersion.isEmpty())
+        MessageProtocolVersion = Framing::Layout11;
+    const QByteArray bytes = TextIO::encode(payload);
+    const QByteArray datagram = Framing::frame(bytes, MessageProtocolVersion);
+    if (!IsConnected())
+        return;
+    // Only a datagram that actually left counts as sent; a failed write reports its error
+    // through Event_Error.
+    if (!write(datagram))
+        return;
+    TXPackets += 1;
+    TXDataSize += double(datagram.size());
+    TXOverheadSize += double(datagram.size() - bytes.size());
+}
+
+void SocketKlasse::receiveForTests(const QByteArray &datagram, const QString &sender)
+{
+    if (m_queue.size() >= MaxQueuedDatagrams) {
+        RXPackets += 1;
+        LostPackets += 1;
+        RXDataSize += double(datagram.size());
+        return;
+    }
+    m_queue.append({datagram, sender});
+    if (!m_deliveryScheduled) {
+        m_deliveryScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_deliveryScheduled = false;
+            Event_DataAvailable();
+        });
+    }
+}
+
+void SocketKlasse::drain()
+{
+    if (!m_udp || m_udp->state() != QAbstractSocket::BoundState)
+        return;
+    // Datagrams are taken from the system only here, in the socket's data event: QUdpSocket
+    // announces a datagram once and stays silent until one is read, so a datagram read anywhere
+    // else could leave an announcement with nothing to read, after which it would never
+    // announce again. For the same reason an announcement that finds nothing still reads (an
+    // empty read that only re-arms the socket; its "try again" error is not an error).
+    if (!m_udp->hasPendingDatagrams()) {
+        const QNetworkDatagram late = m_udp->receiveDatagram(MaxDatagramSize);
+        if (late.isValid())
+            enqueue(late);
+        return;
+    }
+    // Bounded, so that a socket that keeps reporting data cannot hold the event loop.
+    for (int n = 0; n < 4 * MaxQueuedDatagrams && m_udp->hasPendingDatagrams(); ++n) {
+        const QNetworkDatagram d = m_udp->receiveDatagram();
+        if (!d.isValid())
+            break;
+        enqueue(d);
+    }
+}
+
+void SocketKlasse::enqueue(const QNetworkDatagram &d)
+{
+    if (m_queue.size() >= MaxQueuedDatagrams) {
+        RXPackets += 1;
+        LostPackets += 1;
+        RXDataSize += double(d.data().size());
+        return;
+    }
+    QByteArray data = d.data();
+    data.squeeze(); // a read into a buffer of the largest size keeps only what arrived
+    m_queue.append({data, d.senderAddress().toString()});
+}
+
+void SocketKlasse::Event_DataAvailable()
+{
+    drain();
+    if (!m_passActive && !m_queue.isEmpty())
+        ReadData();
+}
+
+void SocketKlasse::ReadData()
+{
+    if (m_passActive)
+        return; // the pass under way reads what waits
+    // Datagrams the system holds and has not handed over yet come with the socket's data event,
+    // in this same event-loop pass; they are not a lost read.
+    if (m_queue.isEmpty() && m_udp && m_udp->state() == QAbstractSocket::BoundState && m_udp->hasPendingDatagrams())
+        return;
+    m_passActive = true;
+    m_passRead = 0;
+    continuePass();
+}
+
+void SocketKlasse::continuePass()
+{
+    for (int n = 0; n < DatagramsPerTurn; ++n) {
+        if (readOne()) {
+            finishPass();
+            return;
+        }
+        ++m_passRead;
+        // The pass ends when nothing waits; a pass that keeps finding datagrams ends after a
+        // queue's worth so that the windows still refresh during a flood.
+        if (m_queue.isEmpty() || m_passRead >= MaxQueuedDatagrams) {
+            finishPass();
+            return;
+        }
+    }
+    // Let other events run, then go on with the same pass.
+    QTimer::singleShot(0, this, &SocketKlasse::continuePass);
+}
+
+void SocketKlasse::finishPass()
+{
+    m_passActive = false;
+    if (FensterMain *main = FensterMain::ifOpen())
+        main->scheduleUpdate_ListBox();
+    Q_EMIT readPassFinished();
+    // Datagrams that waited behind a command are read by the next pass.
+    if (!m_queue.isEmpty() && !m_deliveryScheduled) {
+        m_deliveryScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_deliveryScheduled = false;
+            Event_DataAvailable();
+        });
+    }
+}
+
+void SocketKlasse::requestAfterLoss()
+{
+    if (!Eigenschaften.PrefRequestNilObjects)
+        return;
+    // One bad datagram must not start a storm of requests across the network: at most one
+    // request per interval from this instance (a clock set back lifts the wait).
+    const qint64 now = Clock::nowTotalSeconds();
+    if (g_lastNilRequest && now >= *g_lastNilRequest && now - *g_lastNilRequest < NilRequestIntervalSeconds)
+        return;
+    g_lastNilRequest = now;
+    if (SocketKlasse *current = app().UDPCommSocket.get())
+        current->UpdateAll();
+    Eigenschaften.RequestedNilObjects += 1;
+}
+
+bool SocketKlasse::readOne()
+{
+    RXPackets += 1;
+    if (m_queue.isEmpty()) {
+        requestAfterLoss();
+        LostPackets += 1;
+        return false;
+    }
+    const Pending d = m_queue.takeFirst();
+    RXDataSize += double(d.data.size());
+    const Framing::Received r = Framing::parse(d.data);
+    RXOverheadSize += double(d.data.size() - r.payload.size());
+    if (!r.verified) {
+        requestAfterLoss();
+        Eigenschaften.DefectUDPDatagrams += 1;
+        return false;
+    }
+
+    const QString payload = TextIO::decode(r.payload);
+    if (payload.compare(CommandUpdateAllClients, Qt::CaseInsensitive) == 0) {
+        SendDataUpdate();
+        return true;
+    }
+    if (payload.compare(CommandResetProtocol, Qt::CaseInsensitive) == 0) {
+        ResetProtocol();
+        return true;
+    }
+
+    // A record without its key (sender ID in "1.1", address in "1.0"; field 1 in both) could
+    // only land on another row whose key is empty: it is ignored and changes nothing.
+    if (payload.section(QLatin1Char(';'), 0, 0).isEmpty()) {
+        RXEmptyKeyRecords += 1;
+        return false;
+    }
+    LastRXMessage = d.sender + QLatin1Char(':') + payload;
+    if (r.layout == Framing::Layout11) {
+        RX11Packets += 1;
+        Read11Data(payload);
+    } else {
+        RX10Packets += 1;
+        MessageProtocolVersion = Framing::Layout10;
+        Read10Data(payload);
+    }
+    return false;
+}
+
+void SocketKlasse::Read10Data(const QString &payload)
+{
+    const RecordMerge::Result r =
+        RecordMerge::Read10Data(Eigenschaften.FoldingClientArray, payload, Clock::nowTotalSeconds());
+    if (r.outcome == RecordMerge::Outcome::TableFull)
+        RXTableFullRecords += 1;
+}
+
+void SocketKlasse::Read11Data(const QString &payload)
+{
+    const RecordMerge::Result r =
+        RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, payload, Clock::nowTotalSeconds());
+    if (r.outcome == RecordMerge::Outcome::TableFull) {
+        RXTableFullRecords += 1;
+        return;
+    }
+    app().DrawDockIcon(QString(), QString());
+}
+
+void SocketKlasse::UpdateAll()
+{
+    SocketKlasse *current = app().UDPCommSocket.get();
+    if (current && current->IsConnected())
+        current->GroupBroadcast(CommandUpdateAllClients);
+}
+
+void SocketKlasse::ResetProtocol()
+{
+    SocketKlasse *current = app().UDPCommSocket.get();
+    if (!current)
+        return;
+    current->RX10Packets = 0;
+    current->RX11Packets = 0;
+    current->MessageProtocolVersion = Framing::Layout11;
+}
+
+void SocketKlasse::SendDataUpdate()
+{
+    App &a = app();
+    if (a.GlobalTimer) {
+        a.GlobalTimer->TimerActionMethode();
+        a.GlobalTimer->restartPeriod();
+        a.GlobalTimer->setMode(2);
+    } else {
+        GlobalTimerKlasse::startSendPass();
+    }
+}

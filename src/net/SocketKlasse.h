@@ -1,9 +1,20 @@
 #pragma once
 
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <memory>
 
-// The multicast exchange socket. (Filled in by the network layer.)
+class QNetworkDatagram;
+class QUdpSocket;
+
+// The multicast exchange socket. Frames and sends payloads (status records and the two
+// commands), reads and verifies received datagrams, carries out the commands, merges verified
+// status records into FoldingClientArray and keeps the traffic counters that the statistics
+// window shows. One instance lives in App::UDPCommSocket; App::StartUDPComm replaces it, so the
+// counters below start from zero with every opening.
 class SocketKlasse : public QObject
 {
     Q_OBJECT
@@ -11,12 +22,119 @@ public:
     explicit SocketKlasse(QObject *parent = nullptr);
     ~SocketKlasse() override;
 
-    QString MessageProtocolVersion = QStringLiteral("1.1");
+    // Test seam: a socket without a network. Connect() "binds" at once; every datagram it writes
+    // is kept in sentDatagrams() and, while SendToSelf is on, comes back to it as from
+    // 127.0.0.1 in a later event-loop pass, the way the group delivers own datagrams.
+    static std::unique_ptr<SocketKlasse> createDetached();
+    bool isDetached() const { return m_detached; }
+    QList<QByteArray> sentDatagrams() const { return m_sent; }
+    void clearSentDatagrams() { m_sent.clear(); }
+    // Puts a datagram into the receive queue as if it had arrived from `sender`; a read pass
+    // follows in a later event-loop pass (or at once with ReadData()).
+    void receiveForTests(const QByteArray &datagram, const QString &sender = QStringLiteral("127.0.0.1"));
+
+    // Commands, the payloads compared without regard to letter case.
+    static inline const QString CommandUpdateAllClients = QStringLiteral("UpdateAllClients");
+    static inline const QString CommandResetProtocol = QStringLiteral("ResetProtocol");
+
+    // Counters of this socket (read by the statistics window).
+    double RXPackets = 0;          // read attempts, also those that found no datagram
+    double TXPackets = 0;          // datagrams written
+    QString LastRXMessage;         // sender address, ":" and payload of the last status record
+    double LostPackets = 0;        // read attempts that found no datagram, and datagrams dropped
+                                   // because the receive queue was full
+    double RXDataSize = 0;         // bytes of all datagrams read
+    double TXDataSize = 0;         // bytes of all datagrams written
+    double RXOverheadSize = 0;     // datagram bytes minus payload bytes, read
+    double TXOverheadSize = 0;     // the same, written
+    qint32 RX10Packets = 0;        // status records merged as layout "1.0"
+    qint32 RX11Packets = 0;        // status records merged as layout "1.1"
+    qint32 RXUnknownPackets = 0;   // stays 0: unknown versions are taken as "1.0"
+    double RXEmptyKeyRecords = 0;  // verified records without sender ID / address: ignored
+    double RXTableFullRecords = 0; // records of new clients while the table was full: ignored
+
+    // Layout used for sending: empty in a new socket, then "1.0" or "1.1".
+    QString MessageProtocolVersion;
+
+    // Set-up, in the order App::StartUDPComm uses them.
+    void setRouterHops(int hops) { m_routerHops = hops; }
+    int RouterHops() const { return m_routerHops; }
+    // The hop limit the bound socket really uses (-1 while not bound).
+    int appliedHopLimit() const;
+    void setPort(quint16 port) { m_port = port; }
+    // The bound port while connected, else the configured one.
+    quint16 Port() const;
+    void setSendToSelf(bool on) { m_sendToSelf = on; }
+    bool SendToSelf() const { return m_sendToSelf; }
+    // Binds the port (address shared with other instances on this computer). True when bound.
+    bool Connect();
+    // True when the group was joined.
+    bool JoinMulticastGroup(const QString &group);
 
     bool IsConnected() const;
+    // Datagrams received and not yet read.
     int PacketsAvailable() const;
-    void ReadData();
-    void UpdateAll();
-    void GroupBroadcast(const QString &payload);
+    // The address peers know this computer by (the interface with the multicast route).
+    QString LocalAddress() const;
+    // The last error of the socket (QAbstractSocket::SocketError), 0 before any.
+    int LastErrorCode() const;
     void Close();
+
+    // Frames one payload and sends it to the group, if connected.
+    void GroupBroadcast(const QString &payload);
+    // One read pass over the waiting datagrams.
+    void ReadData();
+    // Asks every instance (this one included) to send its status at once.
+    void UpdateAll();
+    // The two command actions.
+    void ResetProtocol();
+    void SendDataUpdate();
+
+    void Event_Error(QAbstractSocket::SocketError error);
+    void Event_DataAvailable();
+
+    // At most this many datagrams wait in the receive queue; more are dropped and counted lost.
+    static constexpr int MaxQueuedDatagrams = 1024;
+    // The largest UDP payload over IPv4.
+    static constexpr int MaxDatagramSize = 65507;
+    // A read pass reads this many datagrams per event-loop pass before it lets other events run.
+    static constexpr int DatagramsPerTurn = 64;
+    // Update requests caused by lost or defective datagrams: at most one per this many seconds.
+    static constexpr qint64 NilRequestIntervalSeconds = 10;
+    // Test seam: forget when the last such request went out.
+    static void resetNilRequestLimit();
+
+Q_SIGNALS:
+    // A read pass ended (also when a command ended it); open windows refresh.
+    void readPassFinished();
+
+private:
+    struct Pending
+    {
+        QByteArray data;
+        QString sender;
+    };
+
+    void drain();
+    void enqueue(const QNetworkDatagram &datagram);
+    // One read of the pass; true when a command ends the pass.
+    bool readOne();
+    void continuePass();
+    void finishPass();
+    void requestAfterLoss();
+    void Read10Data(const QString &payload);
+    void Read11Data(const QString &payload);
+    bool write(const QByteArray &datagram);
+
+    QUdpSocket *m_udp = nullptr;
+    bool m_detached = false;
+    bool m_detachedBound = false;
+    QList<QByteArray> m_sent;
+    QList<Pending> m_queue;
+    bool m_passActive = false;
+    int m_passRead = 0;
+    bool m_deliveryScheduled = false;
+    int m_routerHops = 0;
+    quint16 m_port = 0;
+    bool m_sendToSelf = false;
 };

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The status record of one local client (ClientStatusRecord): what is read from its
+// unitinfo.txt, how dates and the due date are worked out, which status it reports, and the
+// 15 fields of the record in layout "1.0" or "1.1".
+namespace StatusRecord {
+
+// The values of a unitinfo.txt. A value runs from its label to the end of its line (LF, CRLF
+// or CR); the progress value ends at the first "%" of its line.
+struct UnitInfo
+{
+    bool nameFound = false;
+    QString name;
+    bool downloadFound = false;
+    QString downloadText;
+    bool dueFound = false;
+    QString dueText;
+    bool progressFound = false;
+    QString progress; // the number text, blanks removed
+};
+
+UnitInfo parseUnitInfo(const QString &text);
+
+// The value after `label` (first occurrence, letter case ignored) up to the first of the
+// terminators at or after it or the end of the line. `found` tells whether the label exists.
+QString labelValue(const QString &text, const QString &label, const QString &terminators, bool *found);
+
+// A unitinfo.txt date ("March 4 10:15:16": month name, day, clock) as total seconds of the
+// date epoch, in the year of `nowLocal`. An unknown month keeps the month of `nowLocal` and
+// sets *monthOk to false. Out-of-range parts (day 0, hour 24) roll over into the next unit.
+double GetTotalsecondsForDate(const QString &text, const QDateTime &nowLocal, bool *monthOk = nullptr);
+
+// Days added to a due time that lies before its download time (the year turned in between).
+inline constexpr qint64 DueYearShiftSeconds = 31622400; // 366 days
+
+struct Times
+{
+    double download = 0; // 0 when the file gives none
+    double due = 0;      // after the due-date rule
+    bool overdue = false;
+    QStringList unparsedDates; // date texts whose month was not recognised
+};
+
+// Download and due time of a unitinfo.txt, read at `nowLocal` (whose seconds are the reader's
+// start time): a due time earlier than the download time moves one year (366 days) on, and the
+// client is overdue when the due time lies before the start time.
+Times times(const UnitInfo &info, const QDateTime &nowLocal);
+
+// The progress text of a record: the number and " %", or "?" when the file gives none.
+QString progressText(const UnitInfo &info);
+
+// The status field and the two processor fields.
+struct StatusInputs
+{
+    bool shutdown = false; // the program is quitting: "X"
+    bool sleep = false;    // the computer is going to sleep: "S"
+    bool layout11 = true;  // "O" exists only in layout "1.1"
+    double due = 0;
+    bool overdue = false;
+    int coresRunning = 0;
+    float cpuLast = 0;
+    float cpuAverage = 0;
+};
+
+struct StatusFields
+{
+    QString status;
+    QString cpuLast;
+    QString cpuAverage;
+};
+
+StatusFields statusFields(const StatusInputs &in);
+
+// The general number text of a single-precision value ("74.5", "0", "99.9").
+QString singleText(float value);
+
+// Everything a record carries apart from the status rule.
+struct Inputs
+{
+    QString layout; // "1.0" or "1.1"
+    QString senderID;
+    QString localAddress;
+    QString machineID;
+    QString userName;
+    QString teamNumber;
+    StatusFields status;
+    bool nameFound = false;
+    QString workUnitName;
+    double download = 0;
+    double due = 0;
+    QString progress;
+    QString computerName;
+    int groupCode = 0;
+    QString timePerPercent;
+};
+
+// A value as it may travel: a ";" would shift every later field at the receivers, so it
+// becomes ","; "///" would make the datagram unverifiable, so it becomes "//".
+QString recordValue(QString value);
+
+// The 15 fields (before recordValue) of the record.
+QStringList fields(const Inputs &in);
+
+// The record: the 15 fields, each passed through recordValue, joined by ";".
+QString build(const Inputs &in);
+
+} // namespace StatusRecord

@@ -1,0 +1,381 @@
+#include "app/App.h"
+#include "app/Eigenschaften.h"
+#include "monitor/GlobalTimerKlasse.h"
+#include "monitor/ReadFoldingStatusFileThread.h"
+#include "net/Framing.h"
+#include "net/RecordMerge.h"
+#include "net/SocketKlasse.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The read pass, the commands, the counters and the layout fallback of the exchange socket,
+// on a socket without a network (the wire itself is tested in test_socket).
+class TestReadPass : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<App> m_app;
+    QTemporaryDir m_dir;
+
+    SocketKlasse &socket() { return *app().UDPCommSocket; }
+
+    static QString record11(const QString &sender, const QString &machine, const QString &progress = "45 %")
+    {
+        return QStringList{sender,       "10.0.0.1", machine, "anon", "42",    "1", "p1", "3800000000",
+                           "3800000100", progress,   "host",  "99.5", "97.25", "3", ""}
+            .join(';');
+    }
+    static QString record10(const QString &address, const QString &machine)
+    {
+        return QStringList{address, machine, "anon", "42",    "1", "p1", "March 4 07:05:09", "March 9 07:05:09", "45 %",
+                           "-",     "host",  "99.5", "97.25", "3", ""}
+            .join(';');
+    }
+    static QByteArray frame(const QString &payload, const QString &layout = "1.1")
+    {
+        return Framing::frame(payload.toUtf8(), layout);
+    }
+    static int countPayload(const QList<QByteArray> &datagrams, const QString &payload)
+    {
+        int n = 0;
+        for (const QByteArray &d : datagrams)
+            if (Framing::parse(d).payload == payload.toUtf8())
+                ++n;
+        return n;
+    }
+
+    // One local client whose unitinfo.txt exists.
+    void addLocalClient(const QString &machine)
+    {
+        const QString folder = m_dir.path() + "/client" + machine;
+        QDir().mkpath(folder);
+        QFile cfg(folder + "/client.cfg");
+        QVERIFY(cfg.open(QIODevice::WriteOnly));
+        cfg.write("[settings]\nmachineid=" + machine.toUtf8() + "\n");
+        cfg.close();
+        QFile unitinfo(folder + "/unitinfo.txt");
+        QVERIFY(unitinfo.open(QIODevice::WriteOnly));
+        unitinfo.write("Name: p1\nDownload time: June 1 10:00:00\nDue time: June 9 10:00:00\nProgress: 45%  [____]\n");
+        unitinfo.close();
+        Eigenschaften.LocalClientsArray.addRow({machine, "anon", "42", folder + "/client.cfg"});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        resetEigenschaften();
+        GlobalTimerKlasse::resetFlags();
+        SocketKlasse::resetNilRequestLimit();
+        Clock::setFixedNow(3800000000);
+        MessageBox::setTestMode(true);
+        MessageBox::clearShown();
+        Eigenschaften.PrefID = "IDself";
+        Eigenschaften.PrefUDPGroupString = "224.0.0.0";
+        m_app = std::make_unique<App>();
+        m_app->UDPCommSocket = SocketKlasse::createDetached();
+        socket().setSendToSelf(false);
+        QVERIFY(socket().Connect());
+    }
+    void cleanup()
+    {
+        // A pass still under way would read the next case's rows.
+        QTRY_COMPARE(ReadFoldingStatusFileThread::pendingPasses(), 0);
+        m_app.reset();
+        Clock::setFixedNow(std::nullopt);
+    }
+
+    void sentSizes_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("size");
+        QTest::newRow("1.1") << "1.1" << 65;
+        QTest::newRow("1.0") << "1.0" << 59;
+    }
+    void sentSizes()
+    {
+        QFETCH(QString, layout);
+        QFETCH(int, size);
+        const QString payload = "ID3600000000123;10.0.0.1;1;anon;0;1;p1;3";
+        QCOMPARE(payload.size(), 40);
+        socket().MessageProtocolVersion = layout;
+        socket().GroupBroadcast(payload);
+        QCOMPARE(socket().sentDatagrams(), QList<QByteArray>{Framing::frame(payload.toUtf8(), layout)});
+        QCOMPARE(socket().TXPackets, 1.0);
+        QCOMPARE(socket().TXDataSize, double(size));
+        QCOMPARE(socket().TXOverheadSize, double(size - 40));
+    }
+
+    void broadcastWhileNotConnected()
+    {
+        auto s = SocketKlasse::createDetached();
+        QCOMPARE(s->MessageProtocolVersion, QString());
+        s->GroupBroadcast("UpdateAllClients");
+        QCOMPARE(s->MessageProtocolVersion, QString("1.1"));
+        QCOMPARE(s->TXPackets, 0.0);
+        QCOMPARE(s->TXDataSize, 0.0);
+        QVERIFY(s->sentDatagrams().isEmpty());
+    }
+
+    void recordIsMerged()
+    {
+        const QString payload = record11("IDpeer", "1");
+        const QByteArray d = frame(payload);
+        QSignalSpy finished(&socket(), &SocketKlasse::readPassFinished);
+        socket().receiveForTests(d, "10.0.0.1");
+        QCOMPARE(socket().PacketsAvailable(), 1);
+        socket().ReadData();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(socket().RXPackets, 1.0);
+        QCOMPARE(socket().LostPackets, 0.0);
+        QCOMPARE(socket().RXDataSize, double(d.size()));
+        QCOMPARE(socket().RXOverheadSize, double(d.size() - payload.size()));
+        QCOMPARE(socket().RX11Packets, 1);
+        QCOMPARE(socket().RX10Packets, 0);
+        QCOMPARE(socket().LastRXMessage, "10.0.0.1:" + payload);
+        QCOMPARE(socket().MessageProtocolVersion, QString());
+        QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 1);
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaSenderID), QString("IDpeer"));
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaLastUpdateTime), QString("3800000000"));
+    }
+
+    // A layout-"1.1" merge redraws the dock icon (which takes the highest progress of the
+    // table); a layout-"1.0" merge does not.
+    void dockIconAfter11Merge()
+    {
+        socket().receiveForTests(frame(record10("10.0.0.2", "1"), "1.0"));
+        socket().ReadData();
+        QCOMPARE(Eigenschaften.MaxClientProgress, 0);
+        socket().receiveForTests(frame(record11("IDpeer", "1", "45 %")));
+        socket().ReadData();
+        QCOMPARE(Eigenschaften.MaxClientProgress, 45);
+    }
+
+    void layoutFallback_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        const QString r = record10("10.0.0.2", "7");
+        QTest::newRow("1.0 record") << frame(r, "1.0");
+        QTest::newRow("unknown trailer version") << QByteArray(frame(r, "1.0") + "\\\\\\2.0");
+    }
+    void layoutFallback()
+    {
+        QFETCH(QByteArray, datagram);
+        socket().receiveForTests(datagram);
+        socket().ReadData();
+        QCOMPARE(socket().RX10Packets, 1);
+        QCOMPARE(socket().RX11Packets, 0);
+        QCOMPARE(socket().RXUnknownPackets, 0);
+        QCOMPARE(socket().MessageProtocolVersion, QString("1.0"));
+        QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 1);
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaIPAddress), QString("10.0.0.2"));
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaDownloadTime), QString::fromUtf8("März 4 07:05:09"));
+
+        // The next record this instance builds goes out in layout "1.0" ...
+        addLocalClient("5");
+        GlobalTimerKlasse::sendAllNow();
+        QCOMPARE(socket().sentDatagrams().size(), 1);
+        Framing::Received sent = Framing::parse(socket().sentDatagrams().constLast());
+        QVERIFY(sent.verified);
+        QVERIFY(!sent.hadTrailer);
+        QCOMPARE(QString::fromUtf8(sent.payload).section(';', 0, 1), QString("127.0.0.1;5"));
+
+        // ... until "ResetProtocol", which touches nothing but the layout and the read counters.
+        const double defects = Eigenschaften.DefectUDPDatagrams;
+        const QString last = socket().LastRXMessage;
+        const QByteArray reset = frame("ResetProtocol", "1.0");
+        socket().receiveForTests(reset);
+        socket().ReadData();
+        QCOMPARE(socket().RX10Packets, 0);
+        QCOMPARE(socket().RX11Packets, 0);
+        QCOMPARE(socket().MessageProtocolVersion, QString("1.1"));
+        QCOMPARE(socket().RXPackets, 2.0);
+        QCOMPARE(socket().RXDataSize, double(datagram.size() + reset.size()));
+        QCOMPARE(socket().LastRXMessage, last);
+        QCOMPARE(double(Eigenschaften.DefectUDPDatagrams), defects);
+        QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 1);
+
+        GlobalTimerKlasse::sendAllNow();
+        sent = Framing::parse(socket().sentDatagrams().constLast());
+        QVERIFY(sent.verified);
+        QCOMPARE(sent.layout, QString("1.1"));
+        QCOMPARE(QString::fromUtf8(sent.payload).section(';', 0, 2), QString("IDself;127.0.0.1;5"));
+    }
+
+    void commandsIgnoreLetterCase()
+    {
+        socket().RX10Packets = 3;
+        socket().receiveForTests(frame("resetprotocol"));
+        socket().ReadData();
+        QCOMPARE(socket().RX10Packets, 0);
+        QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 0);
+    }
+
+    void defective_data()
+    {
+        QTest::addColumn<bool>("requestNil");
+        QTest::newRow("without requests") << false;
+        QTest::newRow("with requests") << true;
+    }
+    void defective()
+    {
+        QFETCH(bool, requestNil);
+        Eigenschaften.PrefRequestNilObjects = requestNil;
+        QByteArray bad = frame(record11("IDpeer", "1"));
+        bad[bad.size() - 7] = char(bad.at(bad.size() - 7) ^ 0x55); // a digest byte
+        socket().receiveForTests(bad);
+        socket().ReadData();
+        QCOMPARE(Eigenschaften.DefectUDPDatagrams, 1);
+        QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 0);
+        QCOMPARE(socket().RX11Packets, 0);
+        QCOMPARE(Eigenschaften.RequestedNilObjects, requestNil ? 1.0 : 0.0);
+        QCOMPARE(countPayload(socket().sentDatagrams(), "UpdateAllClients"), requestNil ? 1 : 0);
+    }
+
+    // One bad datagram, or many, cause at most one request per ten seconds, also across a
+    // reopened socket.
+    void requestsAreLimited()
+    {
+        Eigenschaften.PrefRequestNilObjects = true;
+        for (int i = 0; i < 5; ++i)
+            socket().receiveForTests(QByteArray("garbage") + QByteArray::number(i));
+        socket().ReadData();
+        QCOMPARE(Eigenschaften.DefectUDPDatagrams, 5);
+        QCOMPARE(Eigenschaften.RequestedNilObjects, 1.0);
+        QCOMPARE(countPayload(socket().sentDatagrams(), "UpdateAllClients"), 1);
+
+        Clock::advance(9);
+        m_app->UDPCommSocket = SocketKlasse::createDetached();
+        QVERIFY(socket().Connect());
+        socket().ReadData(); // finds nothing: a lost read
+        QCOMPARE(socket().LostPackets, 1.0);
+        QCOMPARE(Eigenschaften.RequestedNilObjects, 1.0);
+        QVERIFY(socket().sentDatagrams().isEmpty());
+
+        Clock::advance(1);
+        socket().receiveForTests("garbage");
+        socket().ReadData();
+        QCOMPARE(Eigenschaften.RequestedNilObjects, 2.0);
+        QCOMPARE(countPayload(socket().sentDatagrams(), "UpdateAllClients"), 1);
+        QCOMPARE(Eigenschaften.DefectUDPDatagrams, 6);
+    }
+
+    void lostRead()
+    {
+        socket().ReadData();
+        QCOMPARE(socket().RXPackets, 1.0);
+        QCOMPARE(socket().LostPackets, 1.0);
+        QCOMPARE(Eigenschaften.RequestedNilObjects, 0.0);
+    }
+
+    // "UpdateAllClients" sends every local record at once, restarts the send period and ends the
+    // pass; the datagrams behind it wait for the next pass. The main list is rebuilt once per pass.
+    void updateAllClientsEndsThePass()
+    {
+        addLocalClient("1");
+        m_app->GlobalTimer = std::make_unique<GlobalTimerKlasse>();
+        m_app->GlobalTimer->setPeriod(600000);
+        QCOMPARE(m_app->GlobalTimer->mode(), 0);
+
+        socket().receiveForTests(frame("UpdateAllClients"));
+        socket().receiveForTests(frame(record11("IDa", "1")));
+        socket().receiveForTests(frame(record11("IDb", "1")));
+        socket().receiveForTests(frame(record11("IDc", "1")));
+        QSignalSpy finished(&socket(), &SocketKlasse::readPassFinished);
+        socket().ReadData();
+        QCOMPARE(socket().RXPackets, 1.0);
+        QCOMPARE(socket().PacketsAvailable(), 3);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 0);
+        QCOMPARE(m_app->GlobalTimer->mode(), 2);
+        QVERIFY(m_app->GlobalTimer->remainingTime() > 590000);
+
+        QTRY_COMPARE(socket().RX11Packets, 3);
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(socket().PacketsAvailable(), 0);
+        QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 3);
+        QTRY_COMPARE(socket().sentDatagrams().size(), 1);
+        QCOMPARE(QString::fromUtf8(Framing::parse(socket().sentDatagrams().at(0)).payload).section(';', 0, 2),
+                 QString("IDself;127.0.0.1;1"));
+    }
+
+    // Own records come back through the socket like everybody else's.
+    void ownRecordsComeBack()
+    {
+        addLocalClient("1");
+        addLocalClient("2");
+        socket().setSendToSelf(true);
+        socket().UpdateAll();
+        QTRY_COMPARE(Eigenschaften.FoldingClientArray.rowCount(), 2);
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaSenderID), QString("IDself"));
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(1, FcaMachineID), QString("2"));
+    }
+
+    void emptyKeyIgnored_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::newRow("1.1 without sender ID") << frame(record11("", "1"));
+        QTest::newRow("1.0 without address") << frame(record10("", "1"), "1.0");
+        QTest::newRow("empty payload") << frame("");
+    }
+    void emptyKeyIgnored()
+    {
+        QFETCH(QByteArray, datagram);
+        socket().receiveForTests(datagram);
+        socket().ReadData();
+        QCOMPARE(socket().RXEmptyKeyRecords, 1.0);
+        QCOMPARE(socket().RX10Packets + socket().RX11Packets, 0);
+        QCOMPARE(socket().MessageProtocolVersion, QString());
+        QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 0);
+    }
+
+    void tableFullIsCounted()
+    {
+        for (int i = 0; i < RecordMerge::MaxFoldingClientRows; ++i)
+            Eigenschaften.FoldingClientArray.addRow({QStringLiteral("ID%1").arg(i), "10.0.0.1", "1"});
+        socket().receiveForTests(frame(record11("IDnew", "1")));
+        socket().receiveForTests(frame(record11("ID5", "1")));
+        socket().ReadData();
+        QCOMPARE(socket().RXTableFullRecords, 1.0);
+        QCOMPARE(socket().RX11Packets, 2);
+        QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), RecordMerge::MaxFoldingClientRows);
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(5, FcaUserName), QString("anon"));
+    }
+
+    // A flood fills the receive queue only up to its limit; the rest is counted as lost, and the
+    // queue is read in slices with the event loop running in between.
+    void floodIsBounded()
+    {
+        const int extra = 76;
+        QSignalSpy finished(&socket(), &SocketKlasse::readPassFinished);
+        for (int i = 0; i < SocketKlasse::MaxQueuedDatagrams + extra; ++i)
+            socket().receiveForTests(frame(record11(QStringLiteral("ID%1").arg(i % 50), "1")));
+        QCOMPARE(socket().PacketsAvailable(), SocketKlasse::MaxQueuedDatagrams);
+        QCOMPARE(socket().LostPackets, double(extra));
+        socket().ReadData();
+        QCOMPARE(socket().RX11Packets, SocketKlasse::DatagramsPerTurn);
+        QCOMPARE(finished.count(), 0);
+        QTRY_COMPARE(socket().RX11Packets, SocketKlasse::MaxQueuedDatagrams);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 50);
+        QCOMPARE(socket().RXPackets, double(SocketKlasse::MaxQueuedDatagrams + extra));
+    }
+
+    void sendDataUpdateWithoutTimer()
+    {
+        addLocalClient("1");
+        QVERIFY(!m_app->GlobalTimer);
+        socket().receiveForTests(frame("UpdateAllClients"));
+        socket().ReadData();
+        QTRY_COMPARE(socket().sentDatagrams().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReadPass)
+#include "tst_readpass.moc"
