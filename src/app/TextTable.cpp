@@ -1,8 +1,29 @@
 #include "app/TextTable.h"
 
+#include <atomic>
+
+quint64 TextTable::nextGeneration()
+{
+    static std::atomic<quint64> counter{0};
+    return ++counter;
+}
+
 TextTable::TextTable(int columns) : m_columns(columns > 0 ? columns : 1)
 {
     clear();
+}
+
+TextTable::TextTable(const TextTable &other)
+    : m_columns(other.m_columns), m_rows(other.m_rows), m_generation(nextGeneration())
+{
+}
+
+TextTable &TextTable::operator=(const TextTable &other)
+{
+    m_columns = other.m_columns;
+    m_rows = other.m_rows;
+    m_generation = nextGeneration();
+    return *this;
 }
 
 QString TextTable::cell(int row, int column) const
@@ -44,6 +65,7 @@ void TextTable::clear()
     QStringList spare;
     spare.resize(m_columns);
     m_rows = {spare};
+    m_generation = nextGeneration();
 }
 
 bool TextTable::removeRow(int row)
@@ -51,6 +73,7 @@ bool TextTable::removeRow(int row)
     if (!isRealRow(row))
         return false;
     m_rows.removeAt(row);
+    m_generation = nextGeneration();
     return true;
 }
 

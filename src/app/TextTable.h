@@ -14,6 +14,13 @@ class TextTable
 {
 public:
     explicit TextTable(int columns);
+    TextTable(const TextTable &other);
+    TextTable &operator=(const TextTable &other);
+
+    // Changes whenever rows may have been replaced (cleared, removed, copied over), so that
+    // an index kept beside the table can tell it must start afresh. Adding rows and writing
+    // cells keep it.
+    quint64 generation() const { return m_generation; }
 
     int columnCount() const { return m_columns; }
     // H: the spare row's index, which is also the number of real rows.
@@ -48,8 +55,11 @@ public:
     int findRow(int column, const QString &value, Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
 
 private:
+    static quint64 nextGeneration();
+
     int m_columns;
     QList<QStringList> m_rows;
+    quint64 m_generation = 0;
 };
 
 // A list of texts with a spare element at its highest index, like TextTable: the

@@ -16,6 +16,7 @@ void GlobalTimerKlasse::resetFlags()
 GlobalTimerKlasse::GlobalTimerKlasse(QObject *parent) : QObject(parent)
 {
     m_timer.setTimerType(Qt::CoarseTimer);
+    m_timer.setInterval(60000); // one minute until a period is set: never a 0 ms timer that fires in a loop
     connect(&m_timer, &QTimer::timeout, this, &GlobalTimerKlasse::Event_Action);
 }
 

@@ -298,7 +298,7 @@ bool SocketKlasse::readOne()
     RXDataSize += double(d.data.size());
     const Framing::Received r = Framing::parse(d.data);
     RXOverheadSize += double(d.data.size() - r.payload.size());
-    if (!r.verified) {
+    if (!r.verified || d.data.size() > MaxAcceptedDatagramSize) {
         requestAfterLoss();
         Eigenschaften.DefectUDPDatagrams += 1;
         return false;

@@ -97,6 +97,9 @@ public:
     static constexpr int MaxQueuedDatagrams = 1024;
     // The largest UDP payload over IPv4.
     static constexpr int MaxDatagramSize = 65507;
+    // A status record is a few hundred bytes; a longer datagram is taken as defective, so that
+    // 10,000 rows of forged records cannot hold more than a few tens of megabytes.
+    static constexpr int MaxAcceptedDatagramSize = 4096;
     // A read pass reads this many datagrams per event-loop pass before it lets other events run.
     static constexpr int DatagramsPerTurn = 64;
     // Update requests caused by lost or defective datagrams: at most one per this many seconds.

@@ -238,6 +238,19 @@ private Q_SLOTS:
         QCOMPARE(countPayload(socket().sentDatagrams(), "UpdateAllClients"), requestNil ? 1 : 0);
     }
 
+    // A correctly framed record far larger than any status record is not stored.
+    void oversizedRecordIsDefective()
+    {
+        QStringList fields = record11("IDbig", "1").split(';');
+        fields[6] = QString(SocketKlasse::MaxAcceptedDatagramSize, QLatin1Char('p'));
+        socket().receiveForTests(frame(fields.join(';')));
+        socket().receiveForTests(frame(record11("IDsmall", "1")));
+        socket().ReadData();
+        QCOMPARE(Eigenschaften.DefectUDPDatagrams, 1);
+        QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 1);
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaSenderID), QStringLiteral("IDsmall"));
+    }
+
     // One bad datagram, or many, cause at most one request per ten seconds, also across a
     // reopened socket.
     void requestsAreLimited()

@@ -172,6 +172,34 @@ private Q_SLOTS:
     }
 
     // A flood of forged keys cannot grow the table beyond its limit; known clients still update.
+    // Rows are found through an index; it must agree with a walk over the table from row 0
+    // whatever happened to the table in between.
+    void lookupFollowsTableChanges()
+    {
+        TextTable t(FcaColumnCount);
+        using RecordMerge::Read10Data;
+        using RecordMerge::Read11Data;
+        auto at = [](const QString &sender, const QString &machine, const QString &address) {
+            QStringList f = rec11(sender, machine).split(';');
+            f[1] = address;
+            return f.join(';');
+        };
+        QCOMPARE(Read11Data(t, at("ID1", "1", "10.0.0.1"), 1).row, 0);
+        QCOMPARE(Read10Data(t, rec10("10.0.0.1", "1"), 2).row, 0);        // same address and machine
+        QCOMPARE(Read11Data(t, at("id1", "1", "10.0.0.2"), 3).row, 0); // key case ignored; address moves
+        QCOMPARE(Read10Data(t, rec10("10.0.0.1", "1"), 4).row, 1);        // the old address is nobody's now
+        QCOMPARE(Read10Data(t, rec10("10.0.0.2", "1"), 5).row, 0);
+        QCOMPARE(Read10Data(t, rec10("10.0.0.1", "1"), 6).row, 1);
+        t.addRow({"ID9", "10.0.0.9", "7"});                               // a row not made by a merge
+        QCOMPARE(Read11Data(t, rec11("ID9", "7"), 7).row, 2);
+        t.clear();
+        QCOMPARE(Read11Data(t, rec11("ID1", "1"), 8).row, 0);
+        QCOMPARE(t.rowCount(), 1);
+        TextTable other(FcaColumnCount);                                   // another table, same keys
+        QCOMPARE(Read11Data(other, rec11("ID5", "5"), 9).row, 0);
+        QCOMPARE(Read11Data(t, rec11("ID5", "5"), 9).row, 1);
+    }
+
     void tableLimit()
     {
         TextTable table(FcaColumnCount);
