@@ -1,4 +1,5 @@
 #include "net/FensterStatistik.h"
+#include "ui/PlainLabel.h"
 
 #include "app/App.h"
 #include "app/Eigenschaften.h"
@@ -33,18 +34,9 @@ const QRect PushButton1Place(105, 183, 150, 21);
 
 QLabel *makeLabel(QWidget *page, const QString &name, const QString &text)
 {
-    auto *label = new QLabel(text, page);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText); // values come from the network and the system
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setWordWrap(false);
-    QFont font = label->font();
+    QFont font = page->font();
     font.setPixelSize(12);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
-    return label;
+    return makePlainLabel(page, name, text, Qt::AlignLeft | Qt::AlignTop, font); // values from the network
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/overview/FensterCPUHistory.h"
+#include "ui/PlainLabel.h"
 
 #include "app/App.h"
 #include "app/Eigenschaften.h"
@@ -49,17 +50,9 @@ private:
 
 QLabel *smallLabel(QWidget *parent, const char *name, const QString &text, Qt::Alignment align)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(align | Qt::AlignVCenter);
-    QFont f = label->font();
-    f.setPointSize(9);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(p);
-    return label;
+    QFont font = parent->font();
+    font.setPointSize(9);
+    return makePlainLabel(parent, QString::fromLatin1(name), text, align | Qt::AlignVCenter, font);
 }
 
 } // namespace
