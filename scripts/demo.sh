@@ -35,7 +35,7 @@ if [ "${1:-}" != "--first-run" ]; then
     echo DontUseAlternateColours; echo "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
     echo "False,True,False,True,False,False,True,True,True,True,False,True,False,True,"
     for _ in 15 16 17 18 19 20 21 22; do echo 0; done
-    echo 60; echo 60; echo 0; echo 0
+    echo 60; echo 60; echo 960; echo 320
     echo 1; echo "$client/client.cfg"
   } > "$demo/config/ProteinSentinel.prefs"
 fi
