@@ -20,9 +20,9 @@ QString text(const char *utf8)
 }
 
 // "Cmd+1" -> Ctrl+1: the command key of the menu tables is the control key here.
-QKeySequence shortcutFor(const char *spec)
+QKeySequence shortcutFor(const char *keys)
 {
-    QString s = QString::fromLatin1(spec);
+    QString s = QString::fromLatin1(keys);
     if (s.isEmpty())
         return {};
     s.replace(QLatin1String("Cmd+"), QLatin1String("Ctrl+"));
@@ -126,16 +126,16 @@ void Menueleiste1::Untitled3()
     buildMenu(menuSpecs().at(2));
 }
 
-void Menueleiste1::buildMenu(const MenuSpec &spec)
+void Menueleiste1::buildMenu(const MenuSpec &menuSpec)
 {
-    auto *menu = new QMenu(text(spec.text));
-    menu->setObjectName(text(spec.name));
-    menu->menuAction()->setObjectName(text(spec.name));
+    auto *menu = new QMenu(text(menuSpec.text));
+    menu->setObjectName(text(menuSpec.name));
+    menu->menuAction()->setObjectName(text(menuSpec.name));
     m_menus.append(menu);
     m_items.insert(menu->objectName(), menu->menuAction());
     connect(menu, &QMenu::aboutToShow, this, [this] { updateEnabling(); });
 
-    for (const ItemSpec &row : spec.items) {
+    for (const ItemSpec &row : menuSpec.items) {
         auto *item = new QAction(menu);
         const QString name = text(row.name);
         item->setObjectName(name);
@@ -175,7 +175,7 @@ void Menueleiste1::buildMenu(const MenuSpec &spec)
             });
         }
         m_items.insert(name, item);
-        Child(text(spec.name))->addAction(item);
+        Child(text(menuSpec.name))->addAction(item);
     }
     // The checkpoint item carries the checkpoint's on/off state in its check mark; it
     // starts unchecked at every run.

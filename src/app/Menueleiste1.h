@@ -112,7 +112,7 @@ private:
     void Untitled1();
     void Untitled2();
     void Untitled3();
-    void buildMenu(const MenuSpec &spec);
+    void buildMenu(const MenuSpec &menuSpec);
 
     struct WindowBinding
     {

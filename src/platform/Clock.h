@@ -26,7 +26,7 @@ void advance(qint64 seconds);
 qint64 totalSecondsFromLocal(const QDateTime &local);
 qint64 totalSecondsFromFields(const QDate &date, const QTime &time);
 // The date and time fields of a time stamp (whole seconds; fractions are dropped).
-// Returned with Qt::UTC time spec so that no time-zone rule alters the fields.
+// Returned as Qt::UTC so that no time-zone rule alters the fields.
 QDateTime fieldsFromTotalSeconds(double totalSeconds);
 
 } // namespace Clock
