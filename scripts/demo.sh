@@ -63,6 +63,9 @@ trap cleanup EXIT
 
 echo "ProteinSentinel demo: preferences in $demo/config, sample client in $client. Ctrl+C quits."
 export XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/runtime"
+# Dates follow the user's locale; a machine without one (C/POSIX) shows them in German,
+# like the rest of the program.
+case "${LC_ALL:-${LC_TIME:-${LANG:-C}}}" in C|C.*|POSIX) export LC_TIME=de_DE.UTF-8 ;; esac
 set +e
 "$root/scripts/netns.sh" "$root/build/proteinsentinel"
 status=$?
