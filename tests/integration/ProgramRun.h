@@ -5,9 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 
-#include <csignal>
 
 namespace ProgramRun {
 
@@ -25,21 +26,18 @@ inline bool inPrivateNetworkNamespace()
     return interfaces == QStringList{"lo"};
 }
 
-// The program has installed its signal handlers (SIGTERM is caught) and its main thread
-// waits for events: it has finished starting.
-inline bool isIdle(qint64 pid)
+// Waits until a file exists, without relying on an event loop. The program started with
+// --ready-file writes that file when its start-up has finished.
+inline bool waitForFile(const QString &path, int timeoutMs)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    bool caught = false;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            caught = (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
-    QFile wchan(QStringLiteral("/proc/%1/task/%1/wchan").arg(pid));
-    if (!caught || !wchan.open(QIODevice::ReadOnly))
-        return false;
-    return wchan.readAll().contains("poll");
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(path)) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 } // namespace ProgramRun

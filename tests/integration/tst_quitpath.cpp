@@ -2,6 +2,8 @@
 #include "platform/TextIO.h"
 
 #include <QProcessEnvironment>
+
+#include <csignal>
 #include <QTemporaryDir>
 
 // The program started with a preference file of any layout and stopped by a signal
@@ -19,9 +21,10 @@ class TestQuitPath : public QObject
         env.insert("QT_QPA_PLATFORM", "offscreen");
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(PS_BINARY, {});
+        const QString ready = QDir(configHome).filePath("ready");
+        program.start(PS_BINARY, {"--ready-file", ready});
         QVERIFY(program.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(ProgramRun::isIdle(program.processId()), 20000);
+        QVERIFY2(ProgramRun::waitForFile(ready, 30000), "the program did not finish starting");
         ::kill(pid_t(program.processId()), signal);
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
