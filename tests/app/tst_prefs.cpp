@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QTest>
 
 using Values = QMap<QString, QString>;
@@ -418,6 +419,49 @@ private Q_SLOTS:
         Prefs::ReadPrefs(prefsPath());
         QCOMPARE(dump(), before);
         QCOMPARE(Eigenschaften.PrefID, QStringLiteral("ID3849000000123"));
+    }
+
+    // Damaged files of every layout: reading never fails, the tables keep their spare rows,
+    // and what was read survives a write and a second read unchanged.
+    void randomFilesReadAndRoundTrip()
+    {
+        QRandomGenerator random(20261214);
+        const QStringList firstLines{"Version 110", "Version 120", "Version 130", "Version 131", "Version 140",
+                                     "Version 160", "Version 161", "Version 170", "12", ""};
+        const QStringList words{"RequestNilObjects", "HideMainOnStart", "ShowInfoInDock", "UseAlternateColours",
+                                "-1", "0", "7", "2147483648", "-99999999999", "1e9", "3.5", "1,2,3,", ",,,,",
+                                "Grüße", " ", "/x/client.cfg", "\xff\x00", "Version 170"};
+        for (int n = 0; n < 300; ++n) {
+            QStringList lines{firstLines.at(random.bounded(firstLines.size()))};
+            const int count = random.bounded(40);
+            for (int i = 0; i < count; ++i) {
+                if (random.bounded(3) == 0) {
+                    QString junk;
+                    for (int k = random.bounded(30); k > 0; --k)
+                        junk += QChar(char16_t(1 + random.bounded(0x2FF)));
+                    lines.append(junk);
+                } else {
+                    lines.append(words.at(random.bounded(words.size())));
+                }
+            }
+            resetEigenschaften();
+            MessageBox::clearShown();
+            writePrefs(lines);
+            Prefs::ReadPrefs(prefsPath());
+            const EigenschaftenState &e = Eigenschaften;
+            QCOMPARE(e.LocalClientsArray.row(e.LocalClientsArray.highestIndex()), QStringList());
+            QCOMPARE(e.LocalClientsArray.cell(e.LocalClientsArray.highestIndex(), 0), QString());
+            QVERIFY(e.PrefLocalClientsArrayUnavailableClients.spare().trimmed().isEmpty());
+            QVERIFY(!e.PrefID.isEmpty());
+
+            const Values first = dump();
+            const QString id = e.PrefID;
+            QVERIFY(Prefs::WritePrefs(prefsPath()));
+            resetEigenschaften();
+            Prefs::ReadPrefs(prefsPath());
+            QCOMPARE(dump(), first);
+            QCOMPARE(Eigenschaften.PrefID, id);
+        }
     }
 
     void unwritableTargetKeepsOldFile()
