@@ -14,9 +14,11 @@
 #include "platform/MessageBox.h"
 #include "platform/ProcessList.h"
 #include "platform/TextIO.h"
+#include "ui/overview/FensterMain.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -201,6 +203,24 @@ private Q_SLOTS:
         m_timer->setMode(0);
     }
 
+    // With the main window open, each timed check rebuilds its list: a client that has not been
+    // heard of for more than 1230 s is marked "I" by that rebuild.
+    void checkRebuildsOpenMainList()
+    {
+        Eigenschaften.PrefMainListBoxEnabledColums = "True,True,False,True,";
+        FensterMain *main = FensterMain::instance();
+        QVERIFY(app().FensterMainVisible);
+        QApplication::processEvents();
+        const int row = Eigenschaften.FoldingClientArray.addRow(
+            {"IDpeer", "10.0.0.2", "1", "bob", "7", "1", "p1", "", "", "10 %",
+             QString::number(Clock::nowTotalSeconds() - 1300)});
+        m_timer->Event_Action();
+        QTRY_COMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QStringLiteral("I"));
+        main->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!app().FensterMainVisible);
+    }
+
     // The real /proc: a busy process started as the client starts a core, beside a client
     // folder. The next record carries core count 1 and plausible processor figures; when the
     // process ends, a record with count 0 goes out at once.
@@ -244,5 +264,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProcessCheck)
+QTEST_MAIN(TestProcessCheck)
 #include "tst_processcheck.moc"
