@@ -6,6 +6,7 @@
 #include "app/Pictures.h"
 #include "app/Prefs.h"
 #include "app/Statistics.h"
+#include "app/Version.h"
 #include "monitor/FoldingClientRunningCheckTimerKlasse.h"
 #include "monitor/GlobalTimerKlasse.h"
 #include "monitor/WakeNotifierClass.h"
@@ -65,7 +66,7 @@ App::~App()
 
 QString App::LongVersion()
 {
-    return QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);
+    return Version::text();
 }
 
 void App::step(const char *name)

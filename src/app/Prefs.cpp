@@ -1,6 +1,7 @@
 #include "app/Prefs.h"
 
 #include "app/Eigenschaften.h"
+#include "app/Version.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
@@ -297,12 +298,11 @@ ReadResult ReadPrefs(const QString &path)
         if (!TextIO::readTextFile(path, &text)) {
             g_unreadFile = path;
         } else {
-            const QString first = TextIO::LineReader(text).readLine();
-            const qsizetype at = first.indexOf(QLatin1String("Version "), 0, Qt::CaseInsensitive);
-            if (at < 0) {
+            const std::optional<double> version = Version::numberInLine(TextIO::LineReader(text).readLine());
+            if (!version) {
                 readLayout(text, layout10, result);
                 ReadPrefsConvertOldListBoxWidths(result.oldColumnWidths);
-            } else if (const Layout *layout = layoutForVersion(Numbers::Val(QStringView(first).mid(at + 8)))) {
+            } else if (const Layout *layout = layoutForVersion(*version)) {
                 readLayout(text, *layout, result);
                 if (layout->convertOldWidths)
                     ReadPrefsConvertOldListBoxWidths(result.oldColumnWidths);
@@ -337,7 +337,7 @@ bool WritePrefs(const QString &path, QString *error)
         widths += QString::number(w) + QLatin1Char(',');
 
     QStringList lines{
-        QStringLiteral("Version %1%2%3").arg(PS_VERSION_MAJOR).arg(PS_VERSION_MINOR).arg(PS_VERSION_BUG),
+        Version::fileLine(),
         e.PrefID,
         QString::number(e.PrefSendDataTimer),
         e.PrefUDPGroupString,

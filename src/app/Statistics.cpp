@@ -1,6 +1,7 @@
 #include "app/Statistics.h"
 
 #include "app/Eigenschaften.h"
+#include "app/Version.h"
 #include "platform/Numbers.h"
 #include "platform/TextIO.h"
 
@@ -9,8 +10,6 @@
 namespace Statistics {
 
 namespace {
-constexpr double CurrentVersion = PS_VERSION_MAJOR * 100 + PS_VERSION_MINOR * 10 + PS_VERSION_BUG;
-
 // A cell is one line of the file: a line break inside it would shift every later line.
 QString oneLine(QString cell)
 {
@@ -27,10 +26,9 @@ void ReadStatistics(const QString &path)
         return;
     TextIO::LineReader in(text);
     const QString first = in.readLine();
-    const qsizetype at = first.indexOf(QLatin1String("Version "), 0, Qt::CaseInsensitive);
     // Without "Version " the number is read from the line's eighth character on.
-    const QStringView rest = at >= 0 ? QStringView(first).mid(at + 8) : QStringView(first).mid(7);
-    if (Numbers::Val(rest) != CurrentVersion)
+    const double version = Version::numberInLine(first).value_or(Numbers::Val(QStringView(first).mid(7)));
+    if (version != Version::fileNumber())
         return;
     // The count only bounds the rows read: the rows present are read, never more.
     const qint32 count = Numbers::ValInt(in.readLine());
@@ -47,8 +45,7 @@ void ReadStatistics(const QString &path)
 bool WriteStatistics(const QString &path, QString *error)
 {
     const TextTable &cache = Eigenschaften.LocalClientsProgPerHCache;
-    QStringList lines{QStringLiteral("Version %1%2%3").arg(PS_VERSION_MAJOR).arg(PS_VERSION_MINOR).arg(PS_VERSION_BUG),
-                      QString::number(cache.rowCount())};
+    QStringList lines{Version::fileLine(), QString::number(cache.rowCount())};
     for (int r = 0; r < cache.rowCount(); ++r)
         for (int c = 0; c < PphColumnCount; ++c)
             lines.append(oneLine(cache.cell(r, c)));

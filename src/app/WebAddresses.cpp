@@ -1,4 +1,5 @@
 #include "app/WebAddresses.h"
+#include "app/Version.h"
 
 #include <QHash>
 
@@ -69,7 +70,7 @@ void reset()
 
 QString versionText()
 {
-    return QStringLiteral("%1.%2.%3").arg(PS_VERSION_MAJOR).arg(PS_VERSION_MINOR).arg(PS_VERSION_BUG);
+    return Version::text();
 }
 
 QUrl versionCheckPage(const QString &version)
