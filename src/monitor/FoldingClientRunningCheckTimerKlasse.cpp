@@ -51,12 +51,7 @@ FoldingClientRunningCheckTimerKlasse::~FoldingClientRunningCheckTimerKlasse() = 
 
 void FoldingClientRunningCheckTimerKlasse::setMode(int mode)
 {
-    m_mode = mode;
-    m_timer.setSingleShot(mode == 1);
-    if (mode == 0)
-        m_timer.stop();
-    else
-        m_timer.start();
+    m_timer.setMode(mode);
 }
 
 void FoldingClientRunningCheckTimerKlasse::setProcessList(std::unique_ptr<ProcessList> list)

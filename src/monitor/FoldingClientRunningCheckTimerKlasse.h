@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
+#include "platform/ModeTimer.h"
 #include <memory>
 
 class ProcessList;
@@ -20,7 +20,7 @@ public:
     void setPeriod(int milliseconds) { m_timer.setInterval(milliseconds); }
     int period() const { return m_timer.interval(); }
     void setMode(int mode); // 0 off, 1 once, 2 repeating
-    int mode() const { return m_mode; }
+    int mode() const { return m_timer.mode(); }
 
     // The timer's action: one check, then the main list is rebuilt when it is open.
     void Event_Action();
@@ -32,7 +32,6 @@ public:
     ProcessList &processList() { return *m_processes; }
 
 private:
-    QTimer m_timer;
-    int m_mode = 0;
+    ModeTimer m_timer;
     std::unique_ptr<ProcessList> m_processes;
 };

@@ -27,24 +27,16 @@ void GlobalTimerKlasse::setPeriod(qint64 milliseconds)
 
 void GlobalTimerKlasse::setMode(int mode)
 {
-    m_mode = mode;
-    m_timer.setSingleShot(mode == 1);
-    if (mode == 0)
-        m_timer.stop();
-    else if (!m_timer.isActive())
-        m_timer.start();
+    m_timer.setMode(mode);
 }
 
 void GlobalTimerKlasse::restartPeriod()
 {
-    if (m_mode != 0)
-        m_timer.start();
+    m_timer.restart();
 }
 
 void GlobalTimerKlasse::Event_Action()
 {
-    if (m_mode == 1)
-        m_mode = 0;
     App &a = app();
     if (a.UDPCommSocket && a.UDPCommSocket->IsConnected()) {
         TimerActionMethode();

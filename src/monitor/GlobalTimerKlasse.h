@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
+#include "platform/ModeTimer.h"
 
 // The status-send timer: every PrefSendDataTimer minutes it sends the status record of every
 // local client (a send pass). Others ask for a pass at once with TimerActionMethode().
@@ -25,7 +25,7 @@ public:
     void setPeriod(qint64 milliseconds);
     qint64 period() const { return m_timer.interval(); }
     void setMode(int mode); // 0 off, 1 once, 2 repeating
-    int mode() const { return m_mode; }
+    int mode() const { return m_timer.mode(); }
     // Milliseconds to the next tick; -1 while the timer is off.
     int remainingTime() const { return m_timer.remainingTime(); }
     // Starts the period again from now (when the timer runs); the next tick comes one full
@@ -47,6 +47,5 @@ public:
     static void sendAllNow();
 
 private:
-    QTimer m_timer;
-    int m_mode = 0;
+    ModeTimer m_timer;
 };
