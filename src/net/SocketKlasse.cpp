@@ -258,6 +258,10 @@ void SocketKlasse::continuePass()
 void SocketKlasse::finishPass()
 {
     m_passActive = false;
+    if (m_dockIconDue) {
+        m_dockIconDue = false;
+        app().DrawDockIcon(QString(), QString());
+    }
     if (FensterMain *main = FensterMain::ifOpen())
         main->scheduleUpdate_ListBox();
     Q_EMIT readPassFinished();
@@ -348,7 +352,9 @@ void SocketKlasse::Read11Data(const QString &payload)
         RXTableFullRecords += 1;
         return;
     }
-    app().DrawDockIcon(QString(), QString());
+    // The tile shows the state of the whole table: drawn once when the pass ends, not once
+    // for every record (each drawing walks the table).
+    m_dockIconDue = true;
 }
 
 void SocketKlasse::UpdateAll()

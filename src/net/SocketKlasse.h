@@ -137,6 +137,7 @@ private:
     bool m_passActive = false;
     int m_passRead = 0;
     bool m_deliveryScheduled = false;
+    bool m_dockIconDue = false; // a layout-"1.1" record was merged in this pass
     int m_routerHops = 0;
     quint16 m_port = 0;
     bool m_sendToSelf = false;

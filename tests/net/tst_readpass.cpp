@@ -5,6 +5,7 @@
 #include "net/Framing.h"
 #include "net/RecordMerge.h"
 #include "net/SocketKlasse.h"
+#include "platform/DockTile.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 
@@ -155,6 +156,16 @@ private Q_SLOTS:
         socket().receiveForTests(frame(record11("IDpeer", "1", "45 %")));
         socket().ReadData();
         QCOMPARE(Eigenschaften.MaxClientProgress, 45);
+
+        // Many records in one pass: the tile follows the table once, at the end of the pass.
+        Eigenschaften.PrefDockMode = 2;
+        QSignalSpy tileChanges(&DockTile::instance(), &DockTile::changed);
+        for (int p : {50, 60, 70})
+            socket().receiveForTests(frame(record11("IDpeer" + QString::number(p), "1", QString::number(p) + " %")));
+        socket().ReadData();
+        QCOMPARE(Eigenschaften.MaxClientProgress, 70);
+        QCOMPARE(Eigenschaften.MaxClient3Progress, 50);
+        QCOMPARE(tileChanges.size(), 1);
     }
 
     void layoutFallback_data()
@@ -390,5 +401,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReadPass)
+QTEST_MAIN(TestReadPass)
 #include "tst_readpass.moc"
