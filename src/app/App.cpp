@@ -36,11 +36,6 @@ App &app()
     return *g_app;
 }
 
-void setAppInstance(App *instance)
-{
-    g_app = instance;
-}
-
 bool haveWidgets()
 {
     return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;

@@ -150,7 +150,5 @@ private:
 
 // The application object; exists from start-up until the process ends.
 App &app();
-// Tests and main() register the instance.
-void setAppInstance(App *instance);
 // True when the program runs with widgets (a QApplication), false in console-only tests.
 bool haveWidgets();

@@ -68,22 +68,7 @@ void TextTable::clear()
     m_generation = nextGeneration();
 }
 
-bool TextTable::removeRow(int row)
-{
-    if (!isRealRow(row))
-        return false;
-    m_rows.removeAt(row);
-    m_generation = nextGeneration();
-    return true;
-}
 
-int TextTable::findRow(const std::function<bool(const QStringList &)> &predicate) const
-{
-    for (int r = 0; r < rowCount(); ++r)
-        if (predicate(m_rows.at(r)))
-            return r;
-    return -1;
-}
 
 int TextTable::findRow(int column, const QString &value, Qt::CaseSensitivity cs) const
 {

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 // A two-dimensional table of texts with one empty spare row at its highest index.
 // Rows 0 .. highestIndex()-1 are real; the spare row is always empty. A new row fills
@@ -17,7 +16,7 @@ public:
     TextTable(const TextTable &other);
     TextTable &operator=(const TextTable &other);
 
-    // Changes whenever rows may have been replaced (cleared, removed, copied over), so that
+    // Changes whenever rows may have been replaced (cleared or copied over), so that
     // an index kept beside the table can tell it must start afresh. Adding rows and writing
     // cells keep it.
     quint64 generation() const { return m_generation; }
@@ -44,12 +43,6 @@ public:
     // Leaves only the empty spare row.
     void clear();
 
-    // Removes a real row; later rows move up by one. Only for tables whose rows are
-    // not used as lasting identities (the local clients, the cache).
-    bool removeRow(int row);
-
-    // The first real row (from row 0 upward) for which the predicate holds, or -1.
-    int findRow(const std::function<bool(const QStringList &)> &predicate) const;
     // The first real row whose cell in the column equals the text, or -1. Keys are
     // compared without regard to letter case unless asked otherwise.
     int findRow(int column, const QString &value, Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
