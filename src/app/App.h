@@ -69,7 +69,6 @@ public:
     // True while a stop (signal, session end) closes the windows: close checks must not
     // refuse or ask then.
     bool quitIsForced() const { return m_closing && m_forcedQuit; }
-    bool isOpened() const { return m_opened; }
 
     // Preference and statistics files in the user's preferences folder.
     void ReadPrefs();
@@ -119,7 +118,6 @@ public:
     void CheckpointRefreshViews();
 
     // The tray icon, when the desktop has a tray.
-    QSystemTrayIcon *trayIcon() const { return m_tray; }
 
     // Test hooks (command line options of the program, used by the integration tests):
     // --dump-table FILE writes the all-clients table to FILE at quit (one row a line,

@@ -29,7 +29,6 @@ public:
 
     // Seam: where the cores are read from (tests hand in a reader of a fake /proc tree).
     void setProcessList(std::unique_ptr<ProcessList> list);
-    ProcessList &processList() { return *m_processes; }
 
 private:
     ModeTimer m_timer;

@@ -26,9 +26,7 @@ public:
     // is kept in sentDatagrams() and, while SendToSelf is on, comes back to it as from
     // 127.0.0.1 in a later event-loop pass, the way the group delivers own datagrams.
     static std::unique_ptr<SocketKlasse> createDetached();
-    bool isDetached() const { return m_detached; }
     QList<QByteArray> sentDatagrams() const { return m_sent; }
-    void clearSentDatagrams() { m_sent.clear(); }
     // Puts a datagram into the receive queue as if it had arrived from `sender`; a read pass
     // follows in a later event-loop pass (or at once with ReadData()).
     void receiveForTests(const QByteArray &datagram, const QString &sender = QStringLiteral("127.0.0.1"));

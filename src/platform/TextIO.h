@@ -35,7 +35,6 @@ public:
     explicit LineReader(QStringList lines) : m_lines(std::move(lines)) {}
     QString readLine() { return m_next < m_lines.size() ? m_lines.at(m_next++) : QString(); }
     bool atEnd() const { return m_next >= m_lines.size(); }
-    qsizetype lineNumber() const { return m_next; } // lines read so far
 
 private:
     QStringList m_lines;
