@@ -27,6 +27,9 @@
 
 namespace {
 
+// The merge index of the all-clients table, as the socket keeps it.
+RecordMerge::RowIndex mergeIndex;
+
 constexpr qint64 Now = 3'900'000'000;
 
 QString record(int i, int progress)
@@ -126,7 +129,7 @@ Figures run(int clients, const QString &flags, int sortColumn)
         const QString payload = record(i, (r * 13) % 100);
         t.start();
 #ifdef PS_HAVE_MERGE
-        RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, payload, Now);
+        RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, mergeIndex, payload, Now);
 #else
         Eigenschaften.FoldingClientArray.setCell(i, FcaProgress, QStringLiteral("%1 %").arg((r * 13) % 100));
 #endif
@@ -144,7 +147,7 @@ Figures run(int clients, const QString &flags, int sortColumn)
     for (int k = 0; k < 100; ++k) {
         const int i = (k * 104729) % clients;
 #ifdef PS_HAVE_MERGE
-        RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, record(i, k % 100), Now);
+        RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, mergeIndex, record(i, k % 100), Now);
 #else
         Eigenschaften.FoldingClientArray.setCell(i, FcaProgress, QStringLiteral("%1 %").arg(k % 100));
 #endif

@@ -14,6 +14,9 @@
 #include "platform/DockTile.h"
 #include "platform/Paths.h"
 #include "platform/TextIO.h"
+#include "ui/common/WindowLink.h"
+#include "ui/detail/FensterInfoSheet.h"
+#include "ui/overview/FensterCPUHistory.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
 
@@ -45,12 +48,28 @@ App::App()
 {
     if (!g_app)
         g_app = this;
+
+    WindowLink &windows = WindowLink::instance();
+    windows.reset();
+    connect(&windows, &WindowLink::clearFoldingClientArrayRequested, this, &App::ClearFoldingClientArray);
+
+    GlobalTimer = std::make_unique<GlobalTimerKlasse>(Eigenschaften, Unitinfo, &exchangeLink());
+    connect(GlobalTimer.get(), &GlobalTimerKlasse::progressRead, this, &App::DrawDockIcon);
+    connect(GlobalTimer.get(), &GlobalTimerKlasse::logMessage, this, &App::AddToLog);
+
     if (haveWidgets())
         installDesktop();
 }
 
 App::~App()
 {
+    // Workers go before the rest of the application object, the socket last (the timers and
+    // the notifier use it through the exchange link).
+    WakeNotifier.reset();
+    FoldingClientRunningCheckTimer.reset();
+    GlobalTimer.reset();
+    WindowLink::instance().setSocket(nullptr);
+    UDPCommSocket.reset();
     if (Menueleiste1::exists())
         Menueleiste1::instance().clearApplicationHandlers();
     delete m_tray;
@@ -147,6 +166,131 @@ qint64 App::SendDataTimerMilliseconds(qint32 minutes)
     return qint64(SendDataTimerMinutes(minutes)) * 60000;
 }
 
+void App::setSocket(std::unique_ptr<SocketKlasse> socket)
+{
+    UDPCommSocket = std::move(socket);
+    ++m_socketGeneration;
+    SocketKlasse *s = UDPCommSocket.get();
+    WindowLink::instance().setSocket(s);
+    if (!s)
+        return;
+    connect(s, &SocketKlasse::recordsMerged, this, [this](const QList<int> &, bool layout11) {
+        // The tile shows the state of the whole table: drawn once per pass.
+        if (layout11)
+            DrawDockIcon(QString(), QString());
+    });
+    connect(s, &SocketKlasse::readPassFinished, this, &App::onReadPassFinished);
+    connect(s, &SocketKlasse::updateRequested, GlobalTimer.get(), &GlobalTimerKlasse::sendNowAndRestartPeriod);
+}
+
+void App::setCheckTimer(std::unique_ptr<FoldingClientRunningCheckTimerKlasse> timer)
+{
+    FoldingClientRunningCheckTimer = std::move(timer);
+    FoldingClientRunningCheckTimerKlasse *t = FoldingClientRunningCheckTimer.get();
+    if (!t)
+        return;
+    connect(t, &FoldingClientRunningCheckTimerKlasse::coresChanged, this, &App::onCoresChanged);
+    connect(t, &FoldingClientRunningCheckTimerKlasse::sendNowRequested, GlobalTimer.get(),
+            &GlobalTimerKlasse::TimerActionMethode);
+    connect(t, &FoldingClientRunningCheckTimerKlasse::historyPointAdded, this, &App::onHistoryPointAdded);
+    connect(t, &FoldingClientRunningCheckTimerKlasse::checkFinished, this, &App::onCheckFinished);
+    connect(t, &FoldingClientRunningCheckTimerKlasse::logMessage, this, &App::AddToLog);
+}
+
+void App::setWakeNotifier(std::unique_ptr<WakeNotifierClass> notifier)
+{
+    WakeNotifier = std::move(notifier);
+    WakeNotifierClass *n = WakeNotifier.get();
+    if (!n)
+        return;
+    connect(n, &WakeNotifierClass::sleepDemanded, this, &App::onSleepDemanded);
+    connect(n, &WakeNotifierClass::wokeUp, this, [this] { GlobalTimer->setSendSleepInfo(false); });
+}
+
+bool App::isConnected() const
+{
+    return UDPCommSocket && UDPCommSocket->IsConnected();
+}
+
+bool App::heardLayout10() const
+{
+    return UDPCommSocket && (UDPCommSocket->RX10Packets > 0 || UDPCommSocket->RXUnknownPackets > 0);
+}
+
+QString App::localAddress() const
+{
+    return UDPCommSocket ? UDPCommSocket->LocalAddress() : QString();
+}
+
+void App::sendRecord(const QString &layout, const QString &record)
+{
+    if (!UDPCommSocket)
+        return;
+    UDPCommSocket->MessageProtocolVersion = layout;
+    if (UDPCommSocket->IsConnected())
+        UDPCommSocket->GroupBroadcast(record);
+}
+
+void App::reopen()
+{
+    StartUDPComm();
+}
+
+void App::requestUpdateAll()
+{
+    if (UDPCommSocket)
+        UDPCommSocket->UpdateAll();
+}
+
+double App::socketReads() const
+{
+    return UDPCommSocket ? UDPCommSocket->RXPackets : 0;
+}
+
+void App::onReadPassFinished()
+{
+    if (FensterMain *main = FensterMain::ifOpen())
+        main->scheduleUpdate_ListBox();
+    if (WindowLink::instance().FensterInfoSheetVisible) {
+        if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
+            sheet->Update_InfoFields();
+    }
+}
+
+void App::onCoresChanged(bool started)
+{
+    if (!started) {
+        GlobalTimer->TimerActionMethode();
+        return;
+    }
+    // Cores started: send now and start the send period afresh from this moment.
+    GlobalTimer->setPeriod(SendDataTimerMilliseconds(Eigenschaften.PrefSendDataTimer));
+    GlobalTimer->sendNowAndRestartPeriod();
+}
+
+void App::onHistoryPointAdded()
+{
+    if (!WindowLink::instance().FensterCPUHistoryVisible)
+        return;
+    if (FensterCPUHistory *history = FensterCPUHistory::ifOpen())
+        history->refreshGraph();
+}
+
+void App::onCheckFinished()
+{
+    if (!WindowLink::instance().FensterMainVisible)
+        return;
+    if (FensterMain *main = FensterMain::ifOpen())
+        main->scheduleUpdate_ListBox();
+}
+
+void App::onSleepDemanded()
+{
+    // Every record of this pass carries "S" and is on the wire when this returns.
+    GlobalTimer->setSendSleepInfo(true);
+    GlobalTimer->sendAllNow();
+}
+
 void App::Event_Open()
 {
     if (m_opened)
@@ -162,7 +306,7 @@ void App::Event_Open()
     ReadStatistics();
 
     step("WakeNotifier");
-    WakeNotifier = std::make_unique<WakeNotifierClass>();
+    setWakeNotifier(std::make_unique<WakeNotifierClass>(Eigenschaften, &exchangeLink()));
     if (WakeNotifier->Valid())
         WakeNotifier->setCallEvents(true);
 
@@ -170,7 +314,7 @@ void App::Event_Open()
     StartUDPComm();
 
     step("FoldingClientRunningCheckTimer");
-    FoldingClientRunningCheckTimer = std::make_unique<FoldingClientRunningCheckTimerKlasse>();
+    setCheckTimer(std::make_unique<FoldingClientRunningCheckTimerKlasse>(Eigenschaften, Unitinfo));
     FoldingClientRunningCheckTimer->setPeriod(15000);
     FoldingClientRunningCheckTimer->setMode(2);
 
@@ -185,7 +329,6 @@ void App::Event_Open()
     // values give 1); the milliseconds are computed in 64 bits.
     step("GlobalTimer");
     Eigenschaften.PrefSendDataTimer = SendDataTimerMinutes(Eigenschaften.PrefSendDataTimer);
-    GlobalTimer = std::make_unique<GlobalTimerKlasse>();
     GlobalTimer->setPeriod(SendDataTimerMilliseconds(Eigenschaften.PrefSendDataTimer));
     GlobalTimer->setMode(2);
 
@@ -243,8 +386,7 @@ void App::Event_Close()
     DockTile::instance().restore();
 
     step("TimersOff");
-    if (GlobalTimer)
-        GlobalTimer->setMode(0);
+    GlobalTimer->setMode(0);
     if (FoldingClientRunningCheckTimer)
         FoldingClientRunningCheckTimer->setMode(0);
 
@@ -252,8 +394,8 @@ void App::Event_Close()
     // here, so the records are on the wire before the files are written and the process
     // ends (a pass started on the event loop would never run).
     step("ShutdownSend");
-    GlobalTimerKlasse::SendShutdownInfo = true;
-    GlobalTimerKlasse::sendAllNow();
+    GlobalTimer->setSendShutdownInfo(true);
+    GlobalTimer->sendAllNow();
 
     step("WriteStatistics");
     WriteStatistics();
@@ -278,7 +420,8 @@ void App::Event_Deactivate()
 {
     if (!m_opened || m_closing)
         return;
-    if (FensterMainVisible && Eigenschaften.PrefHideMainOnDeactivate && !FensterInfoSheetVisible) {
+    const WindowLink &windows = WindowLink::instance();
+    if (windows.FensterMainVisible && Eigenschaften.PrefHideMainOnDeactivate && !windows.FensterInfoSheetVisible) {
         MainHiddenOnDeactivate = true;
         if (FensterMain *main = FensterMain::ifOpen())
             main->close();
@@ -325,12 +468,14 @@ bool App::quit(int exitCode, QuitKind kind)
         return true;
     m_closing = true;
     m_forcedQuit = kind == QuitKind::Stop;
+    WindowLink::instance().setQuitState(true, m_forcedQuit);
 
     step("CloseWindows");
     if (!closeWindows(m_forcedQuit)) {
         // A window refused (the user can put it right and quit again).
         m_closing = false;
         m_forcedQuit = false;
+        WindowLink::instance().setQuitState(false, false);
         return false;
     }
 
@@ -380,7 +525,7 @@ void App::WriteStatistics()
 void App::ClearFoldingClientArray()
 {
     Eigenschaften.FoldingClientArray.clear();
-    Q_EMIT foldingClientArrayCleared();
+    Q_EMIT WindowLink::instance().foldingClientArrayCleared();
     // The list's rows name table rows: rebuild now, so that no list row points at a row
     // that no longer exists.
     if (FensterMain *main = FensterMain::ifOpen())

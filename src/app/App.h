@@ -1,5 +1,8 @@
 #pragma once
 
+#include "monitor/ExchangeLink.h"
+#include "monitor/UnitinfoCache.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,13 +17,15 @@ class QSystemTrayIcon;
 class QMenu;
 
 // The application object: owns the long-lived workers (the multicast socket, the two
-// timers and the sleep/wake notifier), keeps the window flags, runs the start and close
-// sequences and offers small services to the rest of the program.
+// timers and the sleep/wake notifier) and is the one place that wires them to each other and
+// to the windows: workers get the shared state and the exchange when they are made and report
+// by signals; windows reach the application only through WindowLink. It runs the start and
+// close sequences and offers small services to the rest of the program.
 //
 // With a QApplication the constructor also sets up what the desktop needs before the
 // event loop runs: the menu bar Menueleiste1 with the application's ten handlers, the
 // program icon, the tray icon (where the desktop has a tray) and the activation events.
-class App : public QObject
+class App : public QObject, private ExchangeLink
 {
     Q_OBJECT
 public:
@@ -31,16 +36,22 @@ public:
     App();
     ~App() override;
 
-    // Owned workers. Replaced objects are released.
+    // The local clients' unitinfo.txt, shared by the send pass and the process check.
+    UnitinfoCache Unitinfo;
+
+    // Owned workers, read here; replaced only through the setters below, which wire them.
+    // The send timer exists from the start (its period is set by the open sequence); the
+    // others are made by the open sequence.
     std::unique_ptr<SocketKlasse> UDPCommSocket;
     std::unique_ptr<GlobalTimerKlasse> GlobalTimer;
     std::unique_ptr<FoldingClientRunningCheckTimerKlasse> FoldingClientRunningCheckTimer;
     std::unique_ptr<WakeNotifierClass> WakeNotifier;
+    void setSocket(std::unique_ptr<SocketKlasse> socket);
+    void setCheckTimer(std::unique_ptr<FoldingClientRunningCheckTimerKlasse> timer);
+    void setWakeNotifier(std::unique_ptr<WakeNotifierClass> notifier);
+    // The exchange as the workers see it (whichever socket is current).
+    ExchangeLink &exchangeLink() { return *this; }
 
-    // Window flags: set by the windows' own open and close steps.
-    bool FensterMainVisible = false;
-    bool FensterInfoSheetVisible = false;
-    bool FensterCPUHistoryVisible = false;
     bool FirstRun = false;
     bool MainHiddenOnDeactivate = false;
     QString PrefMainWindowListBoxOldColumnWidths;
@@ -82,7 +93,7 @@ public:
     // Services for the rest of the program.
     void AddToLog(const QString &text) { Q_UNUSED(text) }
     // Empties FoldingClientArray; an open main window rebuilds its list at once, so that
-    // no view keeps a row number that no longer exists.
+    // no view keeps a row number that no longer exists (WindowLink::foldingClientArrayCleared).
     void ClearFoldingClientArray();
     static QString FormatDateTimeString(double totalSeconds, int style);
     static QString ConvertMonthToString(int month);
@@ -128,11 +139,24 @@ public:
     // Tests read the order of the start and close steps here (nullptr: not recorded).
     QStringList *stepTrace = nullptr;
 
-Q_SIGNALS:
-    // Emitted after the all-clients table was cleared.
-    void foldingClientArrayCleared();
-
 private:
+    // ExchangeLink, over the current socket.
+    bool isConnected() const override;
+    bool heardLayout10() const override;
+    QString localAddress() const override;
+    void sendRecord(const QString &layout, const QString &record) override;
+    void reopen() override;
+    void requestUpdateAll() override;
+    quint64 socketGeneration() const override { return m_socketGeneration; }
+    double socketReads() const override;
+
+    // Reactions to the workers' signals.
+    void onReadPassFinished();
+    void onCoresChanged(bool started);
+    void onHistoryPointAdded();
+    void onCheckFinished();
+    void onSleepDemanded();
+
     void step(const char *name);
     void installDesktop();
     void bindApplicationMenuHandlers();
@@ -142,6 +166,7 @@ private:
     bool m_closing = false;
     bool m_forcedQuit = false;
     bool m_closed = false;
+    quint64 m_socketGeneration = 0;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
 };

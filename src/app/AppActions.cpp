@@ -2,12 +2,14 @@
 #include "app/Eigenschaften.h"
 #include "app/Menueleiste1.h"
 #include "app/WebAddresses.h"
-#include "net/FensterStatistik.h"
+#include "net/RecordMerge.h"
 #include "net/SocketKlasse.h"
+#include "ui/common/WindowLink.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterMain.h"
+#include "ui/overview/FensterStatistik.h"
 #include "ui/settings/FensterEinstellung.h"
 #include "ui/settings/WindowUeber.h"
 
@@ -93,10 +95,7 @@ bool App::_MenuFileCheckpointReset_Action()
 
 bool App::CheckpointIsSet()
 {
-    if (!Menueleiste1::exists())
-        return false;
-    const QAction *item = Menueleiste1::MenuFileCheckpoint();
-    return item && item->isChecked();
+    return Menueleiste1::checkpointIsSet();
 }
 
 void App::CheckpointSet()
@@ -104,22 +103,20 @@ void App::CheckpointSet()
     Eigenschaften.CheckpointSetDate = Clock::nowTotalSeconds();
     if (haveWidgets())
         Menueleiste1::MenuFileCheckpoint()->setChecked(true);
-    // Every real row: "0:" and the progress percent (the progress text less its " %").
+    // Every real row starts its mark afresh, as a newly merged row does.
     TextTable &table = Eigenschaften.FoldingClientArray;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const QString progress = table.cell(row, FcaProgress);
-        table.setCell(row, FcaCheckpointMark,
-                      QStringLiteral("0:") + progress.left(std::max<qsizetype>(0, progress.size() - 2)));
-    }
+    for (int row = 0; row < table.rowCount(); ++row)
+        table.setCell(row, FcaCheckpointMark, RecordMerge::firstCheckpointMark(table.cell(row, FcaProgress)));
 }
 
 void App::CheckpointRefreshViews()
 {
-    if (FensterMainVisible) {
+    const WindowLink &windows = WindowLink::instance();
+    if (windows.FensterMainVisible) {
         if (FensterMain *main = FensterMain::ifOpen())
             main->Update_ListBox();
     }
-    if (FensterInfoSheetVisible) {
+    if (windows.FensterInfoSheetVisible) {
         if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
             sheet->Update_InfoFields();
     }

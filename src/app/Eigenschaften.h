@@ -102,6 +102,9 @@ struct EigenschaftenState
     qint32 LastUDPCommError = 0;
     qint32 DefectUDPDatagrams = 0;
     double RequestedNilObjects = 0;
+    // When the last update request caused by a lost or defective datagram went out (kept
+    // here, not in the socket, so that reopening the socket does not lift the limit).
+    std::optional<qint64> LastNilRequestTime;
 
     // Working values kept by one part between its calls.
     qint32 MaxClientProgress = 0;

@@ -219,6 +219,14 @@ QAction *Menueleiste1::DateiSchliessen()
 {
     return instance()._Lookup(QStringLiteral("DateiSchließen"));
 }
+bool Menueleiste1::checkpointIsSet()
+{
+    if (!exists())
+        return false;
+    const QAction *item = MenuFileCheckpoint();
+    return item && item->isChecked();
+}
+
 QAction *Menueleiste1::MenuFileCheckpoint()
 {
     return instance()._Lookup(QStringLiteral("MenuFileCheckpoint"));

@@ -68,6 +68,8 @@ public:
     // The global accessors of three items.
     static QAction *DateiSchliessen();
     static QAction *MenuFileCheckpoint();
+    // The checkpoint is on: the check mark of MenuFileCheckpoint (false without a menu bar).
+    static bool checkpointIsSet();
     static QAction *MenuFileUpdate();
 
     // A new menu bar showing the shared menus, for one window.

@@ -1,23 +1,52 @@
 #include "monitor/GlobalTimerKlasse.h"
 
-#include "app/App.h"
 #include "app/Eigenschaften.h"
-#include "monitor/ReadFoldingStatusFileThread.h"
-#include "net/SocketKlasse.h"
+#include "monitor/ExchangeLink.h"
 
+#include <QTimer>
+#include <algorithm>
 #include <limits>
 
-void GlobalTimerKlasse::resetFlags()
+// One send pass that goes on in the next event-loop pass after every row.
+class GlobalTimerKlasse::SendPass : public QObject
 {
-    SendShutdownInfo = false;
-    SendSleepInfo = false;
-}
+public:
+    explicit SendPass(GlobalTimerKlasse &owner) : QObject(&owner), m_owner(owner) { ++m_owner.m_pendingPasses; }
+    ~SendPass() override { --m_owner.m_pendingPasses; }
 
-GlobalTimerKlasse::GlobalTimerKlasse(QObject *parent) : QObject(parent)
+    void step()
+    {
+        // The number of rows is read afresh at every step; rows added meanwhile are visited.
+        if (m_next >= m_owner.m_context.state.LocalClientsArray.rowCount()) {
+            deleteLater();
+            return;
+        }
+        m_owner.readRow(m_next++);
+        QTimer::singleShot(0, this, [this] { step(); });
+    }
+
+private:
+    GlobalTimerKlasse &m_owner;
+    int m_next = 0;
+};
+
+GlobalTimerKlasse::GlobalTimerKlasse(EigenschaftenState &state, UnitinfoCache &unitinfo, ExchangeLink *link,
+                                     QObject *parent)
+    : QObject(parent), m_context{state, unitinfo, link}
 {
+    m_context.progressRead = [this](const QString &machineID, const QString &progress) {
+        Q_EMIT progressRead(machineID, progress);
+    };
+    m_context.log = [this](const QString &text) { Q_EMIT logMessage(text); };
     m_timer.setTimerType(Qt::CoarseTimer);
     m_timer.setInterval(60000); // one minute until a period is set: never a 0 ms timer that fires in a loop
     connect(&m_timer, &QTimer::timeout, this, &GlobalTimerKlasse::Event_Action);
+}
+
+GlobalTimerKlasse::~GlobalTimerKlasse()
+{
+    // Passes still queued go with their owner.
+    qDeleteAll(findChildren<SendPass *>(Qt::FindDirectChildrenOnly));
 }
 
 void GlobalTimerKlasse::setPeriod(qint64 milliseconds)
@@ -37,26 +66,39 @@ void GlobalTimerKlasse::restartPeriod()
 
 void GlobalTimerKlasse::Event_Action()
 {
-    App &a = app();
-    if (a.UDPCommSocket && a.UDPCommSocket->IsConnected()) {
+    if (m_context.link && m_context.link->isConnected()) {
         TimerActionMethode();
         return;
     }
-    Eigenschaften.LastUDPCommError = 666;
-    a.StartUDPComm();
+    m_context.state.LastUDPCommError = 666;
+    if (m_context.link)
+        m_context.link->reopen();
 }
 
 void GlobalTimerKlasse::TimerActionMethode()
 {
-    startSendPass();
+    if (m_context.state.LocalClientsArray.rowCount() <= 0)
+        return;
+    auto *pass = new SendPass(*this);
+    QTimer::singleShot(0, pass, [pass] { pass->step(); });
 }
 
-void GlobalTimerKlasse::startSendPass()
+void GlobalTimerKlasse::sendNowAndRestartPeriod()
 {
-    ReadFoldingStatusFileThread::startPass();
+    TimerActionMethode();
+    setMode(2);
+    restartPeriod();
 }
 
 void GlobalTimerKlasse::sendAllNow()
 {
-    ReadFoldingStatusFileThread::runPassNow();
+    for (int row = 0; row < m_context.state.LocalClientsArray.rowCount(); ++row)
+        readRow(row);
+}
+
+void GlobalTimerKlasse::readRow(int row)
+{
+    ReadFoldingStatusFileThread reader(m_context);
+    reader.LocalClientID = row;
+    reader.Event_Run();
 }

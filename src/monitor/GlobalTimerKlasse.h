@@ -1,26 +1,34 @@
 #pragma once
 
-#include <QObject>
+#include "monitor/ReadFoldingStatusFileThread.h"
 #include "platform/ModeTimer.h"
 
+#include <QObject>
+
+struct EigenschaftenState;
+class ExchangeLink;
+class UnitinfoCache;
+
 // The status-send timer: every PrefSendDataTimer minutes it sends the status record of every
-// local client (a send pass). Others ask for a pass at once with TimerActionMethode().
+// local client (a send pass). Others ask for a pass at once with TimerActionMethode(), or for
+// a pass with the period started afresh with sendNowAndRestartPeriod().
 //
-// The shutdown and sleep flags belong to the process, not to one timer object: the client
-// process check replaces App::GlobalTimer when cores start, and a sleep or quit that is under
-// way must survive that.
+// It works on the shared state, the unitinfo cache and the exchange handed in when it is
+// made; the application keeps one for the whole run.
 class GlobalTimerKlasse : public QObject
 {
     Q_OBJECT
 public:
-    // The program is quitting: every record built from now on carries the status "X".
-    static inline bool SendShutdownInfo = false;
-    // The computer is going to sleep: records carry the status "S" (until the wake-up).
-    static inline bool SendSleepInfo = false;
-    // Test seam: both flags back to false.
-    static void resetFlags();
+    GlobalTimerKlasse(EigenschaftenState &state, UnitinfoCache &unitinfo, ExchangeLink *link,
+                      QObject *parent = nullptr);
+    ~GlobalTimerKlasse() override;
 
-    explicit GlobalTimerKlasse(QObject *parent = nullptr);
+    // The program is quitting: every record built from now on carries the status "X".
+    bool sendShutdownInfo() const { return m_context.sendShutdownInfo; }
+    void setSendShutdownInfo(bool on) { m_context.sendShutdownInfo = on; }
+    // The computer is going to sleep: records carry the status "S" (until the wake-up).
+    bool sendSleepInfo() const { return m_context.sendSleepInfo; }
+    void setSendSleepInfo(bool on) { m_context.sendSleepInfo = on; }
 
     void setPeriod(qint64 milliseconds);
     qint64 period() const { return m_timer.interval(); }
@@ -36,16 +44,31 @@ public:
     // noted and the socket is opened anew, and nothing is sent on this tick.
     void Event_Action();
 
-    // Starts a send pass: every local client row is read and its record sent, one row per
-    // event-loop pass. Callable from anywhere.
+    // Starts a send pass: every real row of LocalClientsArray is read and its record sent, one
+    // row per event-loop pass, the number of rows read afresh before every step.
     void TimerActionMethode();
-
-    // The same without a timer object.
-    static void startSendPass();
+    // Sends every local client's status now and starts the period again from this moment, the
+    // timer repeating (cores started, or a peer asked for everybody's status).
+    void sendNowAndRestartPeriod();
     // A send pass that has read and sent every row when it returns: the records are on the
     // wire before the caller goes on (the shutdown records at quit, the sleep records).
-    static void sendAllNow();
+    void sendAllNow();
+    // Passes started and not yet at their end.
+    int pendingPasses() const { return m_pendingPasses; }
+
+    // The reader context every row's reader works with (tests run single rows with it).
+    ReadFoldingStatusFileThread::Context &readerContext() { return m_context; }
+
+Q_SIGNALS:
+    // A client was read while a dock mode is set: the tile shows its progress.
+    void progressRead(const QString &machineID, const QString &progress);
+    void logMessage(const QString &text);
 
 private:
+    class SendPass;
+    void readRow(int row);
+
+    ReadFoldingStatusFileThread::Context m_context;
     ModeTimer m_timer;
+    int m_pendingPasses = 0;
 };

@@ -3,11 +3,9 @@
 #include "app/Eigenschaften.h"
 #include "app/TextTable.h"
 #include "monitor/StatusRecord.h"
+#include "monitor/UnitinfoCache.h"
 #include "platform/Numbers.h"
-#include "platform/TextIO.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -32,7 +30,11 @@ bool usableSums(double sum, double count)
 UnitProgress ReadUnitinfo(const QString &text)
 {
     // The same reading of unitinfo.txt as the status record's.
-    const StatusRecord::UnitInfo info = StatusRecord::parseUnitInfo(text);
+    return ReadUnitinfo(StatusRecord::parseUnitInfo(text));
+}
+
+UnitProgress ReadUnitinfo(const StatusRecord::UnitInfo &info)
+{
     UnitProgress out;
     if (info.progressFound) {
         const double value = Numbers::Val(info.progress);
@@ -41,8 +43,7 @@ UnitProgress ReadUnitinfo(const QString &text)
             out.percent = Numbers::toInt32(value);
         }
     }
-    if (info.nameFound)
-        out.key = info.name.trimmed().toUpper();
+    out.key = StatusRecord::workUnitKey(info);
     return out;
 }
 
@@ -150,22 +151,18 @@ bool StepRow(TextTable &local, int row, TextTable &cache, const UnitProgress &pr
     return false;
 }
 
-bool UpdateProgressRates(qint64 now, const Log &log)
+bool UpdateProgressRates(EigenschaftenState &state, UnitinfoCache &unitinfo, qint64 now, const Log &log)
 {
     bool anyFromCache = false;
-    TextTable &local = Eigenschaften.LocalClientsArray;
+    TextTable &local = state.LocalClientsArray;
     for (int row = 0; row < local.rowCount(); ++row) {
-        const QString configPath = local.cell(row, LcaConfigPath);
-        if (configPath.isEmpty() || !QDir::isAbsolutePath(configPath))
+        const UnitinfoCache::Entry file = unitinfo.lookup(local.cell(row, LcaConfigPath));
+        if (!file.read)
             continue;
-        const QString unitinfo = QFileInfo(configPath).path() + QStringLiteral("/unitinfo.txt");
-        QString text;
-        if (!TextIO::readTextFile(unitinfo, &text) || text.isEmpty())
-            continue;
-        const UnitProgress progress = ReadUnitinfo(text);
+        const UnitProgress progress = ReadUnitinfo(file.info);
         if (!progress.found)
             continue;
-        if (StepRow(local, row, Eigenschaften.LocalClientsProgPerHCache, progress, now, log))
+        if (StepRow(local, row, state.LocalClientsProgPerHCache, progress, now, log))
             anyFromCache = true;
     }
     return anyFromCache;

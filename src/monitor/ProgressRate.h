@@ -3,7 +3,13 @@
 #include <QString>
 #include <functional>
 
+struct EigenschaftenState;
 class TextTable;
+class UnitinfoCache;
+
+namespace StatusRecord {
+struct UnitInfo;
+}
 
 // The progress-rate estimate: how many seconds one percent of each local client's current
 // work unit takes, measured at the process checks while cores run.
@@ -28,6 +34,7 @@ struct UnitProgress
     QString key;
 };
 UnitProgress ReadUnitinfo(const QString &text);
+UnitProgress ReadUnitinfo(const StatusRecord::UnitInfo &info);
 
 // The plain decimal text of a real number as the estimate texts use it ("600", "612.5"):
 // no grouping, no exponent, read back by the program's number reading.
@@ -38,8 +45,9 @@ QString RealText(double value);
 bool StepRow(TextTable &local, int row, TextTable &cache, const UnitProgress &progress, qint64 now,
              const Log &log = {});
 
-// The step for every local client row, each reading its client's unitinfo.txt (beside
-// client.cfg). Returns true when at least one row started its tracker from the cache.
-bool UpdateProgressRates(qint64 now, const Log &log = {});
+// The step for every local client row of `state`, each with its client's unitinfo.txt
+// (beside client.cfg) as `unitinfo` has it. Returns true when at least one row started its
+// tracker from the cache.
+bool UpdateProgressRates(EigenschaftenState &state, UnitinfoCache &unitinfo, qint64 now, const Log &log = {});
 
 } // namespace ProgressRate

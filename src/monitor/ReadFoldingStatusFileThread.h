@@ -1,13 +1,40 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <functional>
+
+struct EigenschaftenState;
+class ExchangeLink;
+class UnitinfoCache;
 
 // Reads one local client's unitinfo.txt, keeps two columns of its LocalClientsArray row,
-// redraws the dock icon when a dock mode is set, builds the client's status record and hands it
-// to the socket's GroupBroadcast.
+// reports the progress for the tile, builds the client's status record and hands it to the
+// exchange.
 class ReadFoldingStatusFileThread
 {
 public:
+    // What the reader works on; the send timer owns one and hands it to every reader.
+    struct Context
+    {
+        EigenschaftenState &state;
+        UnitinfoCache &unitinfo;
+        ExchangeLink *link = nullptr; // nullptr: records are built, not sent
+        // The program is quitting: every record built from now on carries the status "X".
+        bool sendShutdownInfo = false;
+        // The computer is going to sleep: records carry the status "S" (until the wake-up).
+        bool sendSleepInfo = false;
+        // For each client (its client.cfg path): the modification time of the unitinfo.txt
+        // whose date error was reported last, so that it is reported once per change.
+        QHash<QString, qint64> reportedDateErrors;
+        // Called with the machine ID and progress text of every client read while a dock mode
+        // is set (the tile shows them).
+        std::function<void(const QString &machineID, const QString &progress)> progressRead;
+        std::function<void(const QString &)> log;
+    };
+
+    explicit ReadFoldingStatusFileThread(Context &context) : m_context(context) {}
+
     // The LocalClientsArray row the next run reports on.
     int LocalClientID = 0;
     // Modification time of the unitinfo.txt of the last run (total seconds), 0 before one.
@@ -21,15 +48,6 @@ public:
     // A unitinfo.txt date as total seconds, in the current year (see StatusRecord).
     static double GetTotalsecondsForDate(const QString &text);
 
-    // A send pass: every real row of LocalClientsArray once, one row per event-loop pass, the
-    // number of rows read afresh before every step.
-    static void startPass();
-    // A send pass run to its end before it returns.
-    static void runPassNow();
-    // Passes started and not yet at their end.
-    static int pendingPasses();
-
-    // A date whose month cannot be read is reported once per client and file modification.
-    // Test seam: forget what was reported.
-    static void resetDateErrorMemory();
+private:
+    Context &m_context;
 };

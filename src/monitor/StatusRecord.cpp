@@ -98,6 +98,11 @@ Times times(const UnitInfo &info, const QDateTime &nowLocal)
     return t;
 }
 
+QString workUnitKey(const UnitInfo &info)
+{
+    return info.nameFound ? info.name.trimmed().toUpper() : QString();
+}
+
 QString progressText(const UnitInfo &info)
 {
     return info.progressFound ? info.progress + QStringLiteral(" %") : QStringLiteral("?");
@@ -138,7 +143,7 @@ QStringList fields(const Inputs &in)
 {
     const QString name = in.nameFound ? in.workUnitName : QStringLiteral("-");
     const QString group = QString::number(in.groupCode);
-    if (in.layout == QLatin1String("1.0")) {
+    if (in.layout == Layout10) {
         return {in.localAddress,
                 in.machineID,
                 in.userName,

@@ -9,6 +9,10 @@
 // 15 fields of the record in layout "1.0" or "1.1".
 namespace StatusRecord {
 
+// The two record layouts.
+inline const QString Layout10 = QStringLiteral("1.0");
+inline const QString Layout11 = QStringLiteral("1.1");
+
 // The values of a unitinfo.txt. A value runs from its label to the end of its line (LF, CRLF
 // or CR); the progress value ends at the first "%" of its line.
 struct UnitInfo
@@ -52,6 +56,10 @@ Times times(const UnitInfo &info, const QDateTime &nowLocal);
 
 // The progress text of a record: the number and " %", or "?" when the file gives none.
 QString progressText(const UnitInfo &info);
+
+// The key of the work unit a file names: its name trimmed and in upper case; empty when the
+// file names none. The send pass keeps it with the client, the progress-rate cache is keyed by it.
+QString workUnitKey(const UnitInfo &info);
 
 // The status field and the two processor fields.
 struct StatusInputs

@@ -1,9 +1,7 @@
 #include "monitor/WakeNotifierClass.h"
 
-#include "app/App.h"
 #include "app/Eigenschaften.h"
-#include "monitor/GlobalTimerKlasse.h"
-#include "net/SocketKlasse.h"
+#include "monitor/ExchangeLink.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -19,7 +17,7 @@ const QString Login1Service = QStringLiteral("org.freedesktop.login1");
 const QString Login1Path = QStringLiteral("/org/freedesktop/login1");
 const QString Login1Manager = QStringLiteral("org.freedesktop.login1.Manager");
 
-std::function<void()> g_sendPass;
+// Every notifier has its own bus connection, named uniquely in the process.
 int g_connectionCounter = 0;
 
 // The system bus: DBUS_SYSTEM_BUS_ADDRESS when set, else the standard socket.
@@ -29,28 +27,10 @@ QString systemBusAddress()
     return address.isEmpty() ? QStringLiteral("unix:path=/var/run/dbus/system_bus_socket") : address;
 }
 
-void setSleepFlag(bool on)
-{
-    GlobalTimerKlasse::SendSleepInfo = on;
-}
-
-void sendPass()
-{
-    if (g_sendPass) {
-        g_sendPass();
-        return;
-    }
-    GlobalTimerKlasse::sendAllNow();
-}
-
 } // namespace
 
-void WakeNotifierClass::setSendPassForTest(std::function<void()> pass)
-{
-    g_sendPass = std::move(pass);
-}
-
-WakeNotifierClass::WakeNotifierClass(QObject *parent) : QObject(parent)
+WakeNotifierClass::WakeNotifierClass(EigenschaftenState &state, ExchangeLink *link, QObject *parent)
+    : QObject(parent), m_state(state), m_link(link)
 {
     m_connectionName = QStringLiteral("ProteinSentinelSleepWake%1").arg(++g_connectionCounter);
     QDBusConnection bus = QDBusConnection::connectToBus(systemBusAddress(), m_connectionName);
@@ -129,10 +109,9 @@ void WakeNotifierClass::prepareForSleep(bool start)
 
 void WakeNotifierClass::Event_SleepDemand()
 {
-    setSleepFlag(true);
-    // Every record of this pass carries "S"; it has gone out when the pass returns.
-    sendPass();
-    TextTable &local = Eigenschaften.LocalClientsArray;
+    // Every record of this pass carries "S"; it has gone out when the signal returns.
+    Q_EMIT sleepDemanded();
+    TextTable &local = m_state.LocalClientsArray;
     for (int row = 0; row < local.rowCount(); ++row) {
         local.setCell(row, LcaProgressTracker, QString());
         local.setCell(row, LcaTimePerPercent, QString());
@@ -141,29 +120,30 @@ void WakeNotifierClass::Event_SleepDemand()
 
 void WakeNotifierClass::Event_WakeUp()
 {
-    setSleepFlag(false);
-    App &a = app();
+    Q_EMIT wokeUp();
+    if (!m_link)
+        return;
     // A socket that did not survive the sleep is opened anew before the request.
-    if (!a.UDPCommSocket || !a.UDPCommSocket->IsConnected())
-        a.StartUDPComm();
-    m_wakeSocket = a.UDPCommSocket.get();
-    m_wakeReads = m_wakeSocket ? m_wakeSocket->RXPackets : 0;
-    if (m_wakeSocket)
-        m_wakeSocket->UpdateAll();
+    if (!m_link->isConnected())
+        m_link->reopen();
+    m_wakeAsked = true;
+    m_wakeSocket = m_link->socketGeneration();
+    m_wakeReads = m_link->socketReads();
+    m_link->requestUpdateAll();
     // The network may come back only after the wake-up: ask once more a little later.
     QTimer::singleShot(m_wakeRetryMs, this, &WakeNotifierClass::repeatWakeRequest);
 }
 
 void WakeNotifierClass::repeatWakeRequest()
 {
-    App &a = app();
+    if (!m_link)
+        return;
     // The socket hears its own request when its group membership works; one that is still
     // the same and has heard nothing since (or is not connected) is opened anew.
-    SocketKlasse *socket = a.UDPCommSocket.get();
-    const bool deaf = socket && socket == m_wakeSocket && !(socket->RXPackets > m_wakeReads);
-    if (!socket || !socket->IsConnected() || deaf)
-        a.StartUDPComm();
-    m_wakeSocket = nullptr;
-    if (a.UDPCommSocket)
-        a.UDPCommSocket->UpdateAll();
+    const bool deaf =
+        m_wakeAsked && m_link->socketGeneration() == m_wakeSocket && !(m_link->socketReads() > m_wakeReads);
+    if (!m_link->isConnected() || deaf)
+        m_link->reopen();
+    m_wakeAsked = false;
+    m_link->requestUpdateAll();
 }

@@ -2,12 +2,11 @@
 
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <functional>
 
 class QDBusPendingCallWatcher;
-class SocketKlasse;
+struct EigenschaftenState;
+class ExchangeLink;
 
 // Sleep and wake of the computer, from logind's PrepareForSleep signal on the system D-Bus.
 // While event delivery is on, the notifier holds a "delay" sleep inhibitor, so that the
@@ -21,7 +20,8 @@ class WakeNotifierClass : public QObject
 {
     Q_OBJECT
 public:
-    explicit WakeNotifierClass(QObject *parent = nullptr);
+    // Works on the shared state and the exchange handed in.
+    WakeNotifierClass(EigenschaftenState &state, ExchangeLink *link, QObject *parent = nullptr);
     ~WakeNotifierClass() override;
 
     // A system bus with logind was found.
@@ -39,12 +39,15 @@ public:
     bool holdsInhibitor() const { return m_inhibitor.isValid(); }
 
     // Seams for tests.
-    // The send pass of the sleep demand (default: the status-send timer's send pass).
-    static void setSendPassForTest(std::function<void()> sendPass);
     // The pause before the one retry of the wake request (default 5000 ms).
     void setWakeRetryDelay(int milliseconds) { m_wakeRetryMs = milliseconds; }
 
 Q_SIGNALS:
+    // The computer is going to sleep: every local client's sleeping state must be on the wire
+    // when the connected slots return (the inhibitor is released right after).
+    void sleepDemanded();
+    // The computer woke up: records no longer carry the sleeping state.
+    void wokeUp();
     // The inhibitor was taken (after setCallEvents(true) and after every wake-up).
     void inhibitorTaken();
 
@@ -62,6 +65,9 @@ private:
     int m_wakeRetryMs = 5000;
     QDBusUnixFileDescriptor m_inhibitor;
     QDBusPendingCallWatcher *m_pendingInhibit = nullptr;
-    QPointer<SocketKlasse> m_wakeSocket; // the socket asked at the wake-up
-    double m_wakeReads = 0;              // its reads at that moment
+    EigenschaftenState &m_state;
+    ExchangeLink *m_link = nullptr;
+    bool m_wakeAsked = false;       // a wake request waits for its retry
+    quint64 m_wakeSocket = 0;       // the socket asked at the wake-up
+    double m_wakeReads = 0;         // its reads at that moment
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitor/StatusRecord.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,8 +18,9 @@ inline constexpr char TrailerMark[] = "\\\\\\";
 inline constexpr int DigestSize = 16;
 inline constexpr int TrailerSize = 6; // "\\\" and three characters of the version
 
-inline const QString Layout10 = QStringLiteral("1.0");
-inline const QString Layout11 = QStringLiteral("1.1");
+// The record layouts travel in the trailer.
+using StatusRecord::Layout10;
+using StatusRecord::Layout11;
 
 // The framed datagram of a payload in the given layout. A layout other than "1.0" is written
 // into the trailer; only its first three characters fit, so callers pass "1.1".

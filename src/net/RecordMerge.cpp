@@ -22,89 +22,70 @@ QString firstCheckpointMark(const QString &progress)
     return QStringLiteral("0:") + (progress.size() > 2 ? progress.left(progress.size() - 2) : QString());
 }
 
+int RowIndex::find(const TextTable &table, int keyColumn, const QString &key, const QString &machineID)
+{
+    sync(table);
+    const auto it = m_first.constFind(indexKey(keyColumn, key, machineID));
+    if (it == m_first.cend())
+        return -1;
+    if (matches(table, *it, keyColumn, key, machineID))
+        return *it;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        if (matches(table, r, keyColumn, key, machineID)) {
+            m_first.insert(indexKey(keyColumn, key, machineID), r);
+            return r;
+        }
+    }
+    m_first.remove(indexKey(keyColumn, key, machineID));
+    return -1;
+}
+
+void RowIndex::note(const TextTable &table, int row)
+{
+    sync(table);
+    for (int keyColumn : {FcaSenderID, FcaIPAddress}) {
+        const QString k = indexKey(keyColumn, table.cell(row, keyColumn), table.cell(row, FcaMachineID));
+        const auto it = m_first.find(k);
+        if (it == m_first.end() || *it > row || !matches(table, *it, keyColumn, table.cell(row, keyColumn),
+                                                       table.cell(row, FcaMachineID)))
+            m_first.insert(k, row);
+    }
+}
+
+QString RowIndex::indexKey(int keyColumn, const QString &key, const QString &machineID)
+{
+    return QString::number(keyColumn) + QChar(0x1f) + key.toCaseFolded() + QChar(0x1f) + machineID.toCaseFolded();
+}
+
+bool RowIndex::matches(const TextTable &table, int row, int keyColumn, const QString &key, const QString &machineID)
+{
+    return table.isRealRow(row) && table.cell(row, keyColumn).compare(key, Qt::CaseInsensitive) == 0 &&
+           table.cell(row, FcaMachineID).compare(machineID, Qt::CaseInsensitive) == 0;
+}
+
+void RowIndex::sync(const TextTable &table)
+{
+    if (m_table != &table || m_generation != table.generation() || m_rows > table.rowCount()) {
+        m_table = &table;
+        m_generation = table.generation();
+        m_rows = 0;
+        m_first.clear();
+    }
+    while (m_rows < table.rowCount()) {
+        const int row = m_rows++;
+        for (int keyColumn : {FcaSenderID, FcaIPAddress}) {
+            const QString k = indexKey(keyColumn, table.cell(row, keyColumn), table.cell(row, FcaMachineID));
+            if (!m_first.contains(k))
+                m_first.insert(k, row);
+        }
+    }
+}
+
 namespace {
 
 QString orNotAvailable(const QString &value)
 {
     return value == QLatin1String("-") ? NotAvailable : value;
-}
-
-// The first row of each key, so that a record finds its row without a walk over the table.
-// Only the merge writes the key columns (sender ID, address, machine ID), and it notes every
-// row it writes; rows added otherwise are noted on the next lookup, and a table that was
-// cleared or replaced is indexed afresh. A row whose key changed since it was noted is
-// caught by checking the row, and that key is then looked up the slow way.
-class RowIndex
-{
-public:
-    int find(const TextTable &table, int keyColumn, const QString &key, const QString &machineID)
-    {
-        sync(table);
-        const auto it = m_first.constFind(indexKey(keyColumn, key, machineID));
-        if (it == m_first.cend())
-            return -1;
-        if (matches(table, *it, keyColumn, key, machineID))
-            return *it;
-        for (int r = 0; r < table.rowCount(); ++r) {
-            if (matches(table, r, keyColumn, key, machineID)) {
-                m_first.insert(indexKey(keyColumn, key, machineID), r);
-                return r;
-            }
-        }
-        m_first.remove(indexKey(keyColumn, key, machineID));
-        return -1;
-    }
-
-    void note(const TextTable &table, int row)
-    {
-        sync(table);
-        for (int keyColumn : {FcaSenderID, FcaIPAddress}) {
-            const QString k = indexKey(keyColumn, table.cell(row, keyColumn), table.cell(row, FcaMachineID));
-            const auto it = m_first.find(k);
-            if (it == m_first.end() || *it > row || !matches(table, *it, keyColumn, table.cell(row, keyColumn),
-                                                           table.cell(row, FcaMachineID)))
-                m_first.insert(k, row);
-        }
-    }
-
-private:
-    static QString indexKey(int keyColumn, const QString &key, const QString &machineID)
-    {
-        return QString::number(keyColumn) + QChar(0x1f) + key.toCaseFolded() + QChar(0x1f) + machineID.toCaseFolded();
-    }
-    static bool matches(const TextTable &table, int row, int keyColumn, const QString &key, const QString &machineID)
-    {
-        return table.isRealRow(row) && table.cell(row, keyColumn).compare(key, Qt::CaseInsensitive) == 0 &&
-               table.cell(row, FcaMachineID).compare(machineID, Qt::CaseInsensitive) == 0;
-    }
-    void sync(const TextTable &table)
-    {
-        if (m_table != &table || m_generation != table.generation() || m_rows > table.rowCount()) {
-            m_table = &table;
-            m_generation = table.generation();
-            m_rows = 0;
-            m_first.clear();
-        }
-        while (m_rows < table.rowCount()) {
-            const int row = m_rows++;
-            for (int keyColumn : {FcaSenderID, FcaIPAddress}) {
-                const QString k = indexKey(keyColumn, table.cell(row, keyColumn), table.cell(row, FcaMachineID));
-                if (!m_first.contains(k))
-                    m_first.insert(k, row);
-            }
-        }
-    }
-
-    const TextTable *m_table = nullptr;
-    quint64 m_generation = 0;
-    int m_rows = 0;
-    QHash<QString, int> m_first;
-};
-
-RowIndex &rowIndex()
-{
-    static RowIndex index;
-    return index;
 }
 
 // Field numbers (from 1) of one layout for the columns they fill.
@@ -117,7 +98,7 @@ struct FieldMap
 constexpr FieldMap Map10{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 constexpr FieldMap Map11{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
-Result merge(TextTable &table, const QString &payload, qint64 now, const FieldMap &map)
+Result merge(TextTable &table, RowIndex &index, const QString &payload, qint64 now, const FieldMap &map)
 {
     const QStringList f = splitRecord(payload);
     auto field = [&f](int number) { return f.at(number - 1); };
@@ -129,7 +110,7 @@ Result merge(TextTable &table, const QString &payload, qint64 now, const FieldMa
     if (key.isEmpty())
         return {Outcome::EmptyKey, -1};
 
-    int row = rowIndex().find(table, keyColumn, key, machineID);
+    int row = index.find(table, keyColumn, key, machineID);
     Outcome outcome = Outcome::Updated;
     if (row < 0) {
         if (table.rowCount() >= MaxFoldingClientRows)
@@ -158,20 +139,20 @@ Result merge(TextTable &table, const QString &payload, qint64 now, const FieldMa
     table.setCell(row, FcaTimePerPercent, field(15));
     if (table.cell(row, FcaCheckpointMark).isEmpty())
         table.setCell(row, FcaCheckpointMark, firstCheckpointMark(progress));
-    rowIndex().note(table, row);
+    index.note(table, row);
     return {outcome, row};
 }
 
 } // namespace
 
-Result Read10Data(TextTable &table, const QString &payload, qint64 now)
+Result Read10Data(TextTable &table, RowIndex &index, const QString &payload, qint64 now)
 {
-    return merge(table, payload, now, Map10);
+    return merge(table, index, payload, now, Map10);
 }
 
-Result Read11Data(TextTable &table, const QString &payload, qint64 now)
+Result Read11Data(TextTable &table, RowIndex &index, const QString &payload, qint64 now)
 {
-    return merge(table, payload, now, Map11);
+    return merge(table, index, payload, now, Map11);
 }
 
 } // namespace RecordMerge

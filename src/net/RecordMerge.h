@@ -2,6 +2,7 @@
 
 #include "app/TextTable.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -39,9 +40,34 @@ struct Result
     int row = -1; // the row written, -1 when ignored
 };
 
-// `now` is the receive time in whole seconds of the date epoch.
-Result Read10Data(TextTable &table, const QString &payload, qint64 now);
-Result Read11Data(TextTable &table, const QString &payload, qint64 now);
+// The first row of each key of a table, so that a record finds its row without a walk over
+// the table. Only the merge writes the key columns (sender ID, address, machine ID), and it
+// notes every row it writes; rows added otherwise are noted on the next lookup, and a table
+// that was cleared or replaced is indexed afresh. A row whose key changed since it was noted
+// is caught by checking the row, and that key is then looked up the slow way. The owner of
+// the merge keeps one index per table it merges into.
+class RowIndex
+{
+public:
+    // The first row with that key and machine ID (letter case ignored), or -1.
+    int find(const TextTable &table, int keyColumn, const QString &key, const QString &machineID);
+    // The merge wrote this row.
+    void note(const TextTable &table, int row);
+
+private:
+    static QString indexKey(int keyColumn, const QString &key, const QString &machineID);
+    static bool matches(const TextTable &table, int row, int keyColumn, const QString &key, const QString &machineID);
+    void sync(const TextTable &table);
+
+    const TextTable *m_table = nullptr;
+    quint64 m_generation = 0;
+    int m_rows = 0;
+    QHash<QString, int> m_first;
+};
+
+// `now` is the receive time in whole seconds of the date epoch; `index` is the table's index.
+Result Read10Data(TextTable &table, RowIndex &index, const QString &payload, qint64 now);
+Result Read11Data(TextTable &table, RowIndex &index, const QString &payload, qint64 now);
 
 // The first checkpoint mark of a row: "0:" and the progress text without its last two
 // characters (the " %").

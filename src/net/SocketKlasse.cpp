@@ -1,14 +1,11 @@
 #include "net/SocketKlasse.h"
 
-#include "app/App.h"
 #include "app/Eigenschaften.h"
-#include "monitor/GlobalTimerKlasse.h"
 #include "net/Framing.h"
 #include "net/RecordMerge.h"
 #include "platform/Clock.h"
 #include "platform/LocalAddress.h"
 #include "platform/TextIO.h"
-#include "ui/overview/FensterMain.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -17,14 +14,9 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
-namespace {
-// When the last update request caused by a lost or defective datagram went out (process-wide,
-// so that reopening the socket does not lift the limit).
-std::optional<qint64> g_lastNilRequest;
-} // namespace
-
-SocketKlasse::SocketKlasse(QObject *parent) : QObject(parent)
+SocketKlasse::SocketKlasse(EigenschaftenState &state, QObject *parent) : QObject(parent), m_state(state)
 {
     m_udp = new QUdpSocket(this);
     connect(m_udp, &QUdpSocket::readyRead, this, &SocketKlasse::Event_DataAvailable);
@@ -33,18 +25,13 @@ SocketKlasse::SocketKlasse(QObject *parent) : QObject(parent)
 
 SocketKlasse::~SocketKlasse() = default;
 
-std::unique_ptr<SocketKlasse> SocketKlasse::createDetached()
+std::unique_ptr<SocketKlasse> SocketKlasse::createDetached(EigenschaftenState &state)
 {
-    auto socket = std::make_unique<SocketKlasse>();
+    auto socket = std::make_unique<SocketKlasse>(state);
     delete socket->m_udp;
     socket->m_udp = nullptr;
     socket->m_detached = true;
     return socket;
-}
-
-void SocketKlasse::resetNilRequestLimit()
-{
-    g_lastNilRequest.reset();
 }
 
 quint16 SocketKlasse::Port() const
@@ -70,7 +57,7 @@ bool SocketKlasse::Connect()
         return true;
     }
     if (!m_udp->bind(QHostAddress::AnyIPv4, m_port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
-        Eigenschaften.LastUDPCommError = int(m_udp->error());
+        m_state.LastUDPCommError = int(m_udp->error());
         return false;
     }
     m_udp->setSocketOption(QAbstractSocket::MulticastTtlOption, QVariant(m_routerHops));
@@ -109,7 +96,7 @@ QString SocketKlasse::LocalAddress() const
 {
     if (m_detached)
         return QStringLiteral("127.0.0.1");
-    return LocalAddress::forGroup(Eigenschaften.PrefUDPGroupString);
+    return LocalAddress::forGroup(m_state.PrefUDPGroupString);
 }
 
 int SocketKlasse::LastErrorCode() const
@@ -129,7 +116,7 @@ void SocketKlasse::Close()
 
 void SocketKlasse::Event_Error(QAbstractSocket::SocketError error)
 {
-    Eigenschaften.LastUDPCommError = int(error);
+    m_state.LastUDPCommError = int(error);
 }
 
 bool SocketKlasse::write(const QByteArray &datagram)
@@ -140,7 +127,7 @@ bool SocketKlasse::write(const QByteArray &datagram)
             receiveForTests(datagram, QStringLiteral("127.0.0.1"));
         return true;
     }
-    const QHostAddress group(Eigenschaften.PrefUDPGroupString);
+    const QHostAddress group(m_state.PrefUDPGroupString);
     return m_udp->writeDatagram(datagram, group, Port()) == datagram.size();
 }
 
@@ -258,12 +245,12 @@ void SocketKlasse::continuePass()
 void SocketKlasse::finishPass()
 {
     m_passActive = false;
-    if (m_dockIconDue) {
-        m_dockIconDue = false;
-        app().DrawDockIcon(QString(), QString());
+    if (!m_mergedRows.isEmpty()) {
+        const QList<int> rows = std::exchange(m_mergedRows, {});
+        m_mergedSeen.clear();
+        const bool layout11 = std::exchange(m_layout11Merged, false);
+        Q_EMIT recordsMerged(rows, layout11);
     }
-    if (FensterMain *main = FensterMain::ifOpen())
-        main->scheduleUpdate_ListBox();
     Q_EMIT readPassFinished();
     // Datagrams that waited behind a command are read by the next pass.
     if (!m_queue.isEmpty() && !m_deliveryScheduled) {
@@ -277,17 +264,17 @@ void SocketKlasse::finishPass()
 
 void SocketKlasse::requestAfterLoss()
 {
-    if (!Eigenschaften.PrefRequestNilObjects)
+    if (!m_state.PrefRequestNilObjects)
         return;
     // One bad datagram must not start a storm of requests across the network: at most one
     // request per interval from this instance (a clock set back lifts the wait).
     const qint64 now = Clock::nowTotalSeconds();
-    if (g_lastNilRequest && now >= *g_lastNilRequest && now - *g_lastNilRequest < NilRequestIntervalSeconds)
+    const std::optional<qint64> last = m_state.LastNilRequestTime;
+    if (last && now >= *last && now - *last < NilRequestIntervalSeconds)
         return;
-    g_lastNilRequest = now;
-    if (SocketKlasse *current = app().UDPCommSocket.get())
-        current->UpdateAll();
-    Eigenschaften.RequestedNilObjects += 1;
+    m_state.LastNilRequestTime = now;
+    UpdateAll();
+    m_state.RequestedNilObjects += 1;
 }
 
 bool SocketKlasse::readOne()
@@ -304,7 +291,7 @@ bool SocketKlasse::readOne()
     RXOverheadSize += double(d.data.size() - r.payload.size());
     if (!r.verified || d.data.size() > MaxAcceptedDatagramSize) {
         requestAfterLoss();
-        Eigenschaften.DefectUDPDatagrams += 1;
+        m_state.DefectUDPDatagrams += 1;
         return false;
     }
 
@@ -338,50 +325,44 @@ bool SocketKlasse::readOne()
 
 void SocketKlasse::Read10Data(const QString &payload)
 {
-    const RecordMerge::Result r =
-        RecordMerge::Read10Data(Eigenschaften.FoldingClientArray, payload, Clock::nowTotalSeconds());
-    if (r.outcome == RecordMerge::Outcome::TableFull)
-        RXTableFullRecords += 1;
+    noteMerged(RecordMerge::Read10Data(m_state.FoldingClientArray, m_index, payload, Clock::nowTotalSeconds()));
 }
 
 void SocketKlasse::Read11Data(const QString &payload)
 {
     const RecordMerge::Result r =
-        RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, payload, Clock::nowTotalSeconds());
-    if (r.outcome == RecordMerge::Outcome::TableFull) {
-        RXTableFullRecords += 1;
-        return;
-    }
+        RecordMerge::Read11Data(m_state.FoldingClientArray, m_index, payload, Clock::nowTotalSeconds());
+    noteMerged(r);
     // The tile shows the state of the whole table: drawn once when the pass ends, not once
     // for every record (each drawing walks the table).
-    m_dockIconDue = true;
+    if (r.row >= 0)
+        m_layout11Merged = true;
+}
+
+void SocketKlasse::noteMerged(const RecordMerge::Result &r)
+{
+    if (r.outcome == RecordMerge::Outcome::TableFull)
+        RXTableFullRecords += 1;
+    if (r.row >= 0 && !m_mergedSeen.contains(r.row)) {
+        m_mergedSeen.insert(r.row);
+        m_mergedRows.append(r.row);
+    }
 }
 
 void SocketKlasse::UpdateAll()
 {
-    SocketKlasse *current = app().UDPCommSocket.get();
-    if (current && current->IsConnected())
-        current->GroupBroadcast(CommandUpdateAllClients);
+    if (IsConnected())
+        GroupBroadcast(CommandUpdateAllClients);
 }
 
 void SocketKlasse::ResetProtocol()
 {
-    SocketKlasse *current = app().UDPCommSocket.get();
-    if (!current)
-        return;
-    current->RX10Packets = 0;
-    current->RX11Packets = 0;
-    current->MessageProtocolVersion = Framing::Layout11;
+    RX10Packets = 0;
+    RX11Packets = 0;
+    MessageProtocolVersion = Framing::Layout11;
 }
 
 void SocketKlasse::SendDataUpdate()
 {
-    App &a = app();
-    if (a.GlobalTimer) {
-        a.GlobalTimer->TimerActionMethode();
-        a.GlobalTimer->restartPeriod();
-        a.GlobalTimer->setMode(2);
-    } else {
-        GlobalTimerKlasse::startSendPass();
-    }
+    Q_EMIT updateRequested();
 }

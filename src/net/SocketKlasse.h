@@ -1,31 +1,36 @@
 #pragma once
 
+#include "net/RecordMerge.h"
+
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 
 class QNetworkDatagram;
 class QUdpSocket;
+struct EigenschaftenState;
 
 // The multicast exchange socket. Frames and sends payloads (status records and the two
 // commands), reads and verifies received datagrams, carries out the commands, merges verified
-// status records into FoldingClientArray and keeps the traffic counters that the statistics
-// window shows. One instance lives in App::UDPCommSocket; App::StartUDPComm replaces it, so the
-// counters below start from zero with every opening.
+// status records into the FoldingClientArray of the state it was made with and keeps the
+// traffic counters that the statistics window shows. What it merged, and a peer's request for
+// everybody's status, it reports by signals. The application replaces the socket whenever it
+// reopens it, so the counters below start from zero with every opening.
 class SocketKlasse : public QObject
 {
     Q_OBJECT
 public:
-    explicit SocketKlasse(QObject *parent = nullptr);
+    explicit SocketKlasse(EigenschaftenState &state, QObject *parent = nullptr);
     ~SocketKlasse() override;
 
     // Test seam: a socket without a network. Connect() "binds" at once; every datagram it writes
     // is kept in sentDatagrams() and, while SendToSelf is on, comes back to it as from
     // 127.0.0.1 in a later event-loop pass, the way the group delivers own datagrams.
-    static std::unique_ptr<SocketKlasse> createDetached();
+    static std::unique_ptr<SocketKlasse> createDetached(EigenschaftenState &state);
     QList<QByteArray> sentDatagrams() const { return m_sent; }
     // Puts a datagram into the receive queue as if it had arrived from `sender`; a read pass
     // follows in a later event-loop pass (or at once with ReadData()).
@@ -84,7 +89,8 @@ public:
     void ReadData();
     // Asks every instance (this one included) to send its status at once.
     void UpdateAll();
-    // The two command actions.
+    // The two command actions: ResetProtocol goes back to layout "1.1"; SendDataUpdate asks
+    // for this computer's status now (updateRequested).
     void ResetProtocol();
     void SendDataUpdate();
 
@@ -100,14 +106,20 @@ public:
     static constexpr int MaxAcceptedDatagramSize = 4096;
     // A read pass reads this many datagrams per event-loop pass before it lets other events run.
     static constexpr int DatagramsPerTurn = 64;
-    // Update requests caused by lost or defective datagrams: at most one per this many seconds.
+    // Update requests caused by lost or defective datagrams: at most one per this many seconds
+    // (the time of the last one is kept in the state, so that reopening does not lift it).
     static constexpr qint64 NilRequestIntervalSeconds = 10;
-    // Test seam: forget when the last such request went out.
-    static void resetNilRequestLimit();
 
 Q_SIGNALS:
+    // Status records were merged in this read pass, into these rows of FoldingClientArray
+    // (each row once, in the order first merged); `layout11` when one was in layout "1.1".
+    // Emitted when the pass ends, before readPassFinished.
+    void recordsMerged(const QList<int> &rows, bool layout11);
     // A read pass ended (also when a command ended it); open windows refresh.
     void readPassFinished();
+    // A peer asked every instance for its status ("UpdateAllClients"): this computer's status
+    // goes out now and the send period starts afresh.
+    void updateRequested();
 
 private:
     struct Pending
@@ -125,8 +137,13 @@ private:
     void requestAfterLoss();
     void Read10Data(const QString &payload);
     void Read11Data(const QString &payload);
+    void noteMerged(const RecordMerge::Result &result);
     bool write(const QByteArray &datagram);
 
+    EigenschaftenState &m_state;
+    RecordMerge::RowIndex m_index;
+    QList<int> m_mergedRows; // rows merged in this pass, in order
+    QSet<int> m_mergedSeen;
     QUdpSocket *m_udp = nullptr;
     bool m_detached = false;
     bool m_detachedBound = false;
@@ -135,7 +152,7 @@ private:
     bool m_passActive = false;
     int m_passRead = 0;
     bool m_deliveryScheduled = false;
-    bool m_dockIconDue = false; // a layout-"1.1" record was merged in this pass
+    bool m_layout11Merged = false; // a layout-"1.1" record was merged in this pass
     int m_routerHops = 0;
     quint16 m_port = 0;
     bool m_sendToSelf = false;

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "ui/common/WindowLink.h"
 #include "app/Eigenschaften.h"
 #include "platform/Clock.h"
 #include "ui/overview/ClientListController.h"
@@ -406,21 +407,21 @@ private Q_SLOTS:
         triangle->click();
         FensterCPUHistory *drawer = FensterCPUHistory::ifOpen();
         QVERIFY(drawer);
-        QVERIFY(app().FensterCPUHistoryVisible);
+        QVERIFY(WindowLink::instance().FensterCPUHistoryVisible);
         QCOMPARE(drawer->parentWidget(), m_list->drawerHost());
         QTRY_VERIFY(m_host->height() > height);
         QPointer<FensterCPUHistory> watch(drawer);
         triangle->click();
-        QVERIFY(!app().FensterCPUHistoryVisible);
+        QVERIFY(!WindowLink::instance().FensterCPUHistoryVisible);
         QCOMPARE(FensterCPUHistory::ifOpen(), nullptr);
         QTRY_VERIFY(watch.isNull());
         QTRY_COMPARE(m_host->height(), height);
 
         // The drawer goes with the window.
         triangle->click();
-        QVERIFY(app().FensterCPUHistoryVisible);
+        QVERIFY(WindowLink::instance().FensterCPUHistoryVisible);
         m_host.reset();
-        QVERIFY(!app().FensterCPUHistoryVisible);
+        QVERIFY(!WindowLink::instance().FensterCPUHistoryVisible);
         QCOMPARE(FensterCPUHistory::ifOpen(), nullptr);
     }
 };

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "ui/common/WindowLink.h"
 #include "app/Eigenschaften.h"
 #include "ui/overview/FensterCPUHistory.h"
 
@@ -139,7 +140,7 @@ private Q_SLOTS:
         new QVBoxLayout(&host);
         Eigenschaften.CPUUsageHistory = {10, 20, 30};
         FensterCPUHistory *drawer = FensterCPUHistory::openIn(&host);
-        QVERIFY(app.FensterCPUHistoryVisible);
+        QVERIFY(WindowLink::instance().FensterCPUHistoryVisible);
         QCOMPARE(drawer->StaticText_Time->text(), QString("-"));
         QCOMPARE(drawer->StaticText_CPU100->text(), QString("100 % "));
         QCOMPARE(drawer->StaticText_CPU0->text(), QString("0 % "));
@@ -153,7 +154,7 @@ private Q_SLOTS:
         QTRY_COMPARE(drawer->StaticText_Time->text(), QString("0,33 h"));
         QCOMPARE(FensterCPUHistory::openIn(&host), drawer);
         drawer->close();
-        QVERIFY(!app.FensterCPUHistoryVisible);
+        QVERIFY(!WindowLink::instance().FensterCPUHistoryVisible);
         QCOMPARE(FensterCPUHistory::ifOpen(), nullptr);
     }
 };

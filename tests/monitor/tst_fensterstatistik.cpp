@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "app/Eigenschaften.h"
 #include "app/Menueleiste1.h"
-#include "net/FensterStatistik.h"
+#include "ui/overview/FensterStatistik.h"
 #include "net/Framing.h"
 #include "net/SocketKlasse.h"
 #include "platform/MessageBox.h"
@@ -41,7 +41,7 @@ private Q_SLOTS:
     {
         resetEigenschaften();
         m_app = std::make_unique<App>();
-        m_app->UDPCommSocket = SocketKlasse::createDetached();
+        m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
         m_snapshot = {};
         m_snapshot.IsConnected = true;
         m_snapshot.LocalAddress = QStringLiteral("10.0.0.7");

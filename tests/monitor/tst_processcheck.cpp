@@ -5,6 +5,7 @@
 
 #include "FakeProc.h"
 #include "app/App.h"
+#include "ui/common/WindowLink.h"
 #include "app/Eigenschaften.h"
 #include "monitor/FoldingClientRunningCheckTimerKlasse.h"
 #include "monitor/GlobalTimerKlasse.h"
@@ -54,7 +55,7 @@ class TestProcessCheck : public QObject
     QTemporaryDir m_dir;
     QString m_root; // fake /proc
     double m_now = 0;
-    std::unique_ptr<FoldingClientRunningCheckTimerKlasse> m_timer;
+    FoldingClientRunningCheckTimerKlasse *m_timer = nullptr; // the application's
 
     void writeClient(const QString &unit, int percent)
     {
@@ -70,7 +71,6 @@ class TestProcessCheck : public QObject
 
     static void makeSendTimer()
     {
-        app().GlobalTimer = std::make_unique<GlobalTimerKlasse>();
         app().GlobalTimer->setPeriod(5 * 60000);
         app().GlobalTimer->setMode(2);
     }
@@ -85,10 +85,9 @@ private Q_SLOTS:
     void init()
     {
         resetEigenschaften();
-        GlobalTimerKlasse::resetFlags();
         Clock::setFixedNow(3000000000);
         m_app = std::make_unique<App>();
-        m_app->UDPCommSocket = SocketKlasse::createDetached();
+        m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
         QVERIFY(m_app->UDPCommSocket->Connect());
         writeClient("P2653 R14 C7 G51", 45);
         Eigenschaften.LocalClientsArray.addRow({"3", "anna", "42", m_dir.filePath("client/client.cfg")});
@@ -97,7 +96,8 @@ private Q_SLOTS:
         m_root = m_dir.filePath("proc");
         QDir(m_root).removeRecursively();
         QVERIFY(QDir().mkpath(m_root));
-        m_timer = std::make_unique<FoldingClientRunningCheckTimerKlasse>();
+        m_app->setCheckTimer(std::make_unique<FoldingClientRunningCheckTimerKlasse>(Eigenschaften, m_app->Unitinfo));
+        m_timer = m_app->FoldingClientRunningCheckTimer.get();
         auto list = std::make_unique<ProcessList>(m_root);
         list->setTicksPerSecond(100);
         list->setClock([this] { return m_now; });
@@ -106,7 +106,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_timer.reset();
+        m_timer = nullptr;
         m_app.reset();
         Clock::setFixedNow(std::nullopt);
     }
@@ -118,7 +118,7 @@ private Q_SLOTS:
         m_timer->FoldingClientRunningCheck();
         settle();
         QVERIFY(sentRecords().isEmpty());
-        QVERIFY(!app().GlobalTimer); // the application has not made its timer yet
+        QCOMPARE(app().GlobalTimer->mode(), 0); // the open sequence has not started the timer
 
         // A core appears (99.5 % over its life): the status goes out at once with count 1,
         // and the send timer runs with the send period from now.
@@ -181,19 +181,19 @@ private Q_SLOTS:
     void coreStartKeepsSleepState()
     {
         makeSendTimer();
-        GlobalTimerKlasse::SendSleepInfo = true;
+        app().GlobalTimer->setSendSleepInfo(true);
         QVERIFY(FakeProc::writeProcess(m_root, 4242, FakeProc::coreArgv(), 100, 0, 0));
         m_now = 100;
         m_timer->FoldingClientRunningCheck();
         QTRY_COMPARE(sentRecords().size(), 1);
         QCOMPARE(sentRecords().constLast().value(FieldStatus), QStringLiteral("S"));
-        QVERIFY(GlobalTimerKlasse::SendSleepInfo);
+        QVERIFY(app().GlobalTimer->sendSleepInfo());
     }
 
     void timerActionWithoutWindows()
     {
-        app().FensterMainVisible = true; // flag set, no window: nothing to rebuild, no crash
-        app().FensterCPUHistoryVisible = true;
+        WindowLink::instance().FensterMainVisible = true; // flag set, no window: nothing to rebuild, no crash
+        WindowLink::instance().FensterCPUHistoryVisible = true;
         for (int i = 0; i < 20; ++i)
             m_timer->Event_Action();
         QCOMPARE(Eigenschaften.CPUUsageHistory, QList<qint32>{0});
@@ -209,7 +209,7 @@ private Q_SLOTS:
     {
         Eigenschaften.PrefMainListBoxEnabledColums = "True,True,False,True,";
         FensterMain *main = FensterMain::instance();
-        QVERIFY(app().FensterMainVisible);
+        QVERIFY(WindowLink::instance().FensterMainVisible);
         QApplication::processEvents();
         const int row = Eigenschaften.FoldingClientArray.addRow(
             {"IDpeer", "10.0.0.2", "1", "bob", "7", "1", "p1", "", "", "10 %",
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QTRY_COMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QStringLiteral("I"));
         main->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!app().FensterMainVisible);
+        QVERIFY(!WindowLink::instance().FensterMainVisible);
     }
 
     // The real /proc: a busy process started as the client starts a core, beside a client

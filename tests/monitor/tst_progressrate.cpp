@@ -1,5 +1,6 @@
 #include "app/Eigenschaften.h"
 #include "monitor/ProgressRate.h"
+#include "monitor/UnitinfoCache.h"
 #include "platform/TextIO.h"
 
 #include <QTemporaryDir>
@@ -217,6 +218,7 @@ private Q_SLOTS:
                 TextIO::writeFileAtomically(dir.filePath(name + "/unitinfo.txt"), TextIO::encode(unitinfoText));
             return dir.filePath(name + "/client.cfg");
         };
+        UnitinfoCache files;
         TextTable &local = Eigenschaften.LocalClientsArray;
         Eigenschaften.LocalClientsProgPerHCache.addRow({Key, "1200", "2"});
         local.addRow({"1", "u", "0", client("a", unitinfo(Unit, 45))});
@@ -226,17 +228,17 @@ private Q_SLOTS:
         local.addRow({"5", "u", "0", QStringLiteral("relative/client.cfg")}); // not an absolute path
         local.addRow({"6", "u", "0", client("f", unitinfo("P7 R7 C7 G7", 10))});
 
-        QVERIFY(ProgressRate::UpdateProgressRates(5000));
+        QVERIFY(ProgressRate::UpdateProgressRates(Eigenschaften, files, 5000));
         QCOMPARE(local.cell(0, LcaTimePerPercent), QStringLiteral("600:600@5000"));
         for (int row = 1; row <= 4; ++row)
             QVERIFY2(local.cell(row, LcaProgressTracker).isEmpty(), qPrintable(QString::number(row)));
         QCOMPARE(local.cell(5, LcaProgressTracker), QStringLiteral("10@5000:0:0"));
 
         // Next check, nothing from the cache: false.
-        QVERIFY(!ProgressRate::UpdateProgressRates(5015));
+        QVERIFY(!ProgressRate::UpdateProgressRates(Eigenschaften, files, 5015));
         // Tracker emptied (as by an idle check): starts from the cache again.
         local.setCell(0, LcaProgressTracker, QString());
-        QVERIFY(ProgressRate::UpdateProgressRates(5030));
+        QVERIFY(ProgressRate::UpdateProgressRates(Eigenschaften, files, 5030));
     }
 
     void logTexts()

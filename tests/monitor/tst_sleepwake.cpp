@@ -128,6 +128,13 @@ class TestSleepWake : public QObject
         return n;
     }
 
+    // A notifier as the application makes it: wired to the send timer.
+    static WakeNotifierClass &makeNotifier()
+    {
+        app().setWakeNotifier(std::make_unique<WakeNotifierClass>(Eigenschaften, &app().exchangeLink()));
+        return *app().WakeNotifier;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -155,8 +162,6 @@ private Q_SLOTS:
     void init()
     {
         resetEigenschaften();
-        GlobalTimerKlasse::resetFlags();
-        WakeNotifierClass::setSendPassForTest({});
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_bus.address.toUtf8());
         Eigenschaften.PrefUDPPortString = Port;
         Eigenschaften.PrefUDPGroupString = Group;
@@ -165,7 +170,6 @@ private Q_SLOTS:
         m_app = std::make_unique<App>();
         m_app->StartUDPComm();
         QVERIFY(m_app->UDPCommSocket->IsConnected());
-        m_app->GlobalTimer = std::make_unique<GlobalTimerKlasse>();
         m_app->GlobalTimer->setPeriod(5 * 60000);
         m_app->GlobalTimer->setMode(2);
         TextTable &local = Eigenschaften.LocalClientsArray;
@@ -176,7 +180,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        WakeNotifierClass::setSendPassForTest({});
         m_app.reset();
     }
 
@@ -196,7 +199,7 @@ private Q_SLOTS:
         } else {
             qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_dir.filePath("no-bus")));
         }
-        WakeNotifierClass notifier;
+        WakeNotifierClass notifier(Eigenschaften, &app().exchangeLink());
         QVERIFY(!notifier.Valid());
         notifier.setCallEvents(true);
         QVERIFY(!notifier.callEvents());
@@ -205,14 +208,14 @@ private Q_SLOTS:
 
     void sleepRequestIsAnswered()
     {
-        WakeNotifierClass notifier;
+        WakeNotifierClass &notifier = makeNotifier();
         QVERIFY(notifier.Event_SleepRequest());
-        QVERIFY(!GlobalTimerKlasse::SendSleepInfo);
+        QVERIFY(!app().GlobalTimer->sendSleepInfo());
     }
 
     void sleepSendsBeforeInhibitorIsReleased()
     {
-        WakeNotifierClass notifier;
+        WakeNotifierClass &notifier = makeNotifier();
         QVERIFY(notifier.Valid());
         notifier.setCallEvents(true);
         QTRY_VERIFY(notifier.holdsInhibitor());
@@ -221,15 +224,15 @@ private Q_SLOTS:
         QVERIFY(m_bus.control("LastInhibit").toString().startsWith(QLatin1String("sleep|ProteinSentinel|")));
 
         // Around the real send pass: what the inhibitor and the socket say at its moment.
+        // The application's send pass runs in the first slot of the signal; this one comes
+        // right after it, before the notifier goes on.
         int passes = 0;
-        bool heldBefore = false, heldAfter = false, flagDuringPass = false;
+        bool heldBefore = m_bus.held(), heldAfter = false, flagDuringPass = false;
+        const double before = app().UDPCommSocket->TXPackets;
         double sentInPass = 0;
-        WakeNotifierClass::setSendPassForTest([&] {
+        connect(&notifier, &WakeNotifierClass::sleepDemanded, this, [&] {
             ++passes;
-            heldBefore = m_bus.held();
-            flagDuringPass = GlobalTimerKlasse::SendSleepInfo;
-            const double before = app().UDPCommSocket->TXPackets;
-            GlobalTimerKlasse::sendAllNow();
+            flagDuringPass = app().GlobalTimer->sendSleepInfo();
             sentInPass = app().UDPCommSocket->TXPackets - before;
             heldAfter = m_bus.held();
         });
@@ -258,7 +261,7 @@ private Q_SLOTS:
             QCOMPARE(local.cell(row, LcaLastProgressPercent), row == 0 ? QStringLiteral("45") : QStringLiteral("12"));
         }
         QVERIFY(local.row(2).isEmpty());
-        QVERIFY(GlobalTimerKlasse::SendSleepInfo);
+        QVERIFY(app().GlobalTimer->sendSleepInfo());
     }
 
     // Waking asks every instance for fresh data at once and once more a little later. The
@@ -283,7 +286,7 @@ private Q_SLOTS:
         QFETCH(bool, reopenedLater);
         QFETCH(int, requestsHeard);
 
-        WakeNotifierClass notifier;
+        WakeNotifierClass &notifier = makeNotifier();
         notifier.setWakeRetryDelay(300);
         notifier.setCallEvents(true);
         QTRY_VERIFY(notifier.holdsInhibitor());
@@ -295,7 +298,7 @@ private Q_SLOTS:
         if (socket == QLatin1String("closed")) {
             app().UDPCommSocket->Close();
         } else if (socket == QLatin1String("deaf")) {
-            app().UDPCommSocket = SocketKlasse::createDetached(); // connected, hears nothing
+            app().setSocket(SocketKlasse::createDetached(Eigenschaften)); // connected, hears nothing
             QVERIFY(app().UDPCommSocket->Connect());
         }
         app().UDPCommSocket->setObjectName(QStringLiteral("before the sleep"));
@@ -303,7 +306,7 @@ private Q_SLOTS:
 
         m_heard.clear();
         m_bus.emitPrepareForSleep(false);
-        QTRY_VERIFY(!GlobalTimerKlasse::SendSleepInfo);
+        QTRY_VERIFY(!app().GlobalTimer->sendSleepInfo());
         QCOMPARE(reopened(), reopenedAtOnce);
         QVERIFY(app().UDPCommSocket->IsConnected());
         if (socket != QLatin1String("deaf")) {
@@ -329,16 +332,17 @@ private Q_SLOTS:
 
     void eventsOffReleaseTheInhibitorAndIgnoreSignals()
     {
-        WakeNotifierClass notifier;
+        WakeNotifierClass &notifier = makeNotifier();
         notifier.setCallEvents(true);
         QTRY_VERIFY(notifier.holdsInhibitor());
         notifier.setCallEvents(false);
         QTRY_VERIFY(!m_bus.held());
         int passes = 0;
-        WakeNotifierClass::setSendPassForTest([&passes] { ++passes; });
+        connect(&notifier, &WakeNotifierClass::sleepDemanded, this, [&passes] { ++passes; });
         m_bus.emitPrepareForSleep(true);
         // A later signal reaches the next notifier, not this one.
-        WakeNotifierClass other;
+        WakeNotifierClass other(Eigenschaften, &app().exchangeLink());
+        connect(&other, &WakeNotifierClass::sleepDemanded, this, [&passes] { ++passes; });
         other.setCallEvents(true);
         QTRY_VERIFY(other.holdsInhibitor());
         m_bus.emitPrepareForSleep(true);

@@ -1,4 +1,4 @@
-#include "net/StatisticsTexts.h"
+#include "ui/overview/StatisticsTexts.h"
 
 #include <QTest>
 

@@ -72,22 +72,20 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         resetEigenschaften();
-        GlobalTimerKlasse::resetFlags();
-        SocketKlasse::resetNilRequestLimit();
         Clock::setFixedNow(3800000000);
         MessageBox::setTestMode(true);
         MessageBox::clearShown();
         Eigenschaften.PrefID = "IDself";
         Eigenschaften.PrefUDPGroupString = "224.0.0.0";
         m_app = std::make_unique<App>();
-        m_app->UDPCommSocket = SocketKlasse::createDetached();
+        m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
         socket().setSendToSelf(false);
         QVERIFY(socket().Connect());
     }
     void cleanup()
     {
         // A pass still under way would read the next case's rows.
-        QTRY_COMPARE(ReadFoldingStatusFileThread::pendingPasses(), 0);
+        QTRY_COMPARE(app().GlobalTimer->pendingPasses(), 0);
         m_app.reset();
         Clock::setFixedNow(std::nullopt);
     }
@@ -115,7 +113,7 @@ private Q_SLOTS:
 
     void broadcastWhileNotConnected()
     {
-        auto s = SocketKlasse::createDetached();
+        auto s = SocketKlasse::createDetached(Eigenschaften);
         QCOMPARE(s->MessageProtocolVersion, QString());
         s->GroupBroadcast("UpdateAllClients");
         QCOMPARE(s->MessageProtocolVersion, QString("1.1"));
@@ -190,7 +188,7 @@ private Q_SLOTS:
 
         // The next record this instance builds goes out in layout "1.0" ...
         addLocalClient("5");
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
         QCOMPARE(socket().sentDatagrams().size(), 1);
         Framing::Received sent = Framing::parse(socket().sentDatagrams().constLast());
         QVERIFY(sent.verified);
@@ -212,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(double(Eigenschaften.DefectUDPDatagrams), defects);
         QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 1);
 
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
         sent = Framing::parse(socket().sentDatagrams().constLast());
         QVERIFY(sent.verified);
         QCOMPARE(sent.layout, QString("1.1"));
@@ -275,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(countPayload(socket().sentDatagrams(), "UpdateAllClients"), 1);
 
         Clock::advance(9);
-        m_app->UDPCommSocket = SocketKlasse::createDetached();
+        m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
         QVERIFY(socket().Connect());
         socket().ReadData(); // finds nothing: a lost read
         QCOMPARE(socket().LostPackets, 1.0);
@@ -303,7 +301,6 @@ private Q_SLOTS:
     void updateAllClientsEndsThePass()
     {
         addLocalClient("1");
-        m_app->GlobalTimer = std::make_unique<GlobalTimerKlasse>();
         m_app->GlobalTimer->setPeriod(600000);
         QCOMPARE(m_app->GlobalTimer->mode(), 0);
 
@@ -391,10 +388,10 @@ private Q_SLOTS:
         QCOMPARE(socket().RXPackets, double(SocketKlasse::MaxQueuedDatagrams + extra));
     }
 
-    void sendDataUpdateWithoutTimer()
+    void sendDataUpdateBeforeTheTimerRuns()
     {
         addLocalClient("1");
-        QVERIFY(!m_app->GlobalTimer);
+        QCOMPARE(m_app->GlobalTimer->mode(), 0);
         socket().receiveForTests(frame("UpdateAllClients"));
         socket().ReadData();
         QTRY_COMPARE(socket().sentDatagrams().size(), 1);

@@ -10,6 +10,8 @@ class TestRecordMerge : public QObject
 {
     Q_OBJECT
 
+    RecordMerge::RowIndex m_index;
+
     static QString rec11(const QString &sender, const QString &machine, const QString &progress = "45 %",
                          const QString &protein = "p1", const QString &due = "3800000100")
     {
@@ -144,9 +146,9 @@ private Q_SLOTS:
             const qint64 now = r.section('|', 1, 1).toLongLong();
             const QString payload = r.section('|', 2);
             if (layout == "1.1")
-                RecordMerge::Read11Data(table, payload, now);
+                RecordMerge::Read11Data(table, m_index, payload, now);
             else
-                RecordMerge::Read10Data(table, payload, now);
+                RecordMerge::Read10Data(table, m_index, payload, now);
         }
         QCOMPARE(table.rowCount(), rows);
         // The spare row stays empty.
@@ -164,9 +166,9 @@ private Q_SLOTS:
     void outcomes()
     {
         TextTable table(FcaColumnCount);
-        QCOMPARE(RecordMerge::Read11Data(table, rec11("ID1", "1"), 1).outcome, RecordMerge::Outcome::Added);
-        QCOMPARE(RecordMerge::Read11Data(table, rec11("ID1", "1"), 2).outcome, RecordMerge::Outcome::Updated);
-        const RecordMerge::Result ignored = RecordMerge::Read11Data(table, rec11("", "1"), 3);
+        QCOMPARE(RecordMerge::Read11Data(table, m_index, rec11("ID1", "1"), 1).outcome, RecordMerge::Outcome::Added);
+        QCOMPARE(RecordMerge::Read11Data(table, m_index, rec11("ID1", "1"), 2).outcome, RecordMerge::Outcome::Updated);
+        const RecordMerge::Result ignored = RecordMerge::Read11Data(table, m_index, rec11("", "1"), 3);
         QCOMPARE(ignored.outcome, RecordMerge::Outcome::EmptyKey);
         QCOMPARE(ignored.row, -1);
     }
@@ -184,20 +186,20 @@ private Q_SLOTS:
             f[1] = address;
             return f.join(';');
         };
-        QCOMPARE(Read11Data(t, at("ID1", "1", "10.0.0.1"), 1).row, 0);
-        QCOMPARE(Read10Data(t, rec10("10.0.0.1", "1"), 2).row, 0);        // same address and machine
-        QCOMPARE(Read11Data(t, at("id1", "1", "10.0.0.2"), 3).row, 0); // key case ignored; address moves
-        QCOMPARE(Read10Data(t, rec10("10.0.0.1", "1"), 4).row, 1);        // the old address is nobody's now
-        QCOMPARE(Read10Data(t, rec10("10.0.0.2", "1"), 5).row, 0);
-        QCOMPARE(Read10Data(t, rec10("10.0.0.1", "1"), 6).row, 1);
+        QCOMPARE(Read11Data(t, m_index, at("ID1", "1", "10.0.0.1"), 1).row, 0);
+        QCOMPARE(Read10Data(t, m_index, rec10("10.0.0.1", "1"), 2).row, 0);        // same address and machine
+        QCOMPARE(Read11Data(t, m_index, at("id1", "1", "10.0.0.2"), 3).row, 0); // key case ignored; address moves
+        QCOMPARE(Read10Data(t, m_index, rec10("10.0.0.1", "1"), 4).row, 1);        // the old address is nobody's now
+        QCOMPARE(Read10Data(t, m_index, rec10("10.0.0.2", "1"), 5).row, 0);
+        QCOMPARE(Read10Data(t, m_index, rec10("10.0.0.1", "1"), 6).row, 1);
         t.addRow({"ID9", "10.0.0.9", "7"});                               // a row not made by a merge
-        QCOMPARE(Read11Data(t, rec11("ID9", "7"), 7).row, 2);
+        QCOMPARE(Read11Data(t, m_index, rec11("ID9", "7"), 7).row, 2);
         t.clear();
-        QCOMPARE(Read11Data(t, rec11("ID1", "1"), 8).row, 0);
+        QCOMPARE(Read11Data(t, m_index, rec11("ID1", "1"), 8).row, 0);
         QCOMPARE(t.rowCount(), 1);
         TextTable other(FcaColumnCount);                                   // another table, same keys
-        QCOMPARE(Read11Data(other, rec11("ID5", "5"), 9).row, 0);
-        QCOMPARE(Read11Data(t, rec11("ID5", "5"), 9).row, 1);
+        QCOMPARE(Read11Data(other, m_index, rec11("ID5", "5"), 9).row, 0);
+        QCOMPARE(Read11Data(t, m_index, rec11("ID5", "5"), 9).row, 1);
     }
 
     void tableLimit()
@@ -207,12 +209,12 @@ private Q_SLOTS:
             table.addRow({QStringLiteral("ID%1").arg(i), "10.0.0.1", "1"});
         QCOMPARE(table.rowCount(), RecordMerge::MaxFoldingClientRows);
 
-        const RecordMerge::Result full = RecordMerge::Read11Data(table, rec11("IDnew", "1"), 5);
+        const RecordMerge::Result full = RecordMerge::Read11Data(table, m_index, rec11("IDnew", "1"), 5);
         QCOMPARE(full.outcome, RecordMerge::Outcome::TableFull);
         QCOMPARE(table.rowCount(), RecordMerge::MaxFoldingClientRows);
 
         const RecordMerge::Result known = RecordMerge::Read11Data(
-            table, rec11(QStringLiteral("ID%1").arg(RecordMerge::MaxFoldingClientRows - 1), "1"), 6);
+            table, m_index, rec11(QStringLiteral("ID%1").arg(RecordMerge::MaxFoldingClientRows - 1), "1"), 6);
         QCOMPARE(known.outcome, RecordMerge::Outcome::Updated);
         QCOMPARE(known.row, RecordMerge::MaxFoldingClientRows - 1);
         QCOMPARE(table.cell(known.row, FcaLastUpdateTime), QStringLiteral("6"));
@@ -234,9 +236,9 @@ private Q_SLOTS:
             for (int i = 0; i < length; ++i)
                 payload += alphabet.at(rng.bounded(int(alphabet.size())));
             if (rng.bounded(2))
-                RecordMerge::Read11Data(table, payload, runs);
+                RecordMerge::Read11Data(table, m_index, payload, runs);
             else
-                RecordMerge::Read10Data(table, payload, runs);
+                RecordMerge::Read10Data(table, m_index, payload, runs);
             ++runs;
         }
         QVERIFY(table.rowCount() <= RecordMerge::MaxFoldingClientRows);

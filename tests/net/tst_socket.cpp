@@ -118,9 +118,6 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         resetEigenschaften();
-        GlobalTimerKlasse::resetFlags();
-        SocketKlasse::resetNilRequestLimit();
-        ReadFoldingStatusFileThread::resetDateErrorMemory();
         Clock::setFixedNow(Clock::totalSecondsFromFields(QDate(2024, 6, 15), QTime(12, 0, 0)));
         MessageBox::setTestMode(true);
         MessageBox::clearShown();
@@ -182,7 +179,7 @@ private Q_SLOTS:
         app().StartUDPComm();
         QVERIFY(socket().IsConnected());
 
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
         QNetworkDatagram d = next(*cap);
         QVERIFY(d.isValid());
         QCOMPARE(d.senderAddress().toString(), QString("127.0.0.1"));
@@ -229,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(socket().RX10Packets, 0);
         QCOMPARE(socket().RX11Packets, 0);
         next(*cap); // the command itself
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
         d = next(*cap);
         got = decode(d.data());
         QVERIFY(got.ok);
@@ -256,7 +253,7 @@ private Q_SLOTS:
     void twoInstancesShareThePort()
     {
         app().StartUDPComm();
-        SocketKlasse second;
+        SocketKlasse second(Eigenschaften);
         second.setPort(TestPort);
         second.setSendToSelf(true);
         QVERIFY(second.Connect());
@@ -317,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(MessageBox::shown().isEmpty());
 
         addLocalClient("1");
-        GlobalTimerKlasse timer;
+        GlobalTimerKlasse timer(Eigenschaften, app().Unitinfo, &app().exchangeLink());
         timer.Event_Action();
         QVERIFY(!socket().IsConnected());
 

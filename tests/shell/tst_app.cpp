@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "ui/common/WindowLink.h"
 #include "app/Eigenschaften.h"
 #include "app/Menueleiste1.h"
 #include "monitor/FoldingClientRunningCheckTimerKlasse.h"
@@ -90,7 +91,6 @@ private Q_SLOTS:
     {
         m_config = std::make_unique<ShellTest::TempConfig>();
         resetEigenschaften();
-        GlobalTimerKlasse::resetFlags();
         m_trace.clear();
     }
 
@@ -98,7 +98,6 @@ private Q_SLOTS:
     {
         closeAll();
         m_app.reset();
-        GlobalTimerKlasse::resetFlags();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -120,7 +119,7 @@ private Q_SLOTS:
         FensterMain *main = FensterMain::ifOpen();
         QVERIFY(main);
         QVERIFY(main->isVisible());
-        QVERIFY(a.FensterMainVisible);
+        QVERIFY(WindowLink::instance().FensterMainVisible);
         QCOMPARE(main->geometry().height(), 250);
         QCOMPARE(main->geometry().top(), 50);
         QCOMPARE(main->geometry().left(), 50);
@@ -176,7 +175,7 @@ private Q_SLOTS:
         a.Event_Open();
         QCOMPARE(a.FirstRun, !withFile);
         QVERIFY(!FensterMain::ifOpen());
-        QVERIFY(!a.FensterMainVisible);
+        QVERIFY(!WindowLink::instance().FensterMainVisible);
         QCOMPARE(Eigenschaften.PrefDockMode, 2); // the first-run dock mode goes with the main window
         QCOMPARE(FensterEinstellung::ifOpen() != nullptr, !withFile);
         QVERIFY(!m_trace.contains(QStringLiteral("FensterMain")));
@@ -234,7 +233,7 @@ private Q_SLOTS:
                                             prefsFile(!mainOpen, hidePref)));
         App &a = startApp();
         a.Event_Open();
-        QCOMPARE(a.FensterMainVisible, mainOpen);
+        QCOMPARE(WindowLink::instance().FensterMainVisible, mainOpen);
         if (sheetOpen)
             FensterInfoSheet::instance();
         QRect frame;
@@ -246,7 +245,7 @@ private Q_SLOTS:
         a.Event_Deactivate();
         QCOMPARE(a.MainHiddenOnDeactivate, hidden);
         QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen && !hidden);
-        QCOMPARE(a.FensterMainVisible, mainOpen && !hidden);
+        QCOMPARE(WindowLink::instance().FensterMainVisible, mainOpen && !hidden);
         if (hidden)
             QCOMPARE(Eigenschaften.PrefMainTop, 110); // stored by the window's close
 
@@ -270,12 +269,12 @@ private Q_SLOTS:
                                        QStringLiteral("TimersOff"), QStringLiteral("ShutdownSend"),
                                        QStringLiteral("WriteStatistics"), QStringLiteral("WritePrefs"),
                                        QStringLiteral("Exit")}));
-        QVERIFY(GlobalTimerKlasse::SendShutdownInfo);
+        QVERIFY(app().GlobalTimer->sendShutdownInfo());
         QCOMPARE(a.GlobalTimer->mode(), 0);
         QCOMPARE(a.FoldingClientRunningCheckTimer->mode(), 0);
         QVERIFY(!FensterMain::ifOpen());
         QVERIFY(!FensterEinstellung::ifOpen());
-        QVERIFY(!a.FensterMainVisible);
+        QVERIFY(!WindowLink::instance().FensterMainVisible);
 
         // The main window's frame reached the preference file.
         QString text;

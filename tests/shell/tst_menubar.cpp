@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "ui/common/WindowLink.h"
 #include "app/Eigenschaften.h"
 #include "app/Menueleiste1.h"
 #include "app/WebAddresses.h"
@@ -293,7 +294,7 @@ private Q_SLOTS:
         bar.updateEnabling(main);
         item("DateiSchließen")->trigger();
         QVERIFY(!FensterMain::ifOpen());
-        QVERIFY(!m_app->FensterMainVisible);
+        QVERIFY(!WindowLink::instance().FensterMainVisible);
 
         // With no window in front, nothing is bound to "Schließen"; the application's
         // handlers still serve their items.
@@ -301,7 +302,7 @@ private Q_SLOTS:
         QVERIFY(!bar.dispatch(QStringLiteral("DateiSchließen")));
         item("AblageUbersichtoffnen")->trigger();
         QVERIFY(FensterMain::ifOpen());
-        QVERIFY(m_app->FensterMainVisible);
+        QVERIFY(WindowLink::instance().FensterMainVisible);
         item("MenuFileberProteinSentinel")->trigger();
         QVERIFY(WindowUeber::ifOpen());
         item("AppleEinstellungen")->trigger();

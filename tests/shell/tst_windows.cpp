@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "ui/common/WindowLink.h"
 #include "app/Eigenschaften.h"
 #include "app/MainWindowFrame.h"
 #include "app/Menueleiste1.h"
@@ -265,7 +266,7 @@ private Q_SLOTS:
         FensterMain *w = FensterMain::instance();
         QCOMPARE(FensterMain::instance(), w);
         QVERIFY(w->isVisible());
-        QVERIFY(m_app->FensterMainVisible);
+        QVERIFY(WindowLink::instance().FensterMainVisible);
         QCOMPARE(w->windowTitle(), QStringLiteral("Übersicht"));
         QCOMPARE(w->geometry(), QRect(200, 100, 500, 300));
         QCOMPARE(w->windowOpacity(), MainWindowFrame::opacity(100));
@@ -291,7 +292,7 @@ private Q_SLOTS:
         const int column = w->sortedColumn();
         const int direction = w->sortDirection();
         QVERIFY(w->close());
-        QVERIFY(!m_app->FensterMainVisible);
+        QVERIFY(!WindowLink::instance().FensterMainVisible);
         QVERIFY(!FensterMain::ifOpen());
         QCOMPARE(Eigenschaften.PrefMainTop, 90);
         QCOMPARE(Eigenschaften.PrefMainLeft, 120);

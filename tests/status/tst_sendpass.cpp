@@ -73,29 +73,27 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         resetEigenschaften();
-        GlobalTimerKlasse::resetFlags();
-        ReadFoldingStatusFileThread::resetDateErrorMemory();
         Clock::setFixedNow(Clock::totalSecondsFromFields(QDate(2024, 6, 15), QTime(12, 0, 0)));
         MessageBox::setTestMode(true);
         MessageBox::clearShown();
         Eigenschaften.PrefID = "IDself";
         Eigenschaften.PrefGroupSettingInteger = 3;
         m_app = std::make_unique<App>();
-        m_app->UDPCommSocket = SocketKlasse::createDetached();
+        m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
         QVERIFY(socket().Connect());
     }
     void cleanup()
     {
         // A pass still under way would read the next case's rows.
-        QTRY_COMPARE(ReadFoldingStatusFileThread::pendingPasses(), 0);
+        QTRY_COMPARE(app().GlobalTimer->pendingPasses(), 0);
         m_app.reset();
         Clock::setFixedNow(std::nullopt);
     }
 
     void noLocalClients()
     {
-        GlobalTimerKlasse::startSendPass();
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->TimerActionMethode();
+        app().GlobalTimer->sendAllNow();
         QCoreApplication::processEvents();
         QVERIFY(socket().sentDatagrams().isEmpty());
     }
@@ -110,7 +108,7 @@ private Q_SLOTS:
         Eigenschaften.CPUUsageLast = 74.5f;
         Eigenschaften.CPUUsageAverage = 60.25f;
 
-        GlobalTimerKlasse timer;
+        GlobalTimerKlasse timer(Eigenschaften, m_app->Unitinfo, &m_app->exchangeLink());
         timer.TimerActionMethode();
         QVERIFY(socket().sentDatagrams().isEmpty()); // one row per event-loop pass, none yet
         QTRY_COMPARE(socket().sentDatagrams().size(), 3);
@@ -142,7 +140,7 @@ private Q_SLOTS:
     void rowAddedDuringPass()
     {
         addClient("1", standard);
-        GlobalTimerKlasse::startSendPass();
+        app().GlobalTimer->TimerActionMethode();
         addClient("2", standard);
         QTRY_COMPARE(socket().sentDatagrams().size(), 2);
         QCoreApplication::processEvents();
@@ -161,7 +159,7 @@ private Q_SLOTS:
         }
         Eigenschaften.PrefDockMode = 1;
         Eigenschaften.DockIconLastString = "unchanged";
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
         QVERIFY(socket().sentDatagrams().isEmpty());
         QCOMPARE(socket().MessageProtocolVersion, QString());
         QCOMPARE(Eigenschaften.DockIconLastString, QString("unchanged"));
@@ -173,7 +171,7 @@ private Q_SLOTS:
     {
         addClient("1", "Progress: 5%\n");
         Eigenschaften.LocalClientsArray.setCell(0, LcaWorkUnitKey, "EARLIER");
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
         QCOMPARE(sentRecords().at(0).section(';', 6, 6), QString("-"));
         QCOMPARE(Eigenschaften.LocalClientsArray.cell(0, LcaWorkUnitKey), QString("EARLIER"));
     }
@@ -183,7 +181,7 @@ private Q_SLOTS:
     void hostileName()
     {
         addClient("1", "Name: a;b///c\nProgress: 5%\n");
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
         const QStringList records = sentRecords();
         QCOMPARE(records.size(), 1);
         QCOMPARE(records.at(0).count(';'), 14);
@@ -216,20 +214,18 @@ private Q_SLOTS:
         Eigenschaften.FoldingAtHomeCoresRunning = 1;
         Eigenschaften.CPUUsageLast = 99.5f;
         Eigenschaften.CPUUsageAverage = 80.0f;
-        GlobalTimerKlasse::SendShutdownInfo = shutdown;
-        GlobalTimerKlasse::SendSleepInfo = sleep;
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->setSendShutdownInfo(shutdown);
+        app().GlobalTimer->setSendSleepInfo(sleep);
+        app().GlobalTimer->sendAllNow();
         const QStringList f = sentRecords().value(0).split(';');
         QCOMPARE(QStringList({f.value(5), f.value(11), f.value(12)}).join(';'), expected);
     }
 
-    // The flags belong to the process: replacing the timer keeps a sleep that is under way.
-    void flagsSurviveTimerReplacement()
+    // The sleep flag of the application's timer marks every record of its passes.
+    void sleepFlagMarksPasses()
     {
         addClient("1", standard);
-        m_app->GlobalTimer = std::make_unique<GlobalTimerKlasse>();
-        GlobalTimerKlasse::SendSleepInfo = true;
-        m_app->GlobalTimer = std::make_unique<GlobalTimerKlasse>();
+        app().GlobalTimer->setSendSleepInfo(true);
         m_app->GlobalTimer->TimerActionMethode();
         QTRY_COMPARE(socket().sentDatagrams().size(), 1);
         QCOMPARE(sentRecords().at(0).section(';', 5, 5), QString("S"));
@@ -242,7 +238,7 @@ private Q_SLOTS:
         addClient("1", "Name: p1\nDownload time: March 4 07:05:09\nDue time: March 9 23:59:00\nProgress: 45%\n");
         socket().RX10Packets = 1;
         Eigenschaften.FoldingAtHomeCoresRunning = 0;
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
         QCOMPARE(socket().MessageProtocolVersion, QString("1.0"));
         const Framing::Received r = Framing::parse(socket().sentDatagrams().value(0));
         QVERIFY(r.verified);
@@ -258,7 +254,7 @@ private Q_SLOTS:
     {
         addClient("1", standard);
         socket().RXUnknownPackets = 1;
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
         QCOMPARE(socket().MessageProtocolVersion, QString("1.0"));
     }
 
@@ -267,7 +263,7 @@ private Q_SLOTS:
     {
         addClient("1", standard);
         socket().Close();
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
         QVERIFY(socket().sentDatagrams().isEmpty());
         QCOMPARE(socket().MessageProtocolVersion, QString("1.1"));
         QCOMPARE(Eigenschaften.LocalClientsArray.cell(0, LcaWorkUnitKey), QString("P4744_LAM5W_300K"));
@@ -278,14 +274,14 @@ private Q_SLOTS:
     void dateErrorOncePerModification()
     {
         addClient("1", QString::fromUtf8("Download time: Mär 4 10:15:16\nDue time: Mär 9 10:15:16\n").toUtf8());
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
         QCOMPARE(socket().sentDatagrams().size(), 1);
         QCOMPARE(sentRecords().at(0).section(';', 7, 7), QString::number(qint64(at(2024, 6, 4, 10, 15, 16))));
         QTRY_COMPARE(MessageBox::shown().size(), 1);
         QCOMPARE(MessageBox::shown().at(0).text, QString::fromUtf8("Error while parsing the date Mär 4 10:15:16"));
 
-        GlobalTimerKlasse::sendAllNow();
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
+        app().GlobalTimer->sendAllNow();
         QCoreApplication::processEvents();
         QCOMPARE(MessageBox::shown().size(), 1);
 
@@ -293,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         file.close();
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
         QTRY_COMPARE(MessageBox::shown().size(), 2);
     }
 
@@ -301,17 +297,17 @@ private Q_SLOTS:
     {
         addClient("1", standard);
         Eigenschaften.PrefDockMode = 0;
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
         QCOMPARE(Eigenschaften.DockIconLastString, QString());
         Eigenschaften.PrefDockMode = 1;
-        GlobalTimerKlasse::sendAllNow();
+        app().GlobalTimer->sendAllNow();
         QCOMPARE(Eigenschaften.DockIconLastString, QString("73 %"));
     }
 
     void timerTick()
     {
         addClient("1", standard);
-        GlobalTimerKlasse timer;
+        GlobalTimerKlasse timer(Eigenschaften, m_app->Unitinfo, &m_app->exchangeLink());
         timer.setPeriod(5);
         timer.setMode(1);
         QTRY_COMPARE(socket().sentDatagrams().size(), 1);
@@ -321,7 +317,7 @@ private Q_SLOTS:
 
     void restartPeriod()
     {
-        GlobalTimerKlasse timer;
+        GlobalTimerKlasse timer(Eigenschaften, m_app->Unitinfo, &m_app->exchangeLink());
         timer.setPeriod(600000);
         timer.restartPeriod();
         QCOMPARE(timer.remainingTime(), -1); // off: nothing to restart

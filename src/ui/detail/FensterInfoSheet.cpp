@@ -1,6 +1,6 @@
 #include "ui/detail/FensterInfoSheet.h"
 
-#include "app/App.h"
+#include "ui/common/WindowLink.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -32,7 +32,7 @@ void FensterInfoSheet::Update_InfoFields()
 
 void FensterInfoSheet::showEvent(QShowEvent *event)
 {
-    app().FensterInfoSheetVisible = true;
+    WindowLink::instance().FensterInfoSheetVisible = true;
     QWidget::showEvent(event);
 }
 
@@ -40,7 +40,7 @@ void FensterInfoSheet::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
     if (event->isAccepted()) {
-        app().FensterInfoSheetVisible = false;
+        WindowLink::instance().FensterInfoSheetVisible = false;
         if (g_instance == this)
             g_instance = nullptr;
     }

@@ -1,6 +1,8 @@
 #include "ui/overview/ClientListController.h"
 
-#include "app/App.h"
+#include "app/Menueleiste1.h"
+#include "ui/common/WindowLink.h"
+#include "app/DateFunctions.h"
 #include "app/Eigenschaften.h"
 #include "net/SocketKlasse.h"
 #include "platform/Clock.h"
@@ -34,7 +36,7 @@ constexpr int MaximumColumnWidth = 5000;
 } // namespace
 
 ClientListController::ClientListController(QWidget *host)
-    : QObject(host), m_host(host), m_dates([](double s, int style) { return App::FormatDateTimeString(s, style); })
+    : QObject(host), m_host(host), m_dates([](double s, int style) { return DateFunctions::FormatDateTimeString(s, style); })
 {
     // The list area gets a layout of its own; a host that already has one gets a
     // container in it.
@@ -86,7 +88,7 @@ ClientListController::ClientListController(QWidget *host)
     connect(header, &QHeaderView::sectionResized, this, &ClientListController::onSectionResized);
     connect(m_triangle, &QToolButton::toggled, this, &ClientListController::onTriangleToggled);
     // A cleared table: the rows it named are gone, so the list follows in the next pass.
-    connect(&app(), &App::foldingClientArrayCleared, this, &ClientListController::scheduleRebuild);
+    connect(&WindowLink::instance(), &WindowLink::foldingClientArrayCleared, this, &ClientListController::scheduleRebuild);
 }
 
 ClientListController::~ClientListController() = default;
@@ -100,7 +102,7 @@ bool ClientListController::checkpointOn()
 {
     if (checkpointProbe())
         return checkpointProbe()();
-    return App::CheckpointIsSet();
+    return Menueleiste1::checkpointIsSet();
 }
 
 BuildContext ClientListController::makeContext()
@@ -109,7 +111,7 @@ BuildContext ClientListController::makeContext()
     c.now = Clock::nowTotalSeconds();
     c.checkpointOn = checkpointOn();
     c.checkpointSetDate = Eigenschaften.CheckpointSetDate;
-    const SocketKlasse *socket = app().UDPCommSocket.get();
+    const SocketKlasse *socket = WindowLink::instance().socket();
     c.layout10 = socket && socket->MessageProtocolVersion == QLatin1String("1.0");
     c.startTimeFormat = Eigenschaften.PrefStartTimeFormat;
     c.dueTimeFormat = Eigenschaften.PrefDueTimeFormat;

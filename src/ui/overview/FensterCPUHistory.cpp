@@ -1,7 +1,7 @@
 #include "ui/overview/FensterCPUHistory.h"
 #include "ui/PlainLabel.h"
 
-#include "app/App.h"
+#include "ui/common/WindowLink.h"
 #include "app/Eigenschaften.h"
 #include "platform/Numbers.h"
 #include "ui/overview/ClientListController.h"
@@ -110,7 +110,7 @@ FensterCPUHistory::~FensterCPUHistory()
 
 void FensterCPUHistory::Event_Open()
 {
-    app().FensterCPUHistoryVisible = true;
+    WindowLink::instance().FensterCPUHistoryVisible = true;
 }
 
 void FensterCPUHistory::Event_Close()
@@ -120,7 +120,7 @@ void FensterCPUHistory::Event_Close()
     m_closed = true;
     if (g_instance == this)
         g_instance = nullptr;
-    app().FensterCPUHistoryVisible = false;
+    WindowLink::instance().FensterCPUHistoryVisible = false;
 }
 
 void FensterCPUHistory::closeEvent(QCloseEvent *event)

@@ -1,7 +1,7 @@
 #include "ui/overview/FensterMain.h"
 #include "ui/overview/ClientListController.h"
 
-#include "app/App.h"
+#include "ui/common/WindowLink.h"
 #include "app/Eigenschaften.h"
 #include "app/MainWindowFrame.h"
 #include "app/Menueleiste1.h"
@@ -60,8 +60,7 @@ FensterMainShell *shellOf(FensterMain *window)
 
 void FensterMainShell::Event_Open()
 {
-    App &a = app();
-    a.FensterMainVisible = true;
+    WindowLink::instance().FensterMainVisible = true;
 
     // Frame: stored values brought onto the main screen, then applied.
     QSize screen(1280, 1024);
@@ -118,7 +117,7 @@ void FensterMainShell::Event_Close()
     Eigenschaften.PrefMainLeft = frame.left();
     if (g_instance == w)
         g_instance = nullptr;
-    app().FensterMainVisible = false;
+    WindowLink::instance().FensterMainVisible = false;
 }
 
 void FensterMainShell::AddMenuHandlers()
@@ -140,10 +139,10 @@ void FensterMainShell::AddMenuHandlers()
         return false;
     });
     bar.addWindowHandler(window, QStringLiteral("MenuFileMenuClearFoldingArray"), [] {
-        App &a = app();
-        a.ClearFoldingClientArray();
-        if (a.UDPCommSocket)
-            a.UDPCommSocket->UpdateAll();
+        WindowLink &link = WindowLink::instance();
+        Q_EMIT link.clearFoldingClientArrayRequested();
+        if (SocketKlasse *socket = link.socket())
+            socket->UpdateAll();
         return false;
     });
     bar.setEnableMenuItems(window, [this] { Event_EnableMenuItems(); });
@@ -153,7 +152,7 @@ void FensterMainShell::Event_EnableMenuItems()
 {
     const QItemSelectionModel *selection = w->ListBox1->selectionModel();
     item("MenuFileDetails")->setEnabled(selection && selection->hasSelection());
-    item("MenuFileCheckpointReset")->setEnabled(App::CheckpointIsSet());
+    item("MenuFileCheckpointReset")->setEnabled(Menueleiste1::checkpointIsSet());
     item("MenuFileUpdate")->setEnabled(true);
     item("MenuFileCheckpoint")->setEnabled(true);
     item("BearbeitenAnsicht")->setEnabled(true);
@@ -168,7 +167,7 @@ bool FensterMainShell::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::Resize:
             // Event_Resized: the list is rebuilt (once per event-loop pass while dragging).
-            if (app().FensterMainVisible)
+            if (WindowLink::instance().FensterMainVisible)
                 w->scheduleUpdate_ListBox();
             break;
         case QEvent::MouseButtonPress:

@@ -1,11 +1,11 @@
 #include "ui/settings/FensterEinstellung.h"
 
-#include "app/App.h"
 #include "app/Eigenschaften.h"
 #include "app/Menueleiste1.h"
 #include "app/Pictures.h"
 #include "app/WebAddresses.h"
 #include "platform/Browser.h"
+#include "ui/common/WindowLink.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -388,7 +388,7 @@ bool FensterEinstellung::Event_CancelClose(bool appQuitting)
     Q_UNUSED(appQuitting)
     // Stopping the program (signal, end of session) closes without asking: a running
     // search is told to stop.
-    if (app().quitIsForced()) {
+    if (WindowLink::instance().quitIsForced()) {
         CancelSearch = true;
         return false;
     }
@@ -406,7 +406,7 @@ void FensterEinstellung::Event_Close()
 
 void FensterEinstellung::closeEvent(QCloseEvent *event)
 {
-    if (Event_CancelClose(app().isClosing())) {
+    if (Event_CancelClose(WindowLink::instance().isClosing())) {
         event->ignore();
         return;
     }

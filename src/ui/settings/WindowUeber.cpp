@@ -1,6 +1,6 @@
 #include "ui/settings/WindowUeber.h"
 
-#include "app/App.h"
+#include "app/Version.h"
 #include "app/Menueleiste1.h"
 #include "app/Pictures.h"
 #include "app/WebAddresses.h"
@@ -93,7 +93,7 @@ WindowUeber *WindowUeber::ifOpen()
 QString WindowUeber::versionText()
 {
     // Three lines; the third names the version of the Qt library the program runs with.
-    return QStringLiteral("Version ") + App::LongVersion() + QLatin1Char('\n') + QStringLiteral(" Compiler: ") +
+    return QStringLiteral("Version ") + Version::text() + QLatin1Char('\n') + QStringLiteral(" Compiler: ") +
            QLatin1String(BuildToolName) + QLatin1Char(' ') + QLatin1String(BuildToolVersion) + QLatin1Char('\n') +
            QStringLiteral("Qt ") + QLatin1String(qVersion());
 }

@@ -33,7 +33,7 @@ void App::StartUDPComm()
 {
     if (UDPCommSocket && UDPCommSocket->IsConnected())
         UDPCommSocket->Close();
-    UDPCommSocket = std::make_unique<SocketKlasse>();
+    setSocket(std::make_unique<SocketKlasse>(Eigenschaften));
     SocketKlasse &socket = *UDPCommSocket;
 
     socket.setRouterHops(hopLimit(Eigenschaften.PrefRouterHops));

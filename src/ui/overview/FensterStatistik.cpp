@@ -1,10 +1,10 @@
-#include "net/FensterStatistik.h"
+#include "ui/overview/FensterStatistik.h"
 #include "ui/PlainLabel.h"
 
-#include "app/App.h"
 #include "app/Eigenschaften.h"
 #include "app/Menueleiste1.h"
 #include "net/SocketKlasse.h"
+#include "ui/common/WindowLink.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -156,8 +156,6 @@ bool FensterStatistik::eventFilter(QObject *watched, QEvent *event)
 
 void FensterStatistik::AddMenuHandlers()
 {
-    if (!haveWidgets())
-        return;
     Menueleiste1 &bar = Menueleiste1::instance();
     bar.addWindowHandler(this, QStringLiteral("DateiSchließen"), [this] { return _DateiSchliessen_Action(); });
     bar.setEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
@@ -212,7 +210,7 @@ StatisticsTexts::Snapshot FensterStatistik::takeSnapshot()
     s.DefectUDPDatagrams = Eigenschaften.DefectUDPDatagrams;
     s.RequestedNilObjects = Eigenschaften.RequestedNilObjects;
     s.ComputerName = QSysInfo::machineHostName();
-    if (const SocketKlasse *socket = app().UDPCommSocket.get()) {
+    if (const SocketKlasse *socket = WindowLink::instance().socket()) {
         s.IsConnected = socket->IsConnected();
         s.LocalAddress = socket->LocalAddress();
         s.Port = socket->Port();
@@ -254,7 +252,7 @@ void FensterStatistik::PrintInfos()
 
 void FensterStatistik::PushButton1_Action()
 {
-    app().ClearFoldingClientArray();
-    if (SocketKlasse *socket = app().UDPCommSocket.get())
+    Q_EMIT WindowLink::instance().clearFoldingClientArrayRequested();
+    if (SocketKlasse *socket = WindowLink::instance().socket())
         socket->GroupBroadcast(SocketKlasse::CommandResetProtocol);
 }

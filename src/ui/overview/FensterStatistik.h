@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/StatisticsTexts.h"
+#include "ui/overview/StatisticsTexts.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,0 +1,51 @@
+#include "monitor/UnitinfoCache.h"
+
+#include "platform/Clock.h"
+#include "platform/TextIO.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+QString UnitinfoCache::pathFor(const QString &configPath)
+{
+    if (configPath.isEmpty() || !QDir::isAbsolutePath(configPath))
+        return QString();
+    return QFileInfo(configPath).absolutePath() + QStringLiteral("/unitinfo.txt");
+}
+
+UnitinfoCache::Entry UnitinfoCache::lookup(const QString &configPath)
+{
+    const QString path = pathFor(configPath);
+    if (path.isEmpty())
+        return {};
+
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        m_files.remove(path);
+        return {};
+    }
+    const Stamp stamp{qint64(st.st_size), quint64(st.st_ino),
+                      qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                      qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    const bool settled = qint64(st.st_mtim.tv_sec) < QDateTime::currentSecsSinceEpoch() - RacySeconds;
+    const auto it = m_files.constFind(path);
+    if (it != m_files.cend() && settled && it->stamp == stamp)
+        return it->entry;
+
+    Entry entry;
+    entry.exists = true;
+    const QDateTime modified =
+        QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    entry.modified = Clock::totalSecondsFromLocal(modified);
+    QString text;
+    if (TextIO::readTextFile(path, &text) && !text.isEmpty()) {
+        entry.read = true;
+        entry.info = StatusRecord::parseUnitInfo(text);
+    }
+    ++m_reads;
+    m_files.insert(path, {stamp, entry});
+    return entry;
+}
