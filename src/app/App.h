@@ -144,6 +144,9 @@ private:
     bool m_closed = false;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
+    // The preference file found at start that was not read (unknown version or
+    // unreadable), else empty: WritePrefs keeps it beside the new file once.
+    QString m_unreadPrefsFile;
 };
 
 // The application object; exists from start-up until the process ends.

@@ -102,6 +102,6 @@ void FoldingClientRunningCheckTimerKlasse::FoldingClientRunningCheck()
     }
 
     // One more send when an estimate was taken from the cache (once per check).
-    if (ProgressRate::UpdateProgressRates(now, addToLog))
+    if (ProgressRate::UpdateProgressRates(Eigenschaften, now, addToLog))
         sendNow();
 }

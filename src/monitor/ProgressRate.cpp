@@ -150,10 +150,10 @@ bool StepRow(TextTable &local, int row, TextTable &cache, const UnitProgress &pr
     return false;
 }
 
-bool UpdateProgressRates(qint64 now, const Log &log)
+bool UpdateProgressRates(EigenschaftenState &state, qint64 now, const Log &log)
 {
     bool anyFromCache = false;
-    TextTable &local = Eigenschaften.LocalClientsArray;
+    TextTable &local = state.LocalClientsArray;
     for (int row = 0; row < local.rowCount(); ++row) {
         const QString configPath = local.cell(row, LcaConfigPath);
         if (configPath.isEmpty() || !QDir::isAbsolutePath(configPath))
@@ -165,7 +165,7 @@ bool UpdateProgressRates(qint64 now, const Log &log)
         const UnitProgress progress = ReadUnitinfo(text);
         if (!progress.found)
             continue;
-        if (StepRow(local, row, Eigenschaften.LocalClientsProgPerHCache, progress, now, log))
+        if (StepRow(local, row, state.LocalClientsProgPerHCache, progress, now, log))
             anyFromCache = true;
     }
     return anyFromCache;

@@ -4,6 +4,7 @@
 #include <functional>
 
 class TextTable;
+struct EigenschaftenState;
 
 // The progress-rate estimate: how many seconds one percent of each local client's current
 // work unit takes, measured at the process checks while cores run.
@@ -38,8 +39,9 @@ QString RealText(double value);
 bool StepRow(TextTable &local, int row, TextTable &cache, const UnitProgress &progress, qint64 now,
              const Log &log = {});
 
-// The step for every local client row, each reading its client's unitinfo.txt (beside
-// client.cfg). Returns true when at least one row started its tracker from the cache.
-bool UpdateProgressRates(qint64 now, const Log &log = {});
+// The step for every row of state's LocalClientsArray, each reading its client's
+// unitinfo.txt (beside client.cfg), with state's LocalClientsProgPerHCache as the cache.
+// Returns true when at least one row started its tracker from the cache.
+bool UpdateProgressRates(EigenschaftenState &state, qint64 now, const Log &log = {});
 
 } // namespace ProgressRate
