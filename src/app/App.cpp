@@ -498,27 +498,30 @@ bool App::quit(int exitCode, QuitKind kind)
 
 void App::ReadPrefs()
 {
-    const Prefs::ReadResult r = Prefs::ReadPrefs(Paths::prefsFile());
+    const Prefs::ReadResult r = Prefs::ReadPrefs(Eigenschaften, Paths::prefsFile());
     FirstRun = r.firstRun;
     PrefMainWindowListBoxOldColumnWidths = r.oldColumnWidths;
+    m_unreadPrefsFile = r.unreadFile;
 }
 
 void App::WritePrefs()
 {
     QString error;
-    if (!Prefs::WritePrefs(Paths::prefsFile(), &error))
+    if (Prefs::WritePrefs(Eigenschaften, Paths::prefsFile(), m_unreadPrefsFile, &error))
+        m_unreadPrefsFile.clear(); // kept once: a later write must not replace the kept copy
+    else
         QTextStream(stderr) << "ProteinSentinel: preference file not written: " << error << Qt::endl;
 }
 
 void App::ReadStatistics()
 {
-    Statistics::ReadStatistics(Paths::statisticsFile());
+    Statistics::ReadStatistics(Eigenschaften, Paths::statisticsFile());
 }
 
 void App::WriteStatistics()
 {
     QString error;
-    if (!Statistics::WriteStatistics(Paths::statisticsFile(), &error))
+    if (!Statistics::WriteStatistics(Eigenschaften, Paths::statisticsFile(), &error))
         QTextStream(stderr) << "ProteinSentinel: statistics file not written: " << error << Qt::endl;
 }
 

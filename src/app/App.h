@@ -169,6 +169,9 @@ private:
     quint64 m_socketGeneration = 0;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
+    // The preference file found at start that was not read (unknown version or
+    // unreadable), else empty: WritePrefs keeps it beside the new file once.
+    QString m_unreadPrefsFile;
 };
 
 // The application object; exists from start-up until the process ends.

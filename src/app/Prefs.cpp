@@ -146,11 +146,11 @@ bool isKeyword(const QString &line, const char *keyword)
     return line.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
 }
 
-void readWidths(const QString &line)
+void readWidths(EigenschaftenState &e, const QString &line)
 {
     const QStringList fields = line.split(QLatin1Char(','));
     for (int i = 0; i < MainListColumnWidthCount; ++i)
-        Eigenschaften.PrefMainWindowListBoxColumnWidths[i] = i < fields.size() ? Numbers::ValInt(fields.at(i)) : 0;
+        e.PrefMainWindowListBoxColumnWidths[i] = i < fields.size() ? Numbers::ValInt(fields.at(i)) : 0;
 }
 
 // Layout 1.0 lacks data columns 7 and 8: its 13 widths become 15 fields with two
@@ -169,7 +169,7 @@ bool configExists(const QString &path)
     return QFileInfo(path).isFile();
 }
 
-void readPaths(TextIO::LineReader &in, qint32 count, MissingPath missing)
+void readPaths(EigenschaftenState &e, TextIO::LineReader &in, qint32 count, MissingPath missing)
 {
     for (qint32 k = 1; k <= count; ++k) {
         if (in.atEnd())
@@ -178,9 +178,9 @@ void readPaths(TextIO::LineReader &in, qint32 count, MissingPath missing)
         if (path.isEmpty())
             continue;
         if (configExists(path)) {
-            addLocalClientFromConfig(path);
+            addLocalClientFromConfig(e.LocalClientsArray, path);
         } else if (missing == MissingPath::KeepAsUnavailable) {
-            Eigenschaften.PrefLocalClientsArrayUnavailableClients.add(path);
+            e.PrefLocalClientsArrayUnavailableClients.add(path);
         } else {
             MessageBox::showCaution(
                 path + QStringLiteral(" konnte nicht gefunden werden. Entweder wurde das Verzeichnis gelöscht oder "
@@ -190,9 +190,8 @@ void readPaths(TextIO::LineReader &in, qint32 count, MissingPath missing)
     }
 }
 
-void readLayout(const QString &text, const Layout &layout, ReadResult &result)
+void readLayout(EigenschaftenState &e, const QString &text, const Layout &layout, ReadResult &result)
 {
-    EigenschaftenState &e = Eigenschaften;
     TextIO::LineReader in(text);
     for (Line kind : layout.lines) {
         const QString line = in.readLine();
@@ -230,7 +229,7 @@ void readLayout(const QString &text, const Layout &layout, ReadResult &result)
             break;
         case L::OldWidths: result.oldColumnWidths = line; break;
         case L::OldWidths13: result.oldColumnWidths = rebuildOldWidths13(line); break;
-        case L::Widths: readWidths(line); break;
+        case L::Widths: readWidths(e, line); break;
         case L::EnabledColumns: e.PrefMainListBoxEnabledColums = line; break;
         case L::ListBoxSortedColumn: e.PrefListBoxSortedColumn = number; break;
         case L::ListBoxSortDirection: e.PrefListBoxSortDirection = number; break;
@@ -247,17 +246,17 @@ void readLayout(const QString &text, const Layout &layout, ReadResult &result)
         case L::MainLeft: e.PrefMainLeft = number; break;
         case L::MainWidth: e.PrefMainWidth = number; break;
         case L::MainHeigth: e.PrefMainHeigth = number; break;
-        case L::PathCount: readPaths(in, number, layout.missing); break;
+        case L::PathCount: readPaths(e, in, number, layout.missing); break;
         }
     }
 }
 
 // The enabled-columns flags made from an old width list: a width of "0" hides its column.
-void ReadPrefsConvertOldListBoxWidths(const QString &widths)
+void ReadPrefsConvertOldListBoxWidths(EigenschaftenState &e, const QString &widths)
 {
     for (const QString &field : widths.split(QLatin1Char(',')))
-        Eigenschaften.PrefMainListBoxEnabledColums += field == QLatin1String("0") ? QStringLiteral("False,")
-                                                                                  : QStringLiteral("True,");
+        e.PrefMainListBoxEnabledColums +=
+            field == QLatin1String("0") ? QStringLiteral("False,") : QStringLiteral("True,");
 }
 
 const Layout *layoutForVersion(double v)
@@ -279,50 +278,44 @@ const Layout *layoutForVersion(double v)
     return nullptr;
 }
 
-// Set when the file found at start was not read (unknown version or unreadable): it is
-// kept beside the new file at quit instead of being overwritten unseen.
-QString g_unreadFile;
-
 } // namespace
 
-ReadResult ReadPrefs(const QString &path)
+ReadResult ReadPrefs(EigenschaftenState &state, const QString &path)
 {
     ReadResult result;
-    g_unreadFile.clear();
     QFileInfo info(path);
     if (!info.exists()) {
         result.firstRun = true;
-        Eigenschaften.PrefRouterHops = 2;
+        state.PrefRouterHops = 2;
     } else {
         QString text;
         if (!TextIO::readTextFile(path, &text)) {
-            g_unreadFile = path;
+            result.unreadFile = path;
         } else {
             const std::optional<double> version = Version::numberInLine(TextIO::LineReader(text).readLine());
             if (!version) {
-                readLayout(text, layout10, result);
-                ReadPrefsConvertOldListBoxWidths(result.oldColumnWidths);
+                readLayout(state, text, layout10, result);
+                ReadPrefsConvertOldListBoxWidths(state, result.oldColumnWidths);
             } else if (const Layout *layout = layoutForVersion(*version)) {
-                readLayout(text, *layout, result);
+                readLayout(state, text, *layout, result);
                 if (layout->convertOldWidths)
-                    ReadPrefsConvertOldListBoxWidths(result.oldColumnWidths);
+                    ReadPrefsConvertOldListBoxWidths(state, result.oldColumnWidths);
             } else {
                 result.unknownVersion = true;
-                g_unreadFile = path;
+                result.unreadFile = path;
                 MessageBox::showText(QStringLiteral("Die Voreinstellungen einer neueren Version von ProteinSentinel "
                                                     "wurden gefunden. Diese Einstellungen werden ignoriert."));
             }
         }
     }
-    if (Eigenschaften.PrefID.isEmpty())
-        Eigenschaften.PrefID = CalculateID();
+    if (state.PrefID.isEmpty())
+        state.PrefID = CalculateID();
     return result;
 }
 
-bool WritePrefs(const QString &path, QString *error)
+bool WritePrefs(const EigenschaftenState &e, const QString &path, const QString &unreadFile, QString *error)
 {
-    const EigenschaftenState &e = Eigenschaften;
-    if (!g_unreadFile.isEmpty() && g_unreadFile == path && QFileInfo::exists(path)) {
+    if (!unreadFile.isEmpty() && unreadFile == path && QFileInfo::exists(path)) {
         const QString kept = path + QStringLiteral(".unread");
         QFile::remove(kept);
         if (!QFile::copy(path, kept)) {
@@ -371,10 +364,7 @@ bool WritePrefs(const QString &path, QString *error)
         lines.append(local.cell(r, LcaConfigPath));
     lines.append(unavailable.entries());
 
-    if (!TextIO::writeFileAtomically(path, TextIO::joinLines(lines), error))
-        return false;
-    g_unreadFile.clear();
-    return true;
+    return TextIO::writeFileAtomically(path, TextIO::joinLines(lines), error);
 }
 
 QString CalculateID()
@@ -401,7 +391,7 @@ ClientConfig parseClientConfig(const QString &text)
     return {value(QLatin1String("machineid=")), value(QLatin1String("username=")), value(QLatin1String("team="))};
 }
 
-void addLocalClientFromConfig(const QString &configPath)
+void addLocalClientFromConfig(TextTable &localClients, const QString &configPath)
 {
     QString text;
     TextIO::readTextFile(configPath, &text);
@@ -411,7 +401,7 @@ void addLocalClientFromConfig(const QString &configPath)
     row[LcaUserName] = c.userName;
     row[LcaTeamNumber] = c.team;
     row[LcaConfigPath] = QFileInfo(configPath).absoluteFilePath();
-    Eigenschaften.LocalClientsArray.addRow(row);
+    localClients.addRow(row);
 }
 
 } // namespace Prefs

@@ -19,7 +19,7 @@ QString oneLine(QString cell)
 }
 } // namespace
 
-void ReadStatistics(const QString &path)
+void ReadStatistics(EigenschaftenState &state, const QString &path)
 {
     QString text;
     if (!QFileInfo(path).isFile() || !TextIO::readTextFile(path, &text))
@@ -32,7 +32,7 @@ void ReadStatistics(const QString &path)
         return;
     // The count only bounds the rows read: the rows present are read, never more.
     const qint32 count = Numbers::ValInt(in.readLine());
-    TextTable &cache = Eigenschaften.LocalClientsProgPerHCache;
+    TextTable &cache = state.LocalClientsProgPerHCache;
     cache.clear();
     for (qint32 k = 0; k < count && !in.atEnd(); ++k) {
         QStringList row;
@@ -42,9 +42,9 @@ void ReadStatistics(const QString &path)
     }
 }
 
-bool WriteStatistics(const QString &path, QString *error)
+bool WriteStatistics(const EigenschaftenState &state, const QString &path, QString *error)
 {
-    const TextTable &cache = Eigenschaften.LocalClientsProgPerHCache;
+    const TextTable &cache = state.LocalClientsProgPerHCache;
     QStringList lines{Version::fileLine(), QString::number(cache.rowCount())};
     for (int r = 0; r < cache.rowCount(); ++r)
         for (int c = 0; c < PphColumnCount; ++c)

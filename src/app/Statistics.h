@@ -2,8 +2,11 @@
 
 #include <QString>
 
-// The statistics file "ProteinSentinel.statistics": the progress-rate cache.
+struct EigenschaftenState;
+
+// The statistics file "ProteinSentinel.statistics": the progress-rate cache
+// (LocalClientsProgPerHCache of the state given).
 namespace Statistics {
-void ReadStatistics(const QString &path);
-bool WriteStatistics(const QString &path, QString *error = nullptr);
+void ReadStatistics(EigenschaftenState &state, const QString &path);
+bool WriteStatistics(const EigenschaftenState &state, const QString &path, QString *error = nullptr);
 }

@@ -15,9 +15,8 @@ Q_DECLARE_METATYPE(Values)
 namespace {
 
 // Every stored setting as text, so that whole states compare in one go.
-Values dump()
+Values dump(const EigenschaftenState &e)
 {
-    const EigenschaftenState &e = Eigenschaften;
     QStringList widths;
     for (qint32 w : e.PrefMainWindowListBoxColumnWidths)
         widths.append(QString::number(w));
@@ -55,13 +54,10 @@ Values dump()
     };
 }
 
-// The start values with some changes; leaves the live state as it was.
+// The start values with some changes.
 Values startValuesWith(const Values &changes)
 {
-    const EigenschaftenState saved = Eigenschaften;
-    resetEigenschaften();
-    Values v = dump();
-    Eigenschaften = saved;
+    Values v = dump(EigenschaftenState{});
     for (auto it = changes.begin(); it != changes.end(); ++it)
         v[it.key()] = it.value();
     return v;
@@ -103,7 +99,6 @@ private Q_SLOTS:
     }
     void init()
     {
-        resetEigenschaften();
         MessageBox::setTestMode(true);
         QFile::remove(prefsPath());
         QFile::remove(prefsPath() + ".unread");
@@ -111,10 +106,12 @@ private Q_SLOTS:
 
     void noFileIsFirstRun()
     {
-        const Prefs::ReadResult r = Prefs::ReadPrefs(prefsPath());
+        EigenschaftenState e;
+        const Prefs::ReadResult r = Prefs::ReadPrefs(e, prefsPath());
         QVERIFY(r.firstRun);
-        QCOMPARE(dump(), startValuesWith({{"hops", "2"}}));
-        QVERIFY(QRegularExpression("^ID\\d+$").match(Eigenschaften.PrefID).hasMatch());
+        QVERIFY(r.unreadFile.isEmpty());
+        QCOMPARE(dump(e), startValuesWith({{"hops", "2"}}));
+        QVERIFY(QRegularExpression("^ID\\d+$").match(e.PrefID).hasMatch());
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
@@ -207,41 +204,41 @@ private Q_SLOTS:
         const Values want = startValuesWith(expected);
 
         for (const char *eol : {"\n", "\r\n", "\r"}) {
-            resetEigenschaften();
+            EigenschaftenState e;
             MessageBox::clearShown();
             writePrefs(lines, eol);
-            const Prefs::ReadResult r = Prefs::ReadPrefs(prefsPath());
+            const Prefs::ReadResult r = Prefs::ReadPrefs(e, prefsPath());
             QVERIFY(!r.firstRun);
-            QCOMPARE(dump(), want);
+            QCOMPARE(dump(e), want);
             QCOMPARE(MessageBox::shown().size(), messages);
             if (messages) {
                 QVERIFY(MessageBox::shown().first().text.startsWith(m_missing + " konnte nicht gefunden werden."));
                 QCOMPARE(MessageBox::shown().first().icon, MessageBox::Icon::Caution);
                 QCOMPARE(MessageBox::shown().first().title, QStringLiteral("ProteinSentinel"));
             }
-            QVERIFY(Eigenschaften.PrefID.startsWith("ID"));
+            QVERIFY(e.PrefID.startsWith("ID"));
             if (lines.first().startsWith("Version 1") && lines.first() >= "Version 13")
-                QCOMPARE(Eigenschaften.PrefID, QStringLiteral("ID42"));
+                QCOMPARE(e.PrefID, QStringLiteral("ID42"));
 
             // Written back in the current layout, the same values come back.
-            const QString id = Eigenschaften.PrefID;
-            QVERIFY(Prefs::WritePrefs(prefsPath()));
-            resetEigenschaften();
-            Prefs::ReadPrefs(prefsPath());
-            QCOMPARE(dump(), want);
-            QCOMPARE(Eigenschaften.PrefID, id);
+            const QString id = e.PrefID;
+            QVERIFY(Prefs::WritePrefs(e, prefsPath(), r.unreadFile));
+            e = EigenschaftenState{};
+            Prefs::ReadPrefs(e, prefsPath());
+            QCOMPARE(dump(e), want);
+            QCOMPARE(e.PrefID, id);
         }
     }
 
     void writerLayout()
     {
-        EigenschaftenState &e = Eigenschaften;
+        EigenschaftenState e;
         e.PrefID = "ID1";
         e.PrefSendDataTimer = 2;
         e.PrefMainWindowListBoxColumnWidths[1] = 50;
-        Prefs::addLocalClientFromConfig(m_present);
+        Prefs::addLocalClientFromConfig(e.LocalClientsArray, m_present);
         e.PrefLocalClientsArrayUnavailableClients.add("/weg/ü/client.cfg");
-        QVERIFY(Prefs::WritePrefs(prefsPath()));
+        QVERIFY(Prefs::WritePrefs(e, prefsPath()));
         QString text;
         QVERIFY(TextIO::readTextFile(prefsPath(), &text));
         const QStringList lines = TextIO::splitLines(text);
@@ -278,25 +275,28 @@ private Q_SLOTS:
         QFETCH(bool, unknown);
         QFETCH(int, timer);
         writePrefs({firstLine, "7", "239.9.9.9"});
-        const Prefs::ReadResult r = Prefs::ReadPrefs(prefsPath());
+        EigenschaftenState e;
+        const Prefs::ReadResult r = Prefs::ReadPrefs(e, prefsPath());
         QCOMPARE(r.unknownVersion, unknown);
+        QCOMPARE(r.unreadFile, unknown ? prefsPath() : QString());
         QVERIFY(!r.firstRun);
-        QCOMPARE(Eigenschaften.PrefSendDataTimer, timer);
+        QCOMPARE(e.PrefSendDataTimer, timer);
         QCOMPARE(MessageBox::shown().size(), unknown ? 1 : 0);
         if (unknown) {
             QCOMPARE(MessageBox::shown().first().text,
                      QStringLiteral("Die Voreinstellungen einer neueren Version von ProteinSentinel wurden gefunden. "
                                     "Diese Einstellungen werden ignoriert."));
-            QCOMPARE(Eigenschaften.PrefRouterHops, 0);
-            QVERIFY(!Eigenschaften.PrefID.isEmpty());
+            QCOMPARE(e.PrefRouterHops, 0);
+            QVERIFY(!e.PrefID.isEmpty());
         }
     }
 
     void unknownVersionIsKeptBesideNewFile()
     {
         writePrefs({"Version 999", "settings of a newer program"});
-        Prefs::ReadPrefs(prefsPath());
-        QVERIFY(Prefs::WritePrefs(prefsPath()));
+        EigenschaftenState e;
+        const Prefs::ReadResult unread = Prefs::ReadPrefs(e, prefsPath());
+        QVERIFY(Prefs::WritePrefs(e, prefsPath(), unread.unreadFile));
         QString kept, now;
         QVERIFY(TextIO::readTextFile(prefsPath() + ".unread", &kept));
         QCOMPARE(kept, QStringLiteral("Version 999\nsettings of a newer program\n"));
@@ -304,9 +304,9 @@ private Q_SLOTS:
         QVERIFY(now.startsWith("Version 170\n"));
         // A normal file is not copied aside.
         QFile::remove(prefsPath() + ".unread");
-        resetEigenschaften();
-        Prefs::ReadPrefs(prefsPath());
-        QVERIFY(Prefs::WritePrefs(prefsPath()));
+        e = EigenschaftenState{};
+        const Prefs::ReadResult normal = Prefs::ReadPrefs(e, prefsPath());
+        QVERIFY(Prefs::WritePrefs(e, prefsPath(), normal.unreadFile));
         QVERIFY(!QFile::exists(prefsPath() + ".unread"));
     }
 
@@ -331,17 +331,19 @@ private Q_SLOTS:
         for (int i = 2; i <= 26; ++i)
             lines.append(QString());
         writePrefs(lines + tail);
-        Prefs::ReadPrefs(prefsPath());
-        QCOMPARE(dump().value("local"), local);
-        QCOMPARE(dump().value("unavailable"), unavailable);
+        EigenschaftenState e;
+        Prefs::ReadPrefs(e, prefsPath());
+        QCOMPARE(dump(e).value("local"), local);
+        QCOMPARE(dump(e).value("unavailable"), unavailable);
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
     void truncatedFileReadsDefaults()
     {
         writePrefs({"Version 170", "ID5", "4"});
-        Prefs::ReadPrefs(prefsPath());
-        QCOMPARE(dump(), startValuesWith({{"timer", "4"}}));
+        EigenschaftenState e;
+        Prefs::ReadPrefs(e, prefsPath());
+        QCOMPARE(dump(e), startValuesWith({{"timer", "4"}}));
     }
 
     void oldWidthsLayout10Empty()
@@ -350,10 +352,11 @@ private Q_SLOTS:
         for (int i = 2; i <= 16; ++i)
             lines.append(QString());
         writePrefs(lines);
-        Prefs::ReadPrefs(prefsPath());
-        QCOMPARE(Eigenschaften.PrefMainListBoxEnabledColums,
+        EigenschaftenState e;
+        Prefs::ReadPrefs(e, prefsPath());
+        QCOMPARE(e.PrefMainListBoxEnabledColums,
                  QStringLiteral("True,True,True,True,True,True,True,False,False,True,True,True,True,True,True,"));
-        QCOMPARE(dump().value("widths"), zeroWidths);
+        QCOMPARE(dump(e).value("widths"), zeroWidths);
     }
 
     void clientConfig_data()
@@ -377,16 +380,17 @@ private Q_SLOTS:
         QFETCH(QStringList, values);
         const QString path = m_dir.filePath("cfgcase/client.cfg");
         QVERIFY(TextIO::writeFileAtomically(path, text));
-        Prefs::addLocalClientFromConfig(path);
-        const QStringList row = Eigenschaften.LocalClientsArray.row(0);
+        TextTable local{LcaColumnCount};
+        Prefs::addLocalClientFromConfig(local, path);
+        const QStringList row = local.row(0);
         QCOMPARE(row.mid(0, 3), values);
         QCOMPARE(row.at(LcaConfigPath), path);
-        QCOMPARE(Eigenschaften.LocalClientsArray.rowCount(), 1);
+        QCOMPARE(local.rowCount(), 1);
     }
 
     void roundTripEveryValue()
     {
-        EigenschaftenState &e = Eigenschaften;
+        EigenschaftenState e;
         e.PrefID = "ID3849000000123";
         e.PrefSendDataTimer = 10;
         e.PrefUDPGroupString = "239.255.1.1";
@@ -410,15 +414,15 @@ private Q_SLOTS:
         e.PrefMainLeft = 2000;
         e.PrefMainWidth = 800;
         e.PrefMainHeigth = 600;
-        Prefs::addLocalClientFromConfig(m_present);
+        Prefs::addLocalClientFromConfig(e.LocalClientsArray, m_present);
         e.PrefLocalClientsArrayUnavailableClients.add(m_missing);
         e.PrefLocalClientsArrayUnavailableClients.add("/Volumes/Über/client.cfg");
-        const Values before = dump();
-        QVERIFY(Prefs::WritePrefs(prefsPath()));
-        resetEigenschaften();
-        Prefs::ReadPrefs(prefsPath());
-        QCOMPARE(dump(), before);
-        QCOMPARE(Eigenschaften.PrefID, QStringLiteral("ID3849000000123"));
+        const Values before = dump(e);
+        QVERIFY(Prefs::WritePrefs(e, prefsPath()));
+        e = EigenschaftenState{};
+        Prefs::ReadPrefs(e, prefsPath());
+        QCOMPARE(dump(e), before);
+        QCOMPARE(e.PrefID, QStringLiteral("ID3849000000123"));
     }
 
     // Damaged files of every layout: reading never fails, the tables keep their spare rows,
@@ -444,23 +448,22 @@ private Q_SLOTS:
                     lines.append(words.at(random.bounded(words.size())));
                 }
             }
-            resetEigenschaften();
+            EigenschaftenState e;
             MessageBox::clearShown();
             writePrefs(lines);
-            Prefs::ReadPrefs(prefsPath());
-            const EigenschaftenState &e = Eigenschaften;
+            const Prefs::ReadResult r = Prefs::ReadPrefs(e, prefsPath());
             QCOMPARE(e.LocalClientsArray.row(e.LocalClientsArray.highestIndex()), QStringList());
             QCOMPARE(e.LocalClientsArray.cell(e.LocalClientsArray.highestIndex(), 0), QString());
             QVERIFY(e.PrefLocalClientsArrayUnavailableClients.spare().trimmed().isEmpty());
             QVERIFY(!e.PrefID.isEmpty());
 
-            const Values first = dump();
+            const Values first = dump(e);
             const QString id = e.PrefID;
-            QVERIFY(Prefs::WritePrefs(prefsPath()));
-            resetEigenschaften();
-            Prefs::ReadPrefs(prefsPath());
-            QCOMPARE(dump(), first);
-            QCOMPARE(Eigenschaften.PrefID, id);
+            QVERIFY(Prefs::WritePrefs(e, prefsPath(), r.unreadFile));
+            e = EigenschaftenState{};
+            Prefs::ReadPrefs(e, prefsPath());
+            QCOMPARE(dump(e), first);
+            QCOMPARE(e.PrefID, id);
         }
     }
 
@@ -468,7 +471,7 @@ private Q_SLOTS:
     {
         writePrefs({"Version 170", "IDold"});
         QString error;
-        QVERIFY(!Prefs::WritePrefs(m_dir.filePath("ProteinSentinel.prefs/sub"), &error));
+        QVERIFY(!Prefs::WritePrefs(EigenschaftenState{}, m_dir.filePath("ProteinSentinel.prefs/sub"), {}, &error));
         QVERIFY(!error.isEmpty());
         QString text;
         QVERIFY(TextIO::readTextFile(prefsPath(), &text));

@@ -19,30 +19,28 @@ class TestStatistics : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        resetEigenschaften();
-        QFile::remove(path());
-    }
+    void init() { QFile::remove(path()); }
 
     void emptyCacheWritesTwoLines()
     {
-        QVERIFY(Statistics::WriteStatistics(path()));
+        EigenschaftenState e;
+        QVERIFY(Statistics::WriteStatistics(e, path()));
         QCOMPARE(readRaw(), QStringLiteral("Version 170\n0\n"));
-        Eigenschaften.LocalClientsProgPerHCache.addRow({"x", "1", "1"});
-        Statistics::ReadStatistics(path());
-        QCOMPARE(Eigenschaften.LocalClientsProgPerHCache.highestIndex(), 0);
+        e.LocalClientsProgPerHCache.addRow({"x", "1", "1"});
+        Statistics::ReadStatistics(e, path());
+        QCOMPARE(e.LocalClientsProgPerHCache.highestIndex(), 0);
     }
 
     void roundTrip()
     {
-        TextTable &cache = Eigenschaften.LocalClientsProgPerHCache;
+        EigenschaftenState e;
+        TextTable &cache = e.LocalClientsProgPerHCache;
         cache.addRow({"P2653 R14 C7 G51 Grüße", "1234.5", "3"});
         cache.addRow({"p100\r", "60", "1"}); // a stray carriage return must not break the file
-        QVERIFY(Statistics::WriteStatistics(path()));
+        QVERIFY(Statistics::WriteStatistics(e, path()));
         QCOMPARE(TextIO::splitLines(readRaw()).size(), 8);
-        resetEigenschaften();
-        Statistics::ReadStatistics(path());
+        e = EigenschaftenState{};
+        Statistics::ReadStatistics(e, path());
         QCOMPARE(cache.rowCount(), 2);
         QCOMPARE(cache.row(0), (QStringList{"P2653 R14 C7 G51 Grüße", "1234.5", "3"}));
         QCOMPARE(cache.row(1), (QStringList{"p100", "60", "1"}));
@@ -68,10 +66,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(QStringList, keys);
-        Eigenschaften.LocalClientsProgPerHCache.addRow({"kept", "1", "1"});
+        EigenschaftenState e;
+        e.LocalClientsProgPerHCache.addRow({"kept", "1", "1"});
         writeRaw(content);
-        Statistics::ReadStatistics(path());
-        const TextTable &cache = Eigenschaften.LocalClientsProgPerHCache;
+        Statistics::ReadStatistics(e, path());
+        const TextTable &cache = e.LocalClientsProgPerHCache;
         QStringList read;
         for (int r = 0; r < cache.rowCount(); ++r)
             read.append(cache.cell(r, PphWorkUnitKey));
@@ -82,16 +81,18 @@ private Q_SLOTS:
 
     void missingFileKeepsCache()
     {
-        Eigenschaften.LocalClientsProgPerHCache.addRow({"kept", "1", "1"});
-        Statistics::ReadStatistics(path());
-        QCOMPARE(Eigenschaften.LocalClientsProgPerHCache.rowCount(), 1);
+        EigenschaftenState e;
+        e.LocalClientsProgPerHCache.addRow({"kept", "1", "1"});
+        Statistics::ReadStatistics(e, path());
+        QCOMPARE(e.LocalClientsProgPerHCache.rowCount(), 1);
     }
 
     void unwritableFolderFailsWithoutTouchingOldFile()
     {
         writeRaw("Version 170\n0\n");
         QString error;
-        QVERIFY(!Statistics::WriteStatistics(m_dir.filePath("ProteinSentinel.statistics/nested"), &error));
+        QVERIFY(!Statistics::WriteStatistics(EigenschaftenState{}, m_dir.filePath("ProteinSentinel.statistics/nested"),
+                                             &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(readRaw(), QStringLiteral("Version 170\n0\n"));
     }

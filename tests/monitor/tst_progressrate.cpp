@@ -52,8 +52,6 @@ class TestProgressRate : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { resetEigenschaften(); }
-
     void readUnitinfo_data()
     {
         QTest::addColumn<QString>("text");
@@ -184,8 +182,9 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, cacheBefore);
         QFETCH(Steps, steps);
-        TextTable &local = Eigenschaften.LocalClientsArray;
-        TextTable &cache = Eigenschaften.LocalClientsProgPerHCache;
+        EigenschaftenState e;
+        TextTable &local = e.LocalClientsArray;
+        TextTable &cache = e.LocalClientsProgPerHCache;
         for (const QString &row : cacheBefore)
             cache.addRow(row.split(u'|'));
         local.addRow({"1", "user", "0", "/nowhere/client.cfg"});
@@ -219,8 +218,9 @@ private Q_SLOTS:
             return dir.filePath(name + "/client.cfg");
         };
         UnitinfoCache files;
-        TextTable &local = Eigenschaften.LocalClientsArray;
-        Eigenschaften.LocalClientsProgPerHCache.addRow({Key, "1200", "2"});
+        EigenschaftenState e;
+        TextTable &local = e.LocalClientsArray;
+        e.LocalClientsProgPerHCache.addRow({Key, "1200", "2"});
         local.addRow({"1", "u", "0", client("a", unitinfo(Unit, 45))});
         local.addRow({"2", "u", "0", client("b", QString())});                // no unitinfo.txt
         local.addRow({"3", "u", "0", client("c", QStringLiteral(""))});       // empty
@@ -228,23 +228,24 @@ private Q_SLOTS:
         local.addRow({"5", "u", "0", QStringLiteral("relative/client.cfg")}); // not an absolute path
         local.addRow({"6", "u", "0", client("f", unitinfo("P7 R7 C7 G7", 10))});
 
-        QVERIFY(ProgressRate::UpdateProgressRates(Eigenschaften, files, 5000));
+        QVERIFY(ProgressRate::UpdateProgressRates(e, files, 5000));
         QCOMPARE(local.cell(0, LcaTimePerPercent), QStringLiteral("600:600@5000"));
         for (int row = 1; row <= 4; ++row)
             QVERIFY2(local.cell(row, LcaProgressTracker).isEmpty(), qPrintable(QString::number(row)));
         QCOMPARE(local.cell(5, LcaProgressTracker), QStringLiteral("10@5000:0:0"));
 
         // Next check, nothing from the cache: false.
-        QVERIFY(!ProgressRate::UpdateProgressRates(Eigenschaften, files, 5015));
+        QVERIFY(!ProgressRate::UpdateProgressRates(e, files, 5015));
         // Tracker emptied (as by an idle check): starts from the cache again.
         local.setCell(0, LcaProgressTracker, QString());
-        QVERIFY(ProgressRate::UpdateProgressRates(Eigenschaften, files, 5030));
+        QVERIFY(ProgressRate::UpdateProgressRates(e, files, 5030));
     }
 
     void logTexts()
     {
-        TextTable &local = Eigenschaften.LocalClientsArray;
-        TextTable &cache = Eigenschaften.LocalClientsProgPerHCache;
+        EigenschaftenState e;
+        TextTable &local = e.LocalClientsArray;
+        TextTable &cache = e.LocalClientsProgPerHCache;
         cache.addRow({Key, "1200", "2"});
         local.addRow({"1", "u", "0", "/x/client.cfg"});
         QStringList logged;

@@ -181,6 +181,23 @@ private Q_SLOTS:
         QVERIFY(!m_trace.contains(QStringLiteral("FensterMain")));
     }
 
+    // A preference file of a newer program is kept beside the new file once: a second write
+    // in the same run must not replace that copy with this program's own file.
+    void unreadPrefsFileKeptOnce()
+    {
+        const QString path = m_config->file(QStringLiteral("ProteinSentinel.prefs"));
+        QVERIFY(TextIO::writeFileAtomically(path, "Version 999\nsettings of a newer program\n"));
+        App &a = startApp();
+        a.ReadPrefs();
+        a.WritePrefs();
+        a.WritePrefs();
+        QString kept, now;
+        QVERIFY(TextIO::readTextFile(path + QStringLiteral(".unread"), &kept));
+        QCOMPARE(kept, QStringLiteral("Version 999\nsettings of a newer program\n"));
+        QVERIFY(TextIO::readTextFile(path, &now));
+        QVERIFY(now.startsWith(QStringLiteral("Version 170\n")));
+    }
+
     // The send period: the stored minutes brought into 1..35791, milliseconds without overflow.
     void sendPeriod_data()
     {
