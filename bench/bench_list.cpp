@@ -6,7 +6,7 @@
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Reports the median of several runs.
 
 #include "app/App.h"
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "platform/Clock.h"
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/ClientListModel.h"

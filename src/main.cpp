@@ -1,7 +1,7 @@
 #include "app/App.h"
-#include "app/Eigenschaften.h"
-#include "app/Pictures.h"
-#include "platform/MessageBoxWidgets.h"
+#include "state/Eigenschaften.h"
+#include "ui/common/Pictures.h"
+#include "ui/common/MessageBoxWidgets.h"
 #include "platform/QuitSignals.h"
 
 #include <QApplication>

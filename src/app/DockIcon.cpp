@@ -1,6 +1,6 @@
 #include "app/App.h"
 #include "app/DockIconRenderer.h"
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "platform/DockTile.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "app/DockIconRenderer.h"
 
-#include "app/Eigenschaften.h"
-#include "app/TextTable.h"
+#include "state/Eigenschaften.h"
+#include "state/TextTable.h"
 #include "platform/Numbers.h"
 
 #include <QFontMetrics>

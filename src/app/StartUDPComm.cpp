@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "net/SocketKlasse.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"

@@ -1,6 +1,6 @@
 #include "monitor/FoldingClientRunningCheckTimerKlasse.h"
 
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "monitor/ProcessRules.h"
 #include "monitor/ProgressRate.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
 #include "monitor/GlobalTimerKlasse.h"
 
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "monitor/ExchangeLink.h"
 
 #include <QTimer>
@@ -32,7 +32,7 @@ private:
 
 GlobalTimerKlasse::GlobalTimerKlasse(EigenschaftenState &state, UnitinfoCache &unitinfo, ExchangeLink *link,
                                      QObject *parent)
-    : QObject(parent), m_context{state, unitinfo, link}
+    : QObject(parent), m_context{state, unitinfo, link, false, false, {}, {}, {}}
 {
     m_context.progressRead = [this](const QString &machineID, const QString &progress) {
         Q_EMIT progressRead(machineID, progress);

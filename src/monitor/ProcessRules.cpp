@@ -1,6 +1,6 @@
 #include "monitor/ProcessRules.h"
 
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>

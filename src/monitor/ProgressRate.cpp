@@ -1,7 +1,7 @@
 #include "monitor/ProgressRate.h"
 
-#include "app/Eigenschaften.h"
-#include "app/TextTable.h"
+#include "state/Eigenschaften.h"
+#include "state/TextTable.h"
 #include "monitor/StatusRecord.h"
 #include "monitor/UnitinfoCache.h"
 #include "platform/Numbers.h"

@@ -1,6 +1,6 @@
 #include "monitor/ReadFoldingStatusFileThread.h"
 
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "monitor/ExchangeLink.h"
 #include "monitor/StatusRecord.h"
 #include "monitor/UnitinfoCache.h"

@@ -1,6 +1,6 @@
 #include "monitor/StatusRecord.h"
 
-#include "app/DateFunctions.h"
+#include "state/DateFunctions.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
 

@@ -1,6 +1,6 @@
 #include "monitor/WakeNotifierClass.h"
 
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "monitor/ExchangeLink.h"
 
 #include <QDBusConnection>

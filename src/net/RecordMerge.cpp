@@ -1,7 +1,7 @@
 #include "net/RecordMerge.h"
 
-#include "app/DateFunctions.h"
-#include "app/Eigenschaften.h"
+#include "state/DateFunctions.h"
+#include "state/Eigenschaften.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TextTable.h"
+#include "state/TextTable.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "net/SocketKlasse.h"
 
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "net/Framing.h"
 #include "net/RecordMerge.h"
 #include "platform/Clock.h"

@@ -3,10 +3,10 @@
 // run against the real /proc with a busy process started the way the client starts a core.
 // Records go to a detached socket (no network).
 
-#include "FakeProc.h"
+#include "support/FakeProc.h"
 #include "app/App.h"
 #include "ui/common/WindowLink.h"
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "monitor/FoldingClientRunningCheckTimerKlasse.h"
 #include "monitor/GlobalTimerKlasse.h"
 #include "net/Framing.h"
@@ -16,6 +16,7 @@
 #include "platform/ProcessList.h"
 #include "platform/TextIO.h"
 #include "ui/overview/FensterMain.h"
+#include "support/ClientFolder.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -59,10 +60,7 @@ class TestProcessCheck : public QObject
 
     void writeClient(const QString &unit, int percent)
     {
-        QDir().mkpath(m_dir.filePath("client"));
-        TextIO::writeFileAtomically(m_dir.filePath("client/client.cfg"),
-                                    "[settings]\nusername=anna\nteam=42\nmachineid=3\n");
-        TextIO::writeFileAtomically(m_dir.filePath("client/unitinfo.txt"),
+        TestSupport::writeClientFolder(m_dir.filePath("client"), TestSupport::clientCfg("3", "anna", "42"),
                                     TextIO::encode("Current Work Unit\n-----------------\nName: " + unit +
                                                    "\nDownload time: January 1 00:00:01\nDue time: "
                                                    "December 31 23:59:59\nProgress: " +

@@ -1,4 +1,4 @@
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "monitor/ProcessRules.h"
 
 #include <QTest>

@@ -1,7 +1,8 @@
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "monitor/ProgressRate.h"
 #include "monitor/UnitinfoCache.h"
 #include "platform/TextIO.h"
+#include "support/ClientFolder.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -211,11 +212,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const auto client = [&dir](const QString &name, const QString &unitinfoText) {
-            QDir().mkpath(dir.filePath(name));
-            TextIO::writeFileAtomically(dir.filePath(name + "/client.cfg"), "[settings]\nusername=u\n");
-            if (!unitinfoText.isNull())
-                TextIO::writeFileAtomically(dir.filePath(name + "/unitinfo.txt"), TextIO::encode(unitinfoText));
-            return dir.filePath(name + "/client.cfg");
+            return TestSupport::writeClientFolder(dir.filePath(name), TestSupport::clientCfg(QString(), "u"),
+                                                  unitinfoText.isNull() ? QByteArray()
+                                                                        : QByteArray("", 0) + TextIO::encode(unitinfoText));
         };
         UnitinfoCache files;
         EigenschaftenState e;

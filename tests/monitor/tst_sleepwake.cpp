@@ -4,7 +4,7 @@
 // instance for fresh data.
 
 #include "app/App.h"
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "integration/ProgramRun.h"
 #include "monitor/GlobalTimerKlasse.h"
 #include "monitor/WakeNotifierClass.h"
@@ -12,6 +12,7 @@
 #include "net/SocketKlasse.h"
 #include "platform/MessageBox.h"
 #include "platform/TextIO.h"
+#include "support/ClientFolder.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -103,13 +104,9 @@ class TestSleepWake : public QObject
 
     QString client(const QString &name, const QString &machine)
     {
-        QDir().mkpath(m_dir.filePath(name));
-        TextIO::writeFileAtomically(m_dir.filePath(name + "/client.cfg"),
-                                    TextIO::encode("[settings]\nusername=anna\nteam=42\nmachineid=" + machine + "\n"));
-        TextIO::writeFileAtomically(m_dir.filePath(name + "/unitinfo.txt"),
-                                    "Name: P2653 R14 C7 G51\nDownload time: January 1 00:00:01\nDue time: December 31 "
-                                    "23:59:59\nProgress: 45%\n");
-        return m_dir.filePath(name + "/client.cfg");
+        return TestSupport::writeClientFolder(m_dir.filePath(name), TestSupport::clientCfg(machine, "anna", "42"),
+                                              "Name: P2653 R14 C7 G51\nDownload time: January 1 00:00:01\nDue time: "
+                                              "December 31 23:59:59\nProgress: 45%\n");
     }
 
     QList<QStringList> heardRecords() const

@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "monitor/GlobalTimerKlasse.h"
 #include "monitor/ReadFoldingStatusFileThread.h"
 #include "net/Framing.h"
@@ -8,6 +8,7 @@
 #include "platform/DockTile.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "support/ClientFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,17 +55,11 @@ class TestReadPass : public QObject
     // One local client whose unitinfo.txt exists.
     void addLocalClient(const QString &machine)
     {
-        const QString folder = m_dir.path() + "/client" + machine;
-        QDir().mkpath(folder);
-        QFile cfg(folder + "/client.cfg");
-        QVERIFY(cfg.open(QIODevice::WriteOnly));
-        cfg.write("[settings]\nmachineid=" + machine.toUtf8() + "\n");
-        cfg.close();
-        QFile unitinfo(folder + "/unitinfo.txt");
-        QVERIFY(unitinfo.open(QIODevice::WriteOnly));
-        unitinfo.write("Name: p1\nDownload time: June 1 10:00:00\nDue time: June 9 10:00:00\nProgress: 45%  [____]\n");
-        unitinfo.close();
-        Eigenschaften.LocalClientsArray.addRow({machine, "anon", "42", folder + "/client.cfg"});
+        const QString cfg = TestSupport::writeClientFolder(
+            m_dir.path() + "/client" + machine, TestSupport::clientCfg(machine),
+            "Name: p1\nDownload time: June 1 10:00:00\nDue time: June 9 10:00:00\nProgress: 45%  [____]\n");
+        QVERIFY(!cfg.isEmpty());
+        Eigenschaften.LocalClientsArray.addRow({machine, "anon", "42", cfg});
     }
 
 private Q_SLOTS:

@@ -1,4 +1,4 @@
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "net/RecordMerge.h"
 
 #include <QElapsedTimer>

@@ -1,12 +1,13 @@
 #include "NetnsGuard.h"
 
 #include "app/App.h"
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "monitor/GlobalTimerKlasse.h"
 #include "monitor/ReadFoldingStatusFileThread.h"
 #include "net/SocketKlasse.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "support/ClientFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -93,17 +94,11 @@ class TestSocket : public QObject
 
     void addLocalClient(const QString &machine)
     {
-        const QString folder = m_dir->path() + "/client" + machine;
-        QDir().mkpath(folder);
-        QFile cfg(folder + "/client.cfg");
-        cfg.open(QIODevice::WriteOnly);
-        cfg.write("machineid=" + machine.toUtf8() + "\n");
-        cfg.close();
-        QFile u(folder + "/unitinfo.txt");
-        u.open(QIODevice::WriteOnly);
-        u.write("Name: p9\r\nDownload time: June 1 10:00:00\r\nDue time: June 30 10:00:00\r\nProgress: 12%  [_]\r\n");
-        u.close();
-        Eigenschaften.LocalClientsArray.addRow({machine, "anon", "42", folder + "/client.cfg"});
+        const QString cfg = TestSupport::writeClientFolder(
+            m_dir->path() + "/client" + machine, TestSupport::clientCfg(machine),
+            "Name: p9\r\nDownload time: June 1 10:00:00\r\nDue time: June 30 10:00:00\r\nProgress: 12%  [_]\r\n");
+        QVERIFY(!cfg.isEmpty());
+        Eigenschaften.LocalClientsArray.addRow({machine, "anon", "42", cfg});
     }
 
 private Q_SLOTS:

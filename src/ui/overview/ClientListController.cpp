@@ -1,9 +1,9 @@
 #include "ui/overview/ClientListController.h"
 
-#include "app/Menueleiste1.h"
+#include "ui/common/Menueleiste1.h"
 #include "ui/common/WindowLink.h"
-#include "app/DateFunctions.h"
-#include "app/Eigenschaften.h"
+#include "state/DateFunctions.h"
+#include "state/Eigenschaften.h"
 #include "net/SocketKlasse.h"
 #include "platform/Clock.h"
 #include "ui/overview/ClientListDelegate.h"

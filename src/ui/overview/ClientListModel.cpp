@@ -3,7 +3,7 @@
 #include "platform/Numbers.h"
 
 #if __has_include("app/Pictures.h")
-#include "app/Pictures.h"
+#include "ui/common/Pictures.h"
 #define PS_HAVE_PICTURES 1
 #endif
 

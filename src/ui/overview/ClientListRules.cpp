@@ -1,6 +1,6 @@
 #include "ui/overview/ClientListRules.h"
 
-#include "app/TextTable.h"
+#include "state/TextTable.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>

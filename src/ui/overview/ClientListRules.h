@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 
 #include <QColor>
 #include <QList>

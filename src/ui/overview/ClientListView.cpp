@@ -1,6 +1,6 @@
 #include "ui/overview/ClientListView.h"
 
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "ui/overview/ClientListModel.h"
 #include "ui/overview/ClientListRules.h"
 

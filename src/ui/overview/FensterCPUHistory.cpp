@@ -1,8 +1,8 @@
 #include "ui/overview/FensterCPUHistory.h"
-#include "ui/PlainLabel.h"
+#include "ui/common/PlainLabel.h"
 
 #include "ui/common/WindowLink.h"
-#include "app/Eigenschaften.h"
+#include "state/Eigenschaften.h"
 #include "platform/Numbers.h"
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/FensterMain.h"

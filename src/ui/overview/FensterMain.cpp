@@ -2,9 +2,9 @@
 #include "ui/overview/ClientListController.h"
 
 #include "ui/common/WindowLink.h"
-#include "app/Eigenschaften.h"
-#include "app/MainWindowFrame.h"
-#include "app/Menueleiste1.h"
+#include "state/Eigenschaften.h"
+#include "state/MainWindowFrame.h"
+#include "ui/common/Menueleiste1.h"
 #include "net/SocketKlasse.h"
 
 #include <QAction>

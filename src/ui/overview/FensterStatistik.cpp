@@ -1,8 +1,8 @@
 #include "ui/overview/FensterStatistik.h"
-#include "ui/PlainLabel.h"
+#include "ui/common/PlainLabel.h"
 
-#include "app/Eigenschaften.h"
-#include "app/Menueleiste1.h"
+#include "state/Eigenschaften.h"
+#include "ui/common/Menueleiste1.h"
 #include "net/SocketKlasse.h"
 #include "ui/common/WindowLink.h"
 

@@ -1,9 +1,9 @@
 #include "ui/settings/FensterEinstellung.h"
 
-#include "app/Eigenschaften.h"
-#include "app/Menueleiste1.h"
-#include "app/Pictures.h"
-#include "app/WebAddresses.h"
+#include "state/Eigenschaften.h"
+#include "ui/common/Menueleiste1.h"
+#include "ui/common/Pictures.h"
+#include "state/WebAddresses.h"
 #include "platform/Browser.h"
 #include "ui/common/WindowLink.h"
 

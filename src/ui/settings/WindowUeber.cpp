@@ -1,9 +1,9 @@
 #include "ui/settings/WindowUeber.h"
 
-#include "app/Version.h"
-#include "app/Menueleiste1.h"
-#include "app/Pictures.h"
-#include "app/WebAddresses.h"
+#include "state/Version.h"
+#include "ui/common/Menueleiste1.h"
+#include "ui/common/Pictures.h"
+#include "state/WebAddresses.h"
 #include "platform/Browser.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,0 @@
-#include "app/Eigenschaften.h"
-
-EigenschaftenState Eigenschaften;
-
-void resetEigenschaften()
-{
-    Eigenschaften = EigenschaftenState{};
-}

@@ -1,0 +1,8 @@
+#include "state/Eigenschaften.h"
+
+EigenschaftenState Eigenschaften;
+
+void resetEigenschaften()
+{
+    Eigenschaften = EigenschaftenState{};
+}

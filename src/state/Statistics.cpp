@@ -1,0 +1,55 @@
+#include "state/Statistics.h"
+
+#include "state/Eigenschaften.h"
+#include "state/Version.h"
+#include "platform/Numbers.h"
+#include "platform/TextIO.h"
+
+#include <QFileInfo>
+
+namespace Statistics {
+
+namespace {
+// A cell is one line of the file: a line break inside it would shift every later line.
+QString oneLine(QString cell)
+{
+    cell.replace(QLatin1Char('\r'), QString());
+    cell.replace(QLatin1Char('\n'), QString());
+    return cell;
+}
+} // namespace
+
+void ReadStatistics(EigenschaftenState &state, const QString &path)
+{
+    QString text;
+    if (!QFileInfo(path).isFile() || !TextIO::readTextFile(path, &text))
+        return;
+    TextIO::LineReader in(text);
+    const QString first = in.readLine();
+    // Without "Version " the number is read from the line's eighth character on.
+    const double version = Version::numberInLine(first).value_or(Numbers::Val(QStringView(first).mid(7)));
+    if (version != Version::fileNumber())
+        return;
+    // The count only bounds the rows read: the rows present are read, never more.
+    const qint32 count = Numbers::ValInt(in.readLine());
+    TextTable &cache = state.LocalClientsProgPerHCache;
+    cache.clear();
+    for (qint32 k = 0; k < count && !in.atEnd(); ++k) {
+        QStringList row;
+        for (int c = 0; c < PphColumnCount; ++c)
+            row.append(in.readLine());
+        cache.addRow(row);
+    }
+}
+
+bool WriteStatistics(const EigenschaftenState &state, const QString &path, QString *error)
+{
+    const TextTable &cache = state.LocalClientsProgPerHCache;
+    QStringList lines{Version::fileLine(), QString::number(cache.rowCount())};
+    for (int r = 0; r < cache.rowCount(); ++r)
+        for (int c = 0; c < PphColumnCount; ++c)
+            lines.append(oneLine(cache.cell(r, c)));
+    return TextIO::writeFileAtomically(path, TextIO::joinLines(lines), error);
+}
+
+} // namespace Statistics

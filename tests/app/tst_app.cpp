@@ -1,0 +1,364 @@
+#include "app/App.h"
+#include "ui/common/WindowLink.h"
+#include "state/Eigenschaften.h"
+#include "ui/common/Menueleiste1.h"
+#include "monitor/FoldingClientRunningCheckTimerKlasse.h"
+#include "monitor/GlobalTimerKlasse.h"
+#include "platform/Browser.h"
+#include "platform/MessageBox.h"
+#include "platform/TextIO.h"
+#include "ui/detail/FensterInfoSheet.h"
+#include "ui/overview/FensterMain.h"
+#include "ui/settings/FensterEinstellung.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+#include <limits>
+#include <memory>
+
+namespace {
+
+const QString FirstRunColumns =
+    QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,False,");
+
+// A preference file of the current layout with the given main-window flag and frame.
+QByteArray prefsFile(bool hideMainOnStart, bool hideOnDeactivate, int sendMinutes = 1)
+{
+    QStringList lines{QStringLiteral("Version 170"),
+                      QStringLiteral("ID42"),
+                      QString::number(sendMinutes),
+                      QStringLiteral("224.0.0.0"),
+                      QStringLiteral("29179"),
+                      QStringLiteral("2"),
+                      QStringLiteral("DropNilObjects"),
+                      hideMainOnStart ? QStringLiteral("HideMainOnStart") : QStringLiteral("ShowMainOnStart"),
+                      hideOnDeactivate ? QStringLiteral("HideMainOnDeactivate")
+                                       : QStringLiteral("ShowMainOnDeactivate"),
+                      QStringLiteral("2"),
+                      QStringLiteral("3"),
+                      QStringLiteral("DontUseAlternateColours"),
+                      QStringLiteral("0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"),
+                      FirstRunColumns};
+    for (int i = 15; i <= 22; ++i)
+        lines.append(QStringLiteral("0"));
+    lines += {QStringLiteral("120"), QStringLiteral("130"), QStringLiteral("480"), QStringLiteral("220"),
+              QStringLiteral("0")};
+    return TextIO::joinLines(lines);
+}
+
+void closeAll()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !qobject_cast<QMenu *>(w))
+            w->close();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+// The open and close sequences of the application object, the deactivation rule and the
+// quit path. The open sequence opens the multicast socket: namespace only.
+class TestApp : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestSupport::TempConfig> m_config;
+    std::unique_ptr<App> m_app;
+    QStringList m_trace;
+
+    App &startApp()
+    {
+        m_app = std::make_unique<App>();
+        m_app->stepTrace = &m_trace;
+        return *m_app;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(TestSupport::insidePrivateNetns(),
+                 "the open sequence opens the multicast socket: run this test inside a private network namespace "
+                 "(scripts/netns.sh)");
+        MessageBox::setTestMode(true);
+        Browser::setTestMode(true);
+    }
+
+    void init()
+    {
+        m_config = std::make_unique<TestSupport::TempConfig>();
+        resetEigenschaften();
+        m_trace.clear();
+    }
+
+    void cleanup()
+    {
+        closeAll();
+        m_app.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // No preference file: the first-run defaults, the main window first, then the
+    // settings window on its welcome page with "Keine".
+    void firstRun()
+    {
+        Eigenschaften.PrefDockMode = 2;
+        Eigenschaften.PrefGroupSettingInteger = 5;
+        App &a = startApp();
+        a.Event_Open();
+
+        QVERIFY(a.FirstRun);
+        QCOMPARE(Eigenschaften.PrefMainListBoxEnabledColums, FirstRunColumns);
+        QCOMPARE(Eigenschaften.PrefDockMode, 0);
+        QCOMPARE(Eigenschaften.PrefRouterHops, 2);
+        QCOMPARE(Eigenschaften.PrefSendDataTimer, 1);
+
+        FensterMain *main = FensterMain::ifOpen();
+        QVERIFY(main);
+        QVERIFY(main->isVisible());
+        QVERIFY(WindowLink::instance().FensterMainVisible);
+        QCOMPARE(main->geometry().height(), 250);
+        QCOMPARE(main->geometry().top(), 50);
+        QCOMPARE(main->geometry().left(), 50);
+
+        FensterEinstellung *settings = FensterEinstellung::ifOpen();
+        QVERIFY(settings);
+        QVERIFY(settings->isVisible());
+        QCOMPARE(settings->page(), int(FensterEinstellung::WelcomePage));
+        QCOMPARE(settings->targetHeight(), 380);
+        QTRY_COMPARE(settings->contentHeight(), 380);
+        QVERIFY(settings->RadioButtonGruppe[0]->isChecked());
+        QCOMPARE(settings->GroupSettingInteger, 0);
+
+        // The order of the open sequence.
+        QStringList expected{QStringLiteral("ReadPrefs"), QStringLiteral("ReadStatistics"),
+                             QStringLiteral("WakeNotifier"), QStringLiteral("StartUDPComm"),
+                             QStringLiteral("FoldingClientRunningCheckTimer")};
+        if (a.UDPCommSocket && m_trace.contains(QStringLiteral("UpdateAll")))
+            expected += {QStringLiteral("FoldingClientRunningCheck"), QStringLiteral("UpdateAll")};
+        expected +=
+            {QStringLiteral("GlobalTimer"), QStringLiteral("FensterMain"), QStringLiteral("FensterEinstellung")};
+        QCOMPARE(m_trace.mid(0, expected.size()), expected);
+        QVERIFY(a.UDPCommSocket);
+        QVERIFY(a.GlobalTimer);
+        QCOMPARE(a.GlobalTimer->mode(), 2);
+        QVERIFY(a.FoldingClientRunningCheckTimer);
+        QCOMPARE(a.FoldingClientRunningCheckTimer->period(), 15000);
+        QCOMPARE(a.FoldingClientRunningCheckTimer->mode(), 2);
+        QVERIFY(a.WakeNotifier);
+
+        // The open sequence runs once.
+        a.Event_Open();
+        QCOMPARE(m_trace.count(QStringLiteral("ReadPrefs")), 1);
+    }
+
+    // Hidden at start: no main window and no first-run frame; the first run still greets.
+    void hiddenAtStart_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::newRow("preference file says hide") << true;
+        QTest::newRow("first run with the flag already set") << false;
+    }
+    void hiddenAtStart()
+    {
+        QFETCH(bool, withFile);
+        if (withFile)
+            QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                                prefsFile(true, false)));
+        else
+            Eigenschaften.PrefHideMainWindowOnStartup = true;
+        Eigenschaften.PrefDockMode = 2;
+        App &a = startApp();
+        a.Event_Open();
+        QCOMPARE(a.FirstRun, !withFile);
+        QVERIFY(!FensterMain::ifOpen());
+        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QCOMPARE(Eigenschaften.PrefDockMode, 2); // the first-run dock mode goes with the main window
+        QCOMPARE(FensterEinstellung::ifOpen() != nullptr, !withFile);
+        QVERIFY(!m_trace.contains(QStringLiteral("FensterMain")));
+    }
+
+    // A preference file of a newer program is kept beside the new file once: a second write
+    // in the same run must not replace that copy with this program's own file.
+    void unreadPrefsFileKeptOnce()
+    {
+        const QString path = m_config->file(QStringLiteral("ProteinSentinel.prefs"));
+        QVERIFY(TextIO::writeFileAtomically(path, "Version 999\nsettings of a newer program\n"));
+        App &a = startApp();
+        a.ReadPrefs();
+        a.WritePrefs();
+        a.WritePrefs();
+        QString kept, now;
+        QVERIFY(TextIO::readTextFile(path + QStringLiteral(".unread"), &kept));
+        QCOMPARE(kept, QStringLiteral("Version 999\nsettings of a newer program\n"));
+        QVERIFY(TextIO::readTextFile(path, &now));
+        QVERIFY(now.startsWith(QStringLiteral("Version 170\n")));
+    }
+
+    // The send period: the stored minutes brought into 1..35791, milliseconds without overflow.
+    void sendPeriod_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<qint64>("milliseconds");
+        QTest::newRow("0 counts as 1") << 0 << 1 << qint64(60000);
+        QTest::newRow("5") << 5 << 5 << qint64(300000);
+        QTest::newRow("negative") << -7 << 1 << qint64(60000);
+        QTest::newRow("largest") << 35791 << 35791 << qint64(2147460000);
+        QTest::newRow("one more") << 35792 << 35791 << qint64(2147460000);
+        QTest::newRow("int max") << std::numeric_limits<int>::max() << 35791 << qint64(2147460000);
+    }
+    void sendPeriod()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, minutes);
+        QFETCH(qint64, milliseconds);
+        QCOMPARE(App::SendDataTimerMinutes(stored), minutes);
+        QCOMPARE(App::SendDataTimerMilliseconds(stored), milliseconds);
+        QVERIFY(milliseconds <= std::numeric_limits<int>::max());
+
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(true, false, stored)));
+        App &a = startApp();
+        a.Event_Open();
+        QCOMPARE(Eigenschaften.PrefSendDataTimer, minutes);
+        QCOMPARE(a.GlobalTimer->period(), milliseconds);
+    }
+
+    // The deactivation rule and the activation that undoes it.
+    void deactivateAndActivate_data()
+    {
+        QTest::addColumn<bool>("mainOpen");
+        QTest::addColumn<bool>("hidePref");
+        QTest::addColumn<bool>("sheetOpen");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("hides the main window") << true << true << false << true;
+        QTest::newRow("information sheet open: stays") << true << true << true << false;
+        QTest::newRow("not asked for: stays") << true << false << false << false;
+        QTest::newRow("main window closed: nothing") << false << true << false << false;
+    }
+    void deactivateAndActivate()
+    {
+        QFETCH(bool, mainOpen);
+        QFETCH(bool, hidePref);
+        QFETCH(bool, sheetOpen);
+        QFETCH(bool, hidden);
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(!mainOpen, hidePref)));
+        App &a = startApp();
+        a.Event_Open();
+        QCOMPARE(WindowLink::instance().FensterMainVisible, mainOpen);
+        if (sheetOpen)
+            FensterInfoSheet::instance();
+        QRect frame;
+        if (mainOpen) {
+            FensterMain::ifOpen()->setGeometry(140, 110, 470, 230);
+            frame = FensterMain::ifOpen()->geometry();
+        }
+
+        a.Event_Deactivate();
+        QCOMPARE(a.MainHiddenOnDeactivate, hidden);
+        QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen && !hidden);
+        QCOMPARE(WindowLink::instance().FensterMainVisible, mainOpen && !hidden);
+        if (hidden)
+            QCOMPARE(Eigenschaften.PrefMainTop, 110); // stored by the window's close
+
+        a.Event_Activate();
+        QVERIFY(!a.MainHiddenOnDeactivate);
+        QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen);
+        if (mainOpen)
+            QCOMPARE(FensterMain::ifOpen()->geometry(), frame);
+    }
+
+    // Quit: windows store their values, then the close sequence, then the two files.
+    void quitOrder()
+    {
+        App &a = startApp();
+        a.Event_Open();
+        FensterMain::ifOpen()->setGeometry(60, 70, 450, 240);
+        m_trace.clear();
+        QVERIFY(a.quit(0, App::QuitKind::User));
+
+        QCOMPARE(m_trace, (QStringList{QStringLiteral("CloseWindows"), QStringLiteral("DockTileRestore"),
+                                       QStringLiteral("TimersOff"), QStringLiteral("ShutdownSend"),
+                                       QStringLiteral("WriteStatistics"), QStringLiteral("WritePrefs"),
+                                       QStringLiteral("Exit")}));
+        QVERIFY(app().GlobalTimer->sendShutdownInfo());
+        QCOMPARE(a.GlobalTimer->mode(), 0);
+        QCOMPARE(a.FoldingClientRunningCheckTimer->mode(), 0);
+        QVERIFY(!FensterMain::ifOpen());
+        QVERIFY(!FensterEinstellung::ifOpen());
+        QVERIFY(!WindowLink::instance().FensterMainVisible);
+
+        // The main window's frame reached the preference file.
+        QString text;
+        QVERIFY(TextIO::readTextFile(m_config->file(QStringLiteral("ProteinSentinel.prefs")), &text));
+        const QStringList lines = TextIO::splitLines(text);
+        QCOMPARE(lines.value(0), QStringLiteral("Version 170"));
+        QCOMPARE(lines.mid(22, 4), (QStringList{"70", "60", "450", "240"}));
+        QVERIFY(QFile::exists(m_config->file(QStringLiteral("ProteinSentinel.statistics"))));
+
+        // A second quit does nothing more.
+        m_trace.clear();
+        QVERIFY(a.quit());
+        QVERIFY(m_trace.isEmpty());
+    }
+
+    // The user's quit stops when a window refuses to close; a stop by signal does not.
+    void refusedUserQuitAndForcedStop()
+    {
+        App &a = startApp();
+        a.Event_Open();
+        FensterEinstellung *settings = FensterEinstellung::ifOpen();
+        QVERIFY(settings);
+        settings->RadioButtonGruppe[6]->setChecked(true);
+        settings->ChasingArrows1->show(); // a volume search runs
+        m_trace.clear();
+
+        QVERIFY(!a.quit(0, App::QuitKind::User));
+        QVERIFY(!a.isClosing());
+        QCOMPARE(FensterEinstellung::ifOpen(), settings);
+        QVERIFY(!m_trace.contains(QStringLiteral("WritePrefs")));
+        QVERIFY(!QFile::exists(m_config->file(QStringLiteral("ProteinSentinel.prefs"))));
+
+        QVERIFY(a.quit(0, App::QuitKind::Stop));
+        QVERIFY(!FensterEinstellung::ifOpen());
+        QVERIFY(settings->CancelSearch);
+        QCOMPARE(Eigenschaften.PrefGroupSettingInteger, 6);
+        QVERIFY(m_trace.contains(QStringLiteral("WritePrefs")));
+        QVERIFY(QFile::exists(m_config->file(QStringLiteral("ProteinSentinel.prefs"))));
+    }
+
+    // A stop before the open sequence ran must not replace the user's files with start values.
+    void quitBeforeOpenWritesNothing()
+    {
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(false, false, 7)));
+        App &a = startApp();
+        QVERIFY(a.quit());
+        QVERIFY(!m_trace.contains(QStringLiteral("WritePrefs")));
+        QString text;
+        QVERIFY(TextIO::readTextFile(m_config->file(QStringLiteral("ProteinSentinel.prefs")), &text));
+        QCOMPARE(TextIO::splitLines(text).value(2), QStringLiteral("7"));
+    }
+
+    void clearFoldingClientArray()
+    {
+        App &a = startApp();
+        a.ClearFoldingClientArray(); // only the spare row: unchanged
+        QCOMPARE(Eigenschaften.FoldingClientArray.highestIndex(), 0);
+        Eigenschaften.FoldingClientArray.addRow({QStringLiteral("ID1"), QStringLiteral("10.0.0.1")});
+        Eigenschaften.FoldingClientArray.addRow({QStringLiteral("ID2"), QStringLiteral("10.0.0.2")});
+        a.ClearFoldingClientArray();
+        QCOMPARE(Eigenschaften.FoldingClientArray.highestIndex(), 0);
+        QCOMPARE(Eigenschaften.FoldingClientArray.columnCount(), int(FcaColumnCount));
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaSenderID), QString());
+        a.AddToLog(QStringLiteral("nothing to see"));
+    }
+};
+
+QTEST_MAIN(TestApp)
+#include "tst_app.moc"

@@ -1,0 +1,102 @@
+#include "state/Eigenschaften.h"
+#include "state/Statistics.h"
+#include "platform/TextIO.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestStatistics : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path() const { return m_dir.filePath("ProteinSentinel.statistics"); }
+    void writeRaw(const QByteArray &bytes) { QVERIFY(TextIO::writeFileAtomically(path(), bytes)); }
+    QString readRaw()
+    {
+        QString t;
+        TextIO::readTextFile(path(), &t);
+        return t;
+    }
+
+private Q_SLOTS:
+    void init() { QFile::remove(path()); }
+
+    void emptyCacheWritesTwoLines()
+    {
+        EigenschaftenState e;
+        QVERIFY(Statistics::WriteStatistics(e, path()));
+        QCOMPARE(readRaw(), QStringLiteral("Version 170\n0\n"));
+        e.LocalClientsProgPerHCache.addRow({"x", "1", "1"});
+        Statistics::ReadStatistics(e, path());
+        QCOMPARE(e.LocalClientsProgPerHCache.highestIndex(), 0);
+    }
+
+    void roundTrip()
+    {
+        EigenschaftenState e;
+        TextTable &cache = e.LocalClientsProgPerHCache;
+        cache.addRow({"P2653 R14 C7 G51 Grüße", "1234.5", "3"});
+        cache.addRow({"p100\r", "60", "1"}); // a stray carriage return must not break the file
+        QVERIFY(Statistics::WriteStatistics(e, path()));
+        QCOMPARE(TextIO::splitLines(readRaw()).size(), 8);
+        e = EigenschaftenState{};
+        Statistics::ReadStatistics(e, path());
+        QCOMPARE(cache.rowCount(), 2);
+        QCOMPARE(cache.row(0), (QStringList{"P2653 R14 C7 G51 Grüße", "1234.5", "3"}));
+        QCOMPARE(cache.row(1), (QStringList{"p100", "60", "1"}));
+        QCOMPARE(cache.cell(2, 0), QString());
+    }
+
+    void damagedOrForeignFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("keys"); // keys of the rows read, in order
+        QTest::newRow("other version") << QByteArray("Version 171\n1\nk\n1\n1\n") << QStringList{"kept"};
+        QTest::newRow("old version") << QByteArray("Version 16\n1\nk\n1\n1\n") << QStringList{"kept"};
+        QTest::newRow("no version word") << QByteArray("1234567170\n1\nk\n1\n1\n") << QStringList{"k"};
+        QTest::newRow("negative count") << QByteArray("Version 170\n-5\nk\n1\n1\n") << QStringList{};
+        QTest::newRow("count not a number") << QByteArray("Version 170\nviele\nk\n1\n1\n") << QStringList{};
+        QTest::newRow("huge count, two rows present")
+            << QByteArray("Version 170\n2000000000\na\n1\n1\nb\n2\n2\n") << QStringList{"a", "b"};
+        QTest::newRow("count larger, last row cut") << QByteArray("Version 170\n3\na\n1\n1\nb\n") << QStringList{"a", "b"};
+        QTest::newRow("count smaller") << QByteArray("Version 170\n1\na\n1\n1\nb\n2\n2\n") << QStringList{"a"};
+        QTest::newRow("crlf") << QByteArray("Version 170\r\n1\r\na\r\n1\r\n1\r\n") << QStringList{"a"};
+    }
+    void damagedOrForeignFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, keys);
+        EigenschaftenState e;
+        e.LocalClientsProgPerHCache.addRow({"kept", "1", "1"});
+        writeRaw(content);
+        Statistics::ReadStatistics(e, path());
+        const TextTable &cache = e.LocalClientsProgPerHCache;
+        QStringList read;
+        for (int r = 0; r < cache.rowCount(); ++r)
+            read.append(cache.cell(r, PphWorkUnitKey));
+        QCOMPARE(read, keys);
+        QCOMPARE(cache.row(cache.highestIndex()), QStringList()); // spare row is empty
+        QCOMPARE(cache.cell(cache.highestIndex(), 0), QString());
+    }
+
+    void missingFileKeepsCache()
+    {
+        EigenschaftenState e;
+        e.LocalClientsProgPerHCache.addRow({"kept", "1", "1"});
+        Statistics::ReadStatistics(e, path());
+        QCOMPARE(e.LocalClientsProgPerHCache.rowCount(), 1);
+    }
+
+    void unwritableFolderFailsWithoutTouchingOldFile()
+    {
+        writeRaw("Version 170\n0\n");
+        QString error;
+        QVERIFY(!Statistics::WriteStatistics(EigenschaftenState{}, m_dir.filePath("ProteinSentinel.statistics/nested"),
+                                             &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readRaw(), QStringLiteral("Version 170\n0\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatistics)
+#include "tst_statistics.moc"

@@ -1,0 +1,456 @@
+#include "app/App.h"
+#include "ui/common/WindowLink.h"
+#include "state/Eigenschaften.h"
+#include "ui/common/Menueleiste1.h"
+#include "state/WebAddresses.h"
+#include "platform/Browser.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "ui/overview/ClientListController.h"
+#include "ui/overview/FensterMain.h"
+#include "ui/settings/FensterEinstellung.h"
+#include "ui/settings/WindowUeber.h"
+
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+#include <memory>
+
+namespace {
+
+QSet<QString> enabledItems()
+{
+    QSet<QString> names;
+    for (QAction *item : Menueleiste1::instance().items()) {
+        if (!item->isSeparator() && item->isEnabled())
+            names.insert(item->objectName());
+    }
+    return names;
+}
+
+QAction *item(const char *name)
+{
+    return Menueleiste1::instance()._Lookup(QString::fromUtf8(name));
+}
+
+// The items the application's handlers (and the quit item) enable in front of any window.
+const QSet<QString> &applicationItems()
+{
+    static const QSet<QString> names{
+        QStringLiteral("AblageUbersichtoffnen"), QStringLiteral("AppleEinstellungen"),
+        QStringLiteral("AblageBeenden"),         QStringLiteral("FensterStatistikanzeigen"),
+        QStringLiteral("MenuFileNewVersion"),    QStringLiteral("MenuFilePTSNWebSite"),
+        QStringLiteral("MenuFileFah"),           QStringLiteral("MenuFileberProteinSentinel"),
+    };
+    return names;
+}
+
+QAction *findIn(QMenuBar *bar, const QString &name)
+{
+    for (QAction *title : bar->actions()) {
+        if (!title->menu())
+            continue;
+        for (QAction *a : title->menu()->actions()) {
+            if (a->objectName() == name)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestMenuBar : public QObject
+{
+    Q_OBJECT
+    TestSupport::TempConfig m_config;
+    std::unique_ptr<App> m_app;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        MessageBox::setTestMode(true);
+        Browser::setTestMode(true);
+        resetEigenschaften();
+        m_app = std::make_unique<App>();
+    }
+
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && !qobject_cast<QMenu *>(w))
+                w->close();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (QAction *checkpoint = item("MenuFileCheckpoint"))
+            checkpoint->setChecked(false);
+        Eigenschaften.FoldingClientArray.clear();
+        Browser::clearOpened();
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    // Every item with its name, kind, German text, shortcut and AutoEnable, in order.
+    void structure_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<bool>("autoEnable");
+        QTest::addColumn<int>("kind");
+        using K = Menueleiste1::Kind;
+        struct Row
+        {
+            const char *menu, *name, *text, *key;
+            bool autoEnable;
+            K kind;
+        };
+        const Row rows[] = {
+            {"AblageMenu", "AblageUbersichtoffnen", "Übersicht anzeigen...", "Ctrl+1", true, K::Item},
+            {"AblageMenu", "MenuFileUpdate", "Übersicht aktualisieren", "", false, K::Item},
+            {"AblageMenu", "MenuFileMenuClearFoldingArray", "Übersicht erneuern", "", true, K::Item},
+            {"AblageMenu", "MenuFileDetails", "Details einblenden...", "Ctrl+I", false, K::Item},
+            {"AblageMenu", "MenuFileCheckpoint", "Checkpunkt setzen", "Ctrl+S", false, K::Item},
+            {"AblageMenu", "MenuFileCheckpointReset", "Checkpoint zurücksetzen", "Ctrl+R", false, K::Item},
+            {"AblageMenu", "UntitledMenu3", "", "", true, K::Separator},
+            {"AblageMenu", "DateiSchließen", "Schließen", "Ctrl+W", true, K::Item},
+            {"AblageMenu", "AppleEinstellungen", "Einstellungen...", "Ctrl+,", true, K::Prefs},
+            {"AblageMenu", "AblageBeenden", "ProteinSentinel beenden", "Ctrl+Q", true, K::Quit},
+            {"BearbeitenMenu", "BearbeitenWiderrufen", "Rückgängig", "Ctrl+Z", true, K::Item},
+            {"BearbeitenMenu", "UntitledMenu2", "", "", true, K::Separator},
+            {"BearbeitenMenu", "BearbeitenAusschneiden", "Ausschneiden", "Ctrl+X", true, K::Item},
+            {"BearbeitenMenu", "BearbeitenKopieren", "Kopieren", "Ctrl+C", true, K::Item},
+            {"BearbeitenMenu", "BearbeitenEinsetzen", "Einfügen", "Ctrl+V", true, K::Item},
+            {"BearbeitenMenu", "BearbeitenLöschen", "Löschen", "", true, K::Item},
+            {"BearbeitenMenu", "UntitledMenu1", "", "", true, K::Separator},
+            {"BearbeitenMenu", "BearbeitenAnsicht", "Darstellungsoptionen einblenden...", "Ctrl+J", false, K::Item},
+            {"FensterMenu", "FensterStatistikanzeigen", "Statistik anzeigen...", "Ctrl+2", true, K::Item},
+            {"FensterMenu", "UntitledMenu0", "", "", true, K::Separator},
+            {"FensterMenu", "MenuFileNewVersion", "Auf neue Version prüfen", "", true, K::Item},
+            {"FensterMenu", "MenuFilePTSNWebSite", "ProteinSentinel Website besuchen", "", true, K::Item},
+            {"FensterMenu", "MenuFileFah", "Folding@Home Website besuchen", "", true, K::Item},
+            {"FensterMenu", "MenuFileberProteinSentinel", "Über ProteinSentinel...", "", true, K::AppleMenu},
+        };
+        QHash<QString, int> positions;
+        for (const Row &r : rows) {
+            const QString menu = QString::fromUtf8(r.menu);
+            const int position = positions[menu]++;
+            QTest::addRow("%s %d", r.menu, position)
+                << menu << position << QString::fromUtf8(r.name) << QString::fromUtf8(r.text)
+                << QKeySequence(QString::fromLatin1(r.key), QKeySequence::PortableText) << r.autoEnable << int(r.kind);
+        }
+    }
+    void structure()
+    {
+        QFETCH(QString, menu);
+        QFETCH(int, position);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(bool, autoEnable);
+        QFETCH(int, kind);
+        Menueleiste1 &bar = Menueleiste1::instance();
+        QMenu *m = bar.Child(menu);
+        QVERIFY(m);
+        QVERIFY(position < m->actions().size());
+        QAction *a = m->actions().at(position);
+        QCOMPARE(a->objectName(), name);
+        QCOMPARE(bar._Lookup(name), a);
+        QCOMPARE(int(bar.kind(a)), kind);
+        QCOMPARE(bar.autoEnable(a), autoEnable);
+        if (Menueleiste1::Kind(kind) == Menueleiste1::Kind::Separator) {
+            QVERIFY(a->isSeparator());
+        } else {
+            QCOMPARE(a->text(), text);
+            QCOMPARE(a->shortcut(), shortcut);
+        }
+    }
+
+    void threeMenusBuiltOnce()
+    {
+        Menueleiste1 &first = Menueleiste1::instance();
+        QCOMPARE(&Menueleiste1::instance(), &first);
+        QCOMPARE(first.menus().size(), 3);
+        QCOMPARE(first.menus().at(0)->title(), QStringLiteral("Ablage"));
+        QCOMPARE(first.menus().at(1)->title(), QStringLiteral("Bearbeiten"));
+        QCOMPARE(first.menus().at(2)->title(), QStringLiteral("Fenster"));
+        QCOMPARE(first.menus().at(0)->actions().size(), 10);
+        QCOMPARE(first.menus().at(1)->actions().size(), 8);
+        QCOMPARE(first.menus().at(2)->actions().size(), 6);
+        QCOMPARE(Menueleiste1::DateiSchliessen(), first._Lookup(QStringLiteral("DateiSchließen")));
+        QCOMPARE(Menueleiste1::MenuFileUpdate(), first._Lookup(QStringLiteral("MenuFileUpdate")));
+    }
+
+    // The main window's bar and the settings window's bar show the very same items.
+    void oneItemThroughEveryBar()
+    {
+        FensterMain *main = FensterMain::instance();
+        FensterEinstellung *settings = FensterEinstellung::instance();
+        QAction *viaMain = findIn(main->menuBar(), QStringLiteral("MenuFileCheckpoint"));
+        QAction *viaSettings = findIn(settings->menuBar(), QStringLiteral("MenuFileCheckpoint"));
+        QVERIFY(viaMain);
+        QCOMPARE(viaMain, Menueleiste1::MenuFileCheckpoint());
+        QCOMPARE(viaSettings, viaMain);
+        QVERIFY(!App::CheckpointIsSet()); // off at every start
+        viaMain->setChecked(true);
+        QVERIFY(Menueleiste1::MenuFileCheckpoint()->isChecked());
+        QVERIFY(App::CheckpointIsSet());
+    }
+
+    // Which items are enabled with which window in front.
+    void enabling_data()
+    {
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<bool>("checkpoint");
+        QTest::addColumn<QStringList>("extra"); // enabled beyond the application's items
+
+        const QStringList mainItems{QStringLiteral("DateiSchließen"), QStringLiteral("MenuFileMenuClearFoldingArray"),
+                                    QStringLiteral("MenuFileUpdate"), QStringLiteral("MenuFileCheckpoint"),
+                                    QStringLiteral("BearbeitenAnsicht")};
+        QTest::newRow("no window") << "none" << false << QStringList{};
+        QTest::newRow("no window, checkpoint set") << "none" << true << QStringList{};
+        QTest::newRow("main window") << "main" << false << mainItems;
+        QTest::newRow("main window, checkpoint set")
+            << "main" << true << (mainItems + QStringList{QStringLiteral("MenuFileCheckpointReset")});
+        QTest::newRow("settings window") << "settings" << false << QStringList{QStringLiteral("DateiSchließen")};
+        QTest::newRow("settings window, checkpoint set")
+            << "settings" << true << QStringList{QStringLiteral("DateiSchließen")};
+        QTest::newRow("about window") << "about" << true << QStringList{QStringLiteral("DateiSchließen")};
+    }
+    void enabling()
+    {
+        QFETCH(QString, front);
+        QFETCH(bool, checkpoint);
+        QFETCH(QStringList, extra);
+        item("MenuFileCheckpoint")->setChecked(checkpoint);
+        QWidget *window = nullptr;
+        if (front == QLatin1String("main"))
+            window = FensterMain::instance();
+        else if (front == QLatin1String("settings"))
+            window = FensterEinstellung::instance();
+        else if (front == QLatin1String("about"))
+            window = WindowUeber::instance();
+        Menueleiste1::instance().updateEnabling(window);
+
+        QSet<QString> expected = applicationItems();
+        for (const QString &name : extra)
+            expected.insert(name);
+        QCOMPARE(enabledItems(), expected);
+    }
+
+    // "Details einblenden..." follows the list's selection and its focus.
+    void detailsFollowsSelectionAndFocus()
+    {
+        Eigenschaften.PrefMainListBoxEnabledColums =
+            QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,False,");
+        Eigenschaften.FoldingClientArray.addRow({QStringLiteral("ID1"), QStringLiteral("10.0.0.1"), QStringLiteral("1"),
+                                                 QStringLiteral("anna"), QStringLiteral("1"), QStringLiteral("1"),
+                                                 QStringLiteral("p1"), QString(), QString(), QStringLiteral("45 %")});
+        FensterMain *main = FensterMain::instance();
+        main->Update_ListBox();
+        Menueleiste1 &bar = Menueleiste1::instance();
+        bar.updateEnabling(main);
+        QVERIFY(!item("MenuFileDetails")->isEnabled());
+
+        QVERIFY(main->ListBox1->model());
+        QCOMPARE(main->ListBox1->model()->rowCount(), 1);
+        main->ListBox1->setCurrentIndex(main->ListBox1->model()->index(0, 0));
+        bar.updateEnabling(main);
+        QVERIFY(item("MenuFileDetails")->isEnabled());
+
+        // The list's focus: gaining it enables the item, losing it disables it.
+        main->ListBox1->clearSelection();
+        bar.updateEnabling(main);
+        QVERIFY(!item("MenuFileDetails")->isEnabled());
+        QApplication::setActiveWindow(main);
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        main->ListBox1->setFocus();
+        QTRY_VERIFY(item("MenuFileDetails")->isEnabled());
+        main->centralWidget()->setFocus();
+        QTRY_VERIFY(!item("MenuFileDetails")->isEnabled());
+    }
+
+    // A choice runs the frontmost window's handler, or else the application's.
+    void dispatchToTheFrontmostWindow()
+    {
+        Menueleiste1 &bar = Menueleiste1::instance();
+        FensterMain *main = FensterMain::instance();
+        FensterEinstellung *settings = FensterEinstellung::instance();
+        QPointer<FensterMain> mainGuard(main);
+
+        bar.updateEnabling(settings);
+        QVERIFY(bar.dispatch(QStringLiteral("DateiSchließen")));
+        QVERIFY(!FensterEinstellung::ifOpen()); // only the settings window closed
+        QVERIFY(FensterMain::ifOpen());
+
+        bar.updateEnabling(main);
+        item("DateiSchließen")->trigger();
+        QVERIFY(!FensterMain::ifOpen());
+        QVERIFY(!WindowLink::instance().FensterMainVisible);
+
+        // With no window in front, nothing is bound to "Schließen"; the application's
+        // handlers still serve their items.
+        bar.updateEnabling(nullptr);
+        QVERIFY(!bar.dispatch(QStringLiteral("DateiSchließen")));
+        item("AblageUbersichtoffnen")->trigger();
+        QVERIFY(FensterMain::ifOpen());
+        QVERIFY(WindowLink::instance().FensterMainVisible);
+        item("MenuFileberProteinSentinel")->trigger();
+        QVERIFY(WindowUeber::ifOpen());
+        item("AppleEinstellungen")->trigger();
+        QVERIFY(FensterEinstellung::ifOpen());
+    }
+
+    // A shortcut brings the items up to date for the window in front before it matches.
+    void shortcutUsesTheWindowInFront()
+    {
+        FensterMain *main = FensterMain::instance();
+        Menueleiste1::instance().updateEnabling(nullptr); // "Schließen" disabled now
+        QVERIFY(!item("DateiSchließen")->isEnabled());
+        QApplication::setActiveWindow(main);
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(main, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!FensterMain::ifOpen());
+    }
+
+    void webPagesGoThroughTheBrowser()
+    {
+        Menueleiste1 &bar = Menueleiste1::instance();
+        bar.updateEnabling(nullptr);
+        item("MenuFileNewVersion")->trigger();
+        item("MenuFilePTSNWebSite")->trigger();
+        item("MenuFileFah")->trigger();
+        const QList<QUrl> opened = Browser::opened();
+        QCOMPARE(opened.size(), 3);
+        QVERIFY(opened[0].toString().endsWith(QLatin1String("/software/ptsn/version/version.phtml?VersionVar=1.7.0")));
+        QVERIFY(opened[1].toString().endsWith(QLatin1String("/software/ptsn/ptsn.html")));
+        QCOMPARE(opened[2], WebAddresses::fahHomePage());
+    }
+
+    // Setting the checkpoint: "0:" and the progress percent in every real row.
+    void checkpointMarks_data()
+    {
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("45 %") << "45 %"
+                              << "0:45";
+        QTest::newRow("100 %") << "100 %"
+                               << "0:100";
+        QTest::newRow("unknown") << "?"
+                                 << "0:";
+        QTest::newRow("empty") << ""
+                               << "0:";
+        QTest::newRow("0 %") << "0 %"
+                             << "0:0";
+    }
+    void checkpointMarks()
+    {
+        QFETCH(QString, progress);
+        QFETCH(QString, mark);
+        TextTable &t = Eigenschaften.FoldingClientArray;
+        QStringList row(FcaColumnCount);
+        row[FcaSenderID] = QStringLiteral("ID1");
+        row[FcaProgress] = progress;
+        row[FcaClientStatus] = QStringLiteral("1");
+        row[FcaLastUpdateTime] = QString::number(Clock::nowTotalSeconds()); // fresh: the list leaves it
+        row[FcaCheckpointMark] = QStringLiteral("3:12");
+        t.addRow(row);
+        const QStringList before = t.row(0);
+        // Chosen with the main window in front (only a window enables the item).
+        Menueleiste1::instance().updateEnabling(FensterMain::instance());
+        item("MenuFileCheckpoint")->trigger();
+        QVERIFY(App::CheckpointIsSet());
+        QCOMPARE(t.cell(0, FcaCheckpointMark), mark);
+        QStringList after = t.row(0);
+        after[FcaCheckpointMark] = before[FcaCheckpointMark];
+        QCOMPARE(after, before);                                          // every other column unchanged
+        QCOMPARE(t.cell(t.highestIndex(), FcaCheckpointMark), QString()); // the spare row is never marked
+    }
+
+    // Toggle on, toggle off (date and marks stay), reset (everything restamped).
+    void checkpointToggleAndReset()
+    {
+        TextTable &t = Eigenschaften.FoldingClientArray;
+        Eigenschaften.CheckpointSetDate.reset();
+        QStringList row(FcaColumnCount);
+        row[FcaProgress] = QStringLiteral("20 %");
+        t.addRow(row);
+        row[FcaProgress] = QStringLiteral("70 %");
+        t.addRow(row);
+
+        Clock::setFixedNow(1000);
+        QVERIFY(!m_app->_MenuFileCheckpoint_Action());
+        QVERIFY(App::CheckpointIsSet());
+        QCOMPARE(Eigenschaften.CheckpointSetDate, std::optional<qint64>(1000));
+        QCOMPARE(t.cell(0, FcaCheckpointMark), QStringLiteral("0:20"));
+        QCOMPARE(t.cell(1, FcaCheckpointMark), QStringLiteral("0:70"));
+
+        t.setCell(0, FcaProgress, QStringLiteral("30 %"));
+        Clock::setFixedNow(2000);
+        QVERIFY(!m_app->_MenuFileCheckpoint_Action());
+        QVERIFY(!App::CheckpointIsSet());
+        QCOMPARE(Eigenschaften.CheckpointSetDate, std::optional<qint64>(1000));
+        QCOMPARE(t.cell(0, FcaCheckpointMark), QStringLiteral("0:20"));
+
+        Clock::setFixedNow(3000);
+        QVERIFY(!m_app->_MenuFileCheckpointReset_Action());
+        QVERIFY(App::CheckpointIsSet());
+        QCOMPARE(Eigenschaften.CheckpointSetDate, std::optional<qint64>(3000));
+        QCOMPARE(t.cell(0, FcaCheckpointMark), QStringLiteral("0:30"));
+        QCOMPARE(t.cell(1, FcaCheckpointMark), QStringLiteral("0:70"));
+        // Reset while set restamps again.
+        t.setCell(1, FcaProgress, QStringLiteral("75 %"));
+        Clock::setFixedNow(4000);
+        m_app->_MenuFileCheckpointReset_Action();
+        QCOMPARE(Eigenschaften.CheckpointSetDate, std::optional<qint64>(4000));
+        QCOMPARE(t.cell(1, FcaCheckpointMark), QStringLiteral("0:75"));
+        Clock::setFixedNow(std::nullopt);
+    }
+
+    // With no client the checkpoint only stamps the date and the check mark; an open main
+    // window rebuilds its list, a closed one is not opened.
+    void checkpointRefreshesOpenViewsOnly()
+    {
+        Eigenschaften.PrefMainListBoxEnabledColums =
+            QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,False,");
+        m_app->_MenuFileCheckpoint_Action();
+        QVERIFY(App::CheckpointIsSet());
+        QCOMPARE(Eigenschaften.FoldingClientArray.highestIndex(), 0);
+        QVERIFY(!FensterMain::ifOpen());
+
+        FensterMain *main = FensterMain::instance();
+        QVERIFY(main->clientList());
+        const int before = main->clientList()->rebuildCount();
+        m_app->_MenuFileCheckpointReset_Action();
+        QCOMPARE(main->clientList()->rebuildCount(), before + 1);
+    }
+
+    void updateRequestWithoutSocket()
+    {
+        QVERIFY(!m_app->UDPCommSocket);
+        QVERIFY(!m_app->_MenuFileUpdate_Action()); // nothing to ask, nothing fails
+    }
+
+    // Last: the application takes the quit path.
+    void quitItemAsksTheApplication()
+    {
+        QSignalSpy spy(&Menueleiste1::instance(), &Menueleiste1::quitRequested);
+        Menueleiste1::instance().updateEnabling(nullptr);
+        QVERIFY(item("AblageBeenden")->isEnabled());
+        item("AblageBeenden")->trigger();
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(m_app->isClosing());
+        QVERIFY(!m_app->quitIsForced());
+    }
+};
+
+QTEST_MAIN(TestMenuBar)
+#include "tst_menubar.moc"

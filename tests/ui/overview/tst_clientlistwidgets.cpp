@@ -1,0 +1,430 @@
+#include "app/App.h"
+#include "ui/common/WindowLink.h"
+#include "state/Eigenschaften.h"
+#include "platform/Clock.h"
+#include "ui/overview/ClientListController.h"
+#include "ui/overview/ClientListModel.h"
+#include "ui/overview/ClientListRules.h"
+#include "ui/overview/ClientListStatusLine.h"
+#include "ui/overview/ClientListView.h"
+#include "ui/overview/FensterCPUHistory.h"
+#include "ui/overview/FensterMain.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <memory>
+
+using namespace ClientListRules;
+
+namespace {
+
+constexpr qint64 Now = 3'900'000'000;
+
+// Computer, machine ID, progress, status.
+void addClient(const QString &name, const QString &machine, const QString &progress, const QString &status = "1")
+{
+    QStringList row(FcaColumnCount);
+    row[FcaSenderID] = "S-" + machine;
+    row[FcaIPAddress] = "10.0.0." + machine;
+    row[FcaMachineID] = machine;
+    row[FcaUserName] = "anna";
+    row[FcaTeamNumber] = "0";
+    row[FcaClientStatus] = status;
+    row[FcaProteinName] = "p1";
+    row[FcaDownloadTime] = "0";
+    row[FcaDueTime] = "0";
+    row[FcaProgress] = progress;
+    row[FcaLastUpdateTime] = QString::number(Now - 10);
+    row[FcaComputerName] = name;
+    row[FcaCPUUsageLast] = "50";
+    row[FcaCPUUsageAverage] = "50";
+    row[FcaGroupCode] = "2";
+    Eigenschaften.FoldingClientArray.addRow(row);
+}
+
+// Data columns 1 (computer), 3 (ID) and 6 (progress).
+const QString ThreeColumns = "False,True,False,True,False,False,True,False,False,False,False,False,False,False,False,";
+
+QStringList shownNames(const ClientListModel *m)
+{
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->rows()[size_t(r)][DcComputerName];
+    return out;
+}
+
+} // namespace
+
+class TestClientListWidgets : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<App> m_app;
+    std::unique_ptr<QWidget> m_host;
+    ClientListController *m_list = nullptr;
+
+    void makeList(int width = 520, int height = 260)
+    {
+        m_host = std::make_unique<QWidget>();
+        m_host->resize(width, height);
+        m_list = new ClientListController(m_host.get());
+        m_list->rebuildHeader();
+        m_list->rebuild();
+        m_host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        resetEigenschaften();
+        m_app = std::make_unique<App>();
+        Clock::setFixedNow(Now);
+        ClientListController::setCheckpointProbe([] { return false; });
+        Eigenschaften.PrefMainListBoxEnabledColums = ThreeColumns;
+        Eigenschaften.PrefListBoxSortedColumn = DcComputerName;
+    }
+    void cleanup()
+    {
+        m_host.reset();
+        m_list = nullptr;
+        m_app.reset();
+        Clock::setFixedNow(std::nullopt);
+        ClientListController::setCheckpointProbe({});
+    }
+
+    void headerFollowsFlags()
+    {
+        Eigenschaften.PrefMainListBoxEnabledColums = "True," + ThreeColumns.mid(6);
+        Eigenschaften.PrefMainWindowListBoxColumnWidths[0] = 300; // forced to 25
+        Eigenschaften.PrefMainWindowListBoxColumnWidths[3] = 120;
+        makeList();
+        QCOMPARE(m_list->ListBoxColumnArray, (QList<int>{0, 1, 3, 6}));
+        QCOMPARE(m_list->ProgressColumnNumber, 3);
+        QHeaderView *h = m_list->view()->header();
+        QCOMPARE(h->count(), 4);
+        QCOMPARE(h->sectionSize(0), 25);
+        QCOMPARE(h->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(h->sectionSize(1), 97); // nothing saved
+        QCOMPARE(h->sectionSize(2), 120);
+        QCOMPARE(m_list->model()->headerData(1, Qt::Horizontal).toString(), QString("Computer"));
+        QCOMPARE(m_list->model()->headerData(3, Qt::Horizontal).toString(), QString("Fortschritt"));
+        QCOMPARE(Eigenschaften.PrefMainWindowListBoxColumnWidths[0], 25);
+        // The sorted data column (1) carries the indicator.
+        QCOMPARE(m_list->sortedColumn(), 1);
+    }
+
+    void handEditedFlagsCannotOverrun()
+    {
+        Eigenschaften.PrefMainListBoxEnabledColums = QString("True,").repeated(40);
+        addClient("A", "1", "10 %");
+        makeList();
+        QCOMPARE(m_list->view()->header()->count(), ShowableColumnCount);
+        m_list->saveColumnWidths();
+        m_list->rebuild();
+        QCOMPARE(m_list->model()->rowCount(), 1);
+    }
+
+    void noColumnsLeavesListsEmpty()
+    {
+        addClient("A", "1", "10 %");
+        makeList();
+        QCOMPARE(m_list->model()->rowCount(), 1);
+        const QString status = m_list->StatusTextString;
+        Eigenschaften.PrefMainListBoxEnabledColums = "False,False,";
+        addClient("B", "2", "20 %");
+        m_list->rebuild();
+        QCOMPARE(m_list->model()->rowCount(), 0);
+        QCOMPARE(m_list->view()->header()->count(), 0);
+        QCOMPARE(m_list->StatusTextString, status);
+        QCOMPARE(m_list->sortedColumn(), -1);
+        m_list->setSort(2, 1); // nothing to sort by: no effect, no failure
+    }
+
+    // Painting on a rendered image: a grey inactive row, the bar's width for 45 %, stripes.
+    void painting()
+    {
+        addClient("Aktiv", "1", "45 %", "1");
+        addClient("Inaktiv", "2", "45 %", "I");
+        // A wide progress column keeps the centred text away from the bar's end.
+        Eigenschaften.PrefMainWindowListBoxColumnWidths[DcProgress] = 400;
+        makeList(760, 260);
+        ClientListView *view = m_list->view();
+        const QImage image = view->viewport()->grab().toImage();
+        const int rowH = view->rowHeight();
+        QVERIFY(rowH > 8);
+
+        // The progress column is visible column 2; its cell in row 0.
+        const QRect cell = view->visualRect(m_list->model()->index(0, 2));
+        const int y = cell.center().y();
+        int fill = 0;
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if ((c & 0xFFFFFF) == BarFillColour || (c & 0xFFFFFF) == BarOutlineColour)
+                ++fill;
+        }
+        // Text over the bar hides a few pixels; the bar ends where 45 % of the width ends.
+        const int expected = progressFillWidth(cell.width(), 45);
+        int lastBar = -1;
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+            if (c == BarFillColour || c == BarOutlineColour)
+                lastBar = x;
+        }
+        QCOMPARE(lastBar - cell.left(), expected);
+        QVERIFY(fill > expected / 2);
+
+        // Row 0 (active) has black text, row 1 (inactive) only grey.
+        auto darkest = [&image](const QRect &r) {
+            int d = 255;
+            for (int yy = r.top(); yy <= r.bottom(); ++yy)
+                for (int xx = r.left(); xx <= r.right(); ++xx) {
+                    const QRgb c = image.pixel(xx, yy);
+                    d = std::min(d, std::min({qRed(c), qGreen(c), qBlue(c)}));
+                }
+            return d;
+        };
+        const QRect name0 = view->visualRect(m_list->model()->index(0, 0));
+        const QRect name1 = view->visualRect(m_list->model()->index(1, 0));
+        QVERIFY(darkest(name0) < 60);
+        QVERIFY(darkest(name1) > 120);
+
+        // Stripes: row 0 tinted, row 1 white, the empty rows below go on alternating.
+        const int xr = image.width() - 3;
+        QCOMPARE(image.pixel(xr, name0.center().y()) & 0xFFFFFF, uint(StripeColour));
+        QCOMPARE(image.pixel(xr, name1.center().y()) & 0xFFFFFF, uint(PlainRowColour));
+        QCOMPARE(image.pixel(xr, name1.bottom() + 1 + rowH / 2) & 0xFFFFFF, uint(StripeColour));
+        QCOMPARE(image.pixel(xr, name1.bottom() + 1 + rowH + rowH / 2) & 0xFFFFFF, uint(PlainRowColour));
+
+        // Extended colours: the area below is white.
+        Eigenschaften.PrefExtendedColors = true;
+        const QImage ext = view->viewport()->grab().toImage();
+        QCOMPARE(ext.pixel(xr, name1.bottom() + 1 + rowH / 2) & 0xFFFFFF, uint(PlainRowColour));
+    }
+
+    void selectionFollowsClient()
+    {
+        addClient("A", "1", "10 %");
+        addClient("B", "2", "50 %");
+        addClient("C", "3", "90 %");
+        Eigenschaften.PrefListBoxSortedColumn = DcProgress;
+        makeList();
+        QCOMPARE(shownNames(m_list->model()), (QStringList{"A", "B", "C"}));
+        m_list->view()->selectionModel()->setCurrentIndex(
+            m_list->model()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCOMPARE(m_list->selectedArrayRow(), 1);
+
+        // B moves to the end of the order; the selection moves with it.
+        Eigenschaften.FoldingClientArray.setCell(1, FcaProgress, "99 %");
+        m_list->rebuild();
+        QCOMPARE(shownNames(m_list->model()), (QStringList{"A", "C", "B"}));
+        QCOMPARE(m_list->selectedRow(), 2);
+        QCOMPARE(m_list->selectedArrayRow(), 1);
+
+        // The table is cleared: the old row no longer names a client, nothing is read.
+        app().ClearFoldingClientArray();
+        QCOMPARE(m_list->arrayRowForRow(2), -1);
+        addClient("X", "9", "1 %");
+        QCOMPARE(m_list->arrayRowForRow(0), -1);
+        // The cleared table is shown in the next pass without anyone asking.
+        QTRY_COMPARE(m_list->model()->rowCount(), 1);
+        QCOMPARE(m_list->selectedRow(), -1);
+        QCOMPARE(m_list->arrayRowForRow(0), 0);
+    }
+
+    void headingClickSortsAndFlips()
+    {
+        addClient("A", "1", "50 %");
+        addClient("B", "2", "10 %");
+        addClient("C", "3", "90 %");
+        makeList();
+        QHeaderView *h = m_list->view()->header();
+        const QPoint progressHeading(h->sectionViewportPosition(2) + h->sectionSize(2) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, progressHeading);
+        QCOMPARE(Eigenschaften.PrefListBoxSortedColumn, int(DcProgress));
+        QCOMPARE(Eigenschaften.PrefListBoxSortDirection, SortAscendingCode);
+        QCOMPARE(shownNames(m_list->model()), (QStringList{"B", "A", "C"}));
+        QCOMPARE(m_list->sortedColumn(), 2);
+
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, progressHeading);
+        QCOMPARE(Eigenschaften.PrefListBoxSortDirection, SortDescendingCode);
+        QCOMPARE(shownNames(m_list->model()), (QStringList{"C", "A", "B"}));
+        QCOMPARE(m_list->sortDirection(), SortDescendingCode);
+
+        // Another column starts with its own direction (ascending), and back to progress
+        // returns to the direction it had.
+        const QPoint nameHeading(h->sectionViewportPosition(0) + 10, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, nameHeading);
+        QCOMPARE(shownNames(m_list->model()), (QStringList{"A", "B", "C"}));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, progressHeading);
+        QCOMPARE(shownNames(m_list->model()), (QStringList{"C", "A", "B"}));
+    }
+
+    // A rebuild keeps the columns (no model reset), the user's widths and the sort.
+    void rebuildKeepsColumnsWidthsAndSort()
+    {
+        addClient("A", "1", "50 %");
+        makeList();
+        m_list->setSort(2, SortDescendingCode);
+        QHeaderView *h = m_list->view()->header();
+        h->resizeSection(1, 150);
+        QSignalSpy resets(m_list->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy headers(m_list->model(), &QAbstractItemModel::headerDataChanged);
+        for (int i = 0; i < 3; ++i) {
+            addClient(QString("N%1").arg(i), QString::number(10 + i), "5 %");
+            m_list->rebuild();
+        }
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(headers.count(), 0);
+        QCOMPARE(h->sectionSize(1), 150);
+        QCOMPARE(m_list->sortedColumn(), 2);
+        QCOMPARE(m_list->sortDirection(), SortDescendingCode);
+        // The header built again (display options applied) keeps the dragged width too.
+        m_list->rebuildHeader();
+        QCOMPARE(h->sectionSize(1), 150);
+        QCOMPARE(Eigenschaften.PrefMainWindowListBoxColumnWidths[3], 150);
+    }
+
+    void rebuildsAreCoalesced()
+    {
+        addClient("A", "1", "50 %");
+        makeList();
+        const int before = m_list->rebuildCount();
+        for (int i = 0; i < 100; ++i)
+            m_list->scheduleRebuild();
+        QCOMPARE(m_list->rebuildCount(), before);
+        QTRY_COMPARE(m_list->rebuildCount(), before + 1);
+        QTest::qWait(0);
+        QCOMPARE(m_list->rebuildCount(), before + 1);
+        // A rebuild at once drops the one still asked for.
+        m_list->scheduleRebuild();
+        m_list->rebuild();
+        QTest::qWait(0);
+        QCOMPARE(m_list->rebuildCount(), before + 2);
+    }
+
+    // The heading's sort and the row order agree after the window is made again from the
+    // stored pair (the window's close stores sortedColumn/sortDirection, its open calls setSort).
+    void sortSurvivesReopen()
+    {
+        addClient("A", "1", "50 %");
+        addClient("B", "2", "10 %");
+        addClient("C", "3", "90 %");
+        makeList();
+        m_list->setSort(2, SortDescendingCode);
+        Eigenschaften.PrefMainSortedColumn = m_list->sortedColumn();
+        Eigenschaften.PrefMainSortDirection = m_list->sortDirection();
+        m_host.reset();
+
+        makeList();
+        m_list->setSort(Eigenschaften.PrefMainSortedColumn, Eigenschaften.PrefMainSortDirection);
+        m_list->rebuild();
+        QCOMPARE(m_list->view()->header()->sortIndicatorSection(), 2);
+        QCOMPARE(m_list->view()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(shownNames(m_list->model()), (QStringList{"C", "A", "B"}));
+
+        // A stored pair that disagrees with the data list's sort is brought into line.
+        m_host.reset();
+        Eigenschaften.PrefListBoxSortedColumn = DcMachineID;
+        Eigenschaften.PrefListBoxSortDirection = SortAscendingCode;
+        makeList();
+        m_list->setSort(2, SortAscendingCode);
+        QCOMPARE(Eigenschaften.PrefListBoxSortedColumn, int(DcProgress));
+        QCOMPARE(shownNames(m_list->model()), (QStringList{"B", "A", "C"}));
+        QCOMPARE(m_list->sortedColumn(), 2);
+
+        // A saved column beyond the visible ones becomes the last one.
+        m_list->setSort(7, SortDescendingCode);
+        QCOMPARE(m_list->sortedColumn(), 2);
+        QCOMPARE(shownNames(m_list->model()), (QStringList{"C", "A", "B"}));
+    }
+
+    // The real window: a heading click, closing and opening again give the same heading
+    // and the same row order, and the list's widgets are the window's ListBox1/StatusLine.
+    void mainWindowReopenKeepsSort()
+    {
+        addClient("A", "1", "50 %");
+        addClient("B", "2", "10 %");
+        addClient("C", "3", "90 %");
+        FensterMain *w = FensterMain::instance();
+        QVERIFY(w->clientList());
+        QCOMPARE(w->ListBox1, static_cast<QTreeView *>(w->clientList()->view()));
+        QCOMPARE(w->StatusLine, static_cast<QLabel *>(w->clientList()->statusLine()));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QHeaderView *h = w->ListBox1->header();
+        const QPoint progressHeading(h->sectionViewportPosition(2) + h->sectionSize(2) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, progressHeading);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, progressHeading);
+        QCOMPARE(shownNames(w->clientList()->model()), (QStringList{"C", "A", "B"}));
+        h->resizeSection(0, 133);
+        QPointer<FensterMain> old(w);
+        w->close();
+        QTRY_VERIFY(old.isNull());
+        QCOMPARE(Eigenschaften.PrefMainWindowListBoxColumnWidths[1], 133);
+
+        w = FensterMain::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        h = w->ListBox1->header();
+        QCOMPARE(h->sortIndicatorSection(), 2);
+        QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(shownNames(w->clientList()->model()), (QStringList{"C", "A", "B"}));
+        QCOMPARE(h->sectionSize(0), 133);
+        QCOMPARE(w->clientList()->StatusTextString, QString::fromUtf8("3 Objekte; Höchster Fortschritt: 90 % (C)"));
+        old = w;
+        w->close();
+        QTRY_VERIFY(old.isNull());
+    }
+
+    void statusLineCentredAndCut()
+    {
+        addClient("EinSehrLangerRechnernameDerNichtPasst", "1", "45 %");
+        makeList(520, 200);
+        ClientListStatusLine *line = m_list->statusLine();
+        QCOMPARE(line->text(),
+                 QString::fromUtf8("1 Objekt; Höchster Fortschritt: 45 % (EinSehrLangerRechnernameDerNichtPasst)"));
+        QCOMPARE(line->shownText(), line->text());
+        m_host->resize(200, 200);
+        QTRY_VERIFY(line->width() < 200);
+        const QString cut = line->shownText();
+        QVERIFY(cut.endsWith("..."));
+        QVERIFY(line->fontMetrics().horizontalAdvance(cut) < line->width());
+        // Plain text: markup from a peer's computer name is shown, not rendered.
+        QCOMPARE(line->textFormat(), Qt::PlainText);
+    }
+
+    void drawerOpensAndCloses()
+    {
+        makeList(520, 200);
+        QToolButton *triangle = m_list->disclosureTriangle();
+        QVERIFY(triangle->isVisible());
+        const int height = m_host->height();
+        triangle->click();
+        FensterCPUHistory *drawer = FensterCPUHistory::ifOpen();
+        QVERIFY(drawer);
+        QVERIFY(WindowLink::instance().FensterCPUHistoryVisible);
+        QCOMPARE(drawer->parentWidget(), m_list->drawerHost());
+        QTRY_VERIFY(m_host->height() > height);
+        QPointer<FensterCPUHistory> watch(drawer);
+        triangle->click();
+        QVERIFY(!WindowLink::instance().FensterCPUHistoryVisible);
+        QCOMPARE(FensterCPUHistory::ifOpen(), nullptr);
+        QTRY_VERIFY(watch.isNull());
+        QTRY_COMPARE(m_host->height(), height);
+
+        // The drawer goes with the window.
+        triangle->click();
+        QVERIFY(WindowLink::instance().FensterCPUHistoryVisible);
+        m_host.reset();
+        QVERIFY(!WindowLink::instance().FensterCPUHistoryVisible);
+        QCOMPARE(FensterCPUHistory::ifOpen(), nullptr);
+    }
+};
+
+QTEST_MAIN(TestClientListWidgets)
+#include "tst_clientlistwidgets.moc"
