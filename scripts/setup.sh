@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the demo need, only when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-          xvfb xauth x11-utils iproute2 util-linux dbus dbus-bin dbus-daemon fonts-dejavu-core)
+          clang-format xvfb xauth x11-utils iproute2 util-linux dbus dbus-bin dbus-daemon fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

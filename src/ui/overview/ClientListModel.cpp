@@ -53,19 +53,24 @@ void ClientListModel::setRows(std::vector<HiddenRow> rows, qint64 now)
             runs.emplace_back(runStart, common - 1);
     }
 
-    if (newCount > oldCount) {
-        beginInsertRows(QModelIndex(), oldCount, newCount - 1);
-        m_rows = std::move(rows);
-        endInsertRows();
-    } else if (newCount < oldCount) {
+    // The rows both lists have change first, then the tail is removed or added: a view sees
+    // every row's texts change only through dataChanged.
+    if (newCount < oldCount) {
         beginRemoveRows(QModelIndex(), newCount, oldCount - 1);
-        m_rows = std::move(rows);
+        m_rows.resize(size_t(newCount));
         endRemoveRows();
-    } else {
-        m_rows = std::move(rows);
     }
+    std::vector<HiddenRow> tail(std::make_move_iterator(rows.begin() + common), std::make_move_iterator(rows.end()));
+    rows.resize(size_t(common));
+    for (int r = 0; r < common; ++r)
+        m_rows[size_t(r)] = std::move(rows[size_t(r)]);
     for (const auto &[first, last] : runs)
         Q_EMIT dataChanged(index(first, 0), index(last, lastColumn));
+    if (newCount > oldCount) {
+        beginInsertRows(QModelIndex(), oldCount, newCount - 1);
+        m_rows.insert(m_rows.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
+        endInsertRows();
+    }
 }
 
 const HiddenRow *ClientListModel::hiddenRow(int row) const

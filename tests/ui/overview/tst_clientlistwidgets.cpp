@@ -10,6 +10,7 @@
 #include "ui/overview/FensterCPUHistory.h"
 #include "ui/overview/FensterMain.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -74,6 +75,9 @@ private:
         m_host = std::make_unique<QWidget>();
         m_host->resize(width, height);
         m_list = new ClientListController(m_host.get());
+        // Every change the model announces in a test is checked against the model rules.
+        new QAbstractItemModelTester(m_list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     m_list->model());
         m_list->rebuildHeader();
         m_list->rebuild();
         m_host->show();
