@@ -12,6 +12,7 @@
 #include "monitor/WakeNotifierClass.h"
 #include "net/SocketKlasse.h"
 #include "platform/DockTile.h"
+#include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/TextIO.h"
 #include "ui/common/WindowLink.h"
@@ -63,6 +64,7 @@ App::App()
 
 App::~App()
 {
+    MessageBox::setAnswerAllWithDefault(false);
     // Workers go before the rest of the application object, the socket last (the timers and
     // the notifier use it through the exchange link).
     WakeNotifier.reset();
@@ -304,6 +306,13 @@ void App::Event_Open()
     ReadPrefs();
     step("ReadStatistics");
     ReadStatistics();
+    m_filesRead = true;
+    // A quit that came while the reading waited for a message box: nothing was started and
+    // nothing is written, so the user's files stay exactly as they were.
+    if (m_closing) {
+        endEventLoop(m_pendingExitCode);
+        return;
+    }
 
     step("WakeNotifier");
     setWakeNotifier(std::make_unique<WakeNotifierClass>(Eigenschaften, &exchangeLink()));
@@ -312,6 +321,9 @@ void App::Event_Open()
 
     step("StartUDPComm");
     StartUDPComm();
+    // The socket's message box (a group that cannot be joined) lets a quit run meanwhile.
+    if (m_closing)
+        return;
 
     step("FoldingClientRunningCheckTimer");
     setCheckTimer(std::make_unique<FoldingClientRunningCheckTimerKlasse>(Eigenschaften, Unitinfo));
@@ -398,9 +410,11 @@ void App::Event_Close()
     GlobalTimer->sendAllNow();
 
     step("WriteStatistics");
-    WriteStatistics();
+    if (!WriteStatistics())
+        m_writeFailed = true;
     step("WritePrefs");
-    WritePrefs();
+    if (!WritePrefs())
+        m_writeFailed = true;
 }
 
 void App::Event_Activate()
@@ -466,6 +480,18 @@ bool App::quit(int exitCode, QuitKind kind)
 {
     if (m_closing)
         return true;
+    if (m_opened && !m_filesRead) {
+        // The open sequence is still reading the two files: a message box of the reading is
+        // open (its modal loop let this quit in). The reading finishes with every box answered
+        // by its default, and the open sequence then ends the program without writing (and
+        // without starting anything), so no start value ever replaces what the user had.
+        m_closing = true;
+        m_forcedQuit = true;
+        m_pendingExitCode = exitCode;
+        WindowLink::instance().setQuitState(true, true);
+        MessageBox::setAnswerAllWithDefault(true);
+        return true;
+    }
     m_closing = true;
     m_forcedQuit = kind == QuitKind::Stop;
     WindowLink::instance().setQuitState(true, m_forcedQuit);
@@ -479,11 +505,21 @@ bool App::quit(int exitCode, QuitKind kind)
         return false;
     }
 
+    // From here on no message box may hold the quit.
+    MessageBox::setAnswerAllWithDefault(true);
+
     // Before the open sequence ran nothing was read: writing now would replace the
     // user's files with start values.
     if (m_opened)
         Event_Close();
 
+    // A file that could not be written was reported on standard error; the exit code says so too.
+    endEventLoop(exitCode == 0 && m_writeFailed ? 1 : exitCode);
+    return true;
+}
+
+void App::endEventLoop(int exitCode)
+{
     if (!tableDumpPath.isEmpty()) {
         QStringList lines;
         const TextTable &t = Eigenschaften.FoldingClientArray;
@@ -493,7 +529,6 @@ bool App::quit(int exitCode, QuitKind kind)
     }
     step("Exit");
     QCoreApplication::exit(exitCode);
-    return true;
 }
 
 void App::ReadPrefs()
@@ -504,25 +539,31 @@ void App::ReadPrefs()
     m_unreadPrefsFile = r.unreadFile;
 }
 
-void App::WritePrefs()
+bool App::WritePrefs()
 {
     QString error;
-    if (Prefs::WritePrefs(Eigenschaften, Paths::prefsFile(), m_unreadPrefsFile, &error))
+    if (Prefs::WritePrefs(Eigenschaften, Paths::prefsFile(), m_unreadPrefsFile, &error)) {
         m_unreadPrefsFile.clear(); // kept once: a later write must not replace the kept copy
-    else
-        QTextStream(stderr) << "ProteinSentinel: preference file not written: " << error << Qt::endl;
+        return true;
+    }
+    QTextStream(stderr) << "ProteinSentinel: preference file not written, the old one is kept: " << error << Qt::endl;
+    return false;
 }
 
 void App::ReadStatistics()
 {
-    Statistics::ReadStatistics(Eigenschaften, Paths::statisticsFile());
+    m_unreadStatisticsFile = Statistics::ReadStatistics(Eigenschaften, Paths::statisticsFile()).unreadFile;
 }
 
-void App::WriteStatistics()
+bool App::WriteStatistics()
 {
     QString error;
-    if (!Statistics::WriteStatistics(Eigenschaften, Paths::statisticsFile(), &error))
-        QTextStream(stderr) << "ProteinSentinel: statistics file not written: " << error << Qt::endl;
+    if (Statistics::WriteStatistics(Eigenschaften, Paths::statisticsFile(), m_unreadStatisticsFile, &error)) {
+        m_unreadStatisticsFile.clear(); // kept once, as the preference file
+        return true;
+    }
+    QTextStream(stderr) << "ProteinSentinel: statistics file not written, the old one is kept: " << error << Qt::endl;
+    return false;
 }
 
 void App::ClearFoldingClientArray()

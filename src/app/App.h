@@ -67,7 +67,10 @@ public:
     void Event_Activate();
     void Event_Deactivate();
 
-    // The one orderly quit path. The menu's and the tray's quit item (and Ctrl+Q) quit as
+    // The one orderly quit path. A quit that comes while the open sequence is still reading
+    // the two files (a message box of the reading is open) answers the boxes with their
+    // defaults and ends the program once the reading is done, without writing anything.
+    // The menu's and the tray's quit item (and Ctrl+Q) quit as
     // the user (a window that refuses to close, such as the settings window during a volume
     // search, stops the quit); SIGTERM, SIGINT and the end of the desktop session stop the
     // program (windows store what they can and close without asking). Then: every window
@@ -81,11 +84,13 @@ public:
     // refuse or ask then.
     bool quitIsForced() const { return m_closing && m_forcedQuit; }
 
-    // Preference and statistics files in the user's preferences folder.
+    // Preference and statistics files in the user's preferences folder. A write that fails
+    // leaves the old file as it was, is reported on standard error and returns false (the
+    // program then ends with exit code 1).
     void ReadPrefs();
-    void WritePrefs();
+    bool WritePrefs();
     void ReadStatistics();
-    void WriteStatistics();
+    bool WriteStatistics();
 
     // Opens (or reopens) the multicast socket.
     void StartUDPComm();
@@ -161,17 +166,23 @@ private:
     void installDesktop();
     void bindApplicationMenuHandlers();
     bool closeWindows(bool forced);
+    void endEventLoop(int exitCode);
 
     bool m_opened = false;
     bool m_closing = false;
     bool m_forcedQuit = false;
     bool m_closed = false;
+    bool m_filesRead = false;   // the open sequence has read both files
+    int m_pendingExitCode = 0;  // of a quit that came while they were read
+    bool m_writeFailed = false; // a file could not be written at quit
     quint64 m_socketGeneration = 0;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
     // The preference file found at start that was not read (unknown version or
     // unreadable), else empty: WritePrefs keeps it beside the new file once.
     QString m_unreadPrefsFile;
+    // The same for the statistics file.
+    QString m_unreadStatisticsFile;
 };
 
 // The application object; exists from start-up until the process ends.

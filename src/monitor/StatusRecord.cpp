@@ -34,8 +34,35 @@ QString labelValue(const QString &text, const QString &label, const QString &ter
     return text.mid(start, end - start);
 }
 
-UnitInfo parseUnitInfo(const QString &text)
+QString cutLongLines(const QString &text)
 {
+    // Most files have no long line: then the text is taken as it is.
+    qsizetype lineStart = 0;
+    bool longLine = false;
+    for (qsizetype i = 0; i <= text.size() && !longLine; ++i) {
+        if (i == text.size() || LineEnds.contains(text.at(i))) {
+            longLine = i - lineStart > MaxLineLength;
+            lineStart = i + 1;
+        }
+    }
+    if (!longLine)
+        return text;
+    QString cut;
+    lineStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || LineEnds.contains(text.at(i))) {
+            cut += QStringView(text).sliced(lineStart, std::min(i - lineStart, MaxLineLength));
+            if (i < text.size())
+                cut += text.at(i);
+            lineStart = i + 1;
+        }
+    }
+    return cut;
+}
+
+UnitInfo parseUnitInfo(const QString &rawText)
+{
+    const QString text = cutLongLines(rawText);
     UnitInfo u;
     u.name = labelValue(text, QStringLiteral("Name: "), QString(), &u.nameFound);
     u.downloadText = labelValue(text, QStringLiteral("Download time: "), QString(), &u.downloadFound);
@@ -46,6 +73,11 @@ UnitInfo parseUnitInfo(const QString &text)
 
 double GetTotalsecondsForDate(const QString &text, const QDateTime &nowLocal, bool *monthOk)
 {
+    return secondsForDateInYear(text, nowLocal.date().year(), nowLocal.date().month(), monthOk);
+}
+
+double secondsForDateInYear(const QString &text, int year, int fallbackMonth, bool *monthOk)
+{
     static const std::array<QLatin1StringView, 12> Months{
         QLatin1StringView("JAN"), QLatin1StringView("FEB"), QLatin1StringView("MAR"), QLatin1StringView("APR"),
         QLatin1StringView("MAY"), QLatin1StringView("JUN"), QLatin1StringView("JUL"), QLatin1StringView("AUG"),
@@ -53,7 +85,7 @@ double GetTotalsecondsForDate(const QString &text, const QDateTime &nowLocal, bo
 
     const QStringList parts = text.split(QLatin1Char(' '));
     const QString monthText = fieldAt(parts, 0).left(3).toUpper();
-    int month = nowLocal.date().month();
+    int month = fallbackMonth;
     bool ok = false;
     for (int m = 0; m < 12; ++m) {
         if (monthText == Months[m]) {
@@ -73,7 +105,7 @@ double GetTotalsecondsForDate(const QString &text, const QDateTime &nowLocal, bo
 
     // First of the month at midnight, then every part added as seconds: parts out of range
     // roll over the way a date type normalises them.
-    const qint64 monthStart = Clock::totalSecondsFromFields(QDate(nowLocal.date().year(), month, 1), QTime(0, 0));
+    const qint64 monthStart = Clock::totalSecondsFromFields(QDate(year, month, 1), QTime(0, 0));
     return double(monthStart) + double(day - 1) * 86400.0 + double(hour) * 3600.0 + double(minute) * 60.0 +
            double(second);
 }
@@ -81,20 +113,30 @@ double GetTotalsecondsForDate(const QString &text, const QDateTime &nowLocal, bo
 Times times(const UnitInfo &info, const QDateTime &nowLocal)
 {
     Times t;
+    const double now = double(Clock::totalSecondsFromLocal(nowLocal));
+    const int month = nowLocal.date().month();
+    // The file's dates have no year. A unit is downloaded before it is read: a download
+    // time more than a day ahead of now was last year's (read on 2 January, "December 29"
+    // is three days ago, not next December). The due date is taken in the download's year.
+    int year = nowLocal.date().year();
     bool ok = true;
     if (info.downloadFound) {
-        t.download = GetTotalsecondsForDate(info.downloadText, nowLocal, &ok);
+        t.download = secondsForDateInYear(info.downloadText, year, month, &ok);
         if (!ok)
             t.unparsedDates.append(info.downloadText);
+        if (t.download > now + double(FutureDownloadToleranceSeconds)) {
+            --year;
+            t.download = secondsForDateInYear(info.downloadText, year, month);
+        }
     }
     if (info.dueFound) {
-        t.due = GetTotalsecondsForDate(info.dueText, nowLocal, &ok);
+        t.due = secondsForDateInYear(info.dueText, year, month, &ok);
         if (!ok)
             t.unparsedDates.append(info.dueText);
     }
     if (t.due < t.download)
         t.due += double(DueYearShiftSeconds);
-    t.overdue = t.due < double(Clock::totalSecondsFromLocal(nowLocal));
+    t.overdue = t.due < now;
     return t;
 }
 

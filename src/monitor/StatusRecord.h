@@ -27,6 +27,12 @@ struct UnitInfo
     QString progress; // the number text, blanks removed
 };
 
+// Lines longer than this are cut to their first MaxLineLength characters before a file is
+// read (a real line is a few dozen characters): a damaged file still gives what it holds, and
+// the record stays small enough for every receiver.
+inline constexpr qsizetype MaxLineLength = 512;
+QString cutLongLines(const QString &text);
+
 UnitInfo parseUnitInfo(const QString &text);
 
 // The value after `label` (first occurrence, letter case ignored) up to the first of the
@@ -38,8 +44,15 @@ QString labelValue(const QString &text, const QString &label, const QString &ter
 // sets *monthOk to false. Out-of-range parts (day 0, hour 24) roll over into the next unit.
 double GetTotalsecondsForDate(const QString &text, const QDateTime &nowLocal, bool *monthOk = nullptr);
 
+// The same date text in the given year; an unknown month gives `fallbackMonth`.
+double secondsForDateInYear(const QString &text, int year, int fallbackMonth, bool *monthOk = nullptr);
+
 // Days added to a due time that lies before its download time (the year turned in between).
 inline constexpr qint64 DueYearShiftSeconds = 31622400; // 366 days
+
+// A download time this far ahead of the reading or less is this year's (clocks of client and
+// reader may differ a little); one further ahead was last year's.
+inline constexpr qint64 FutureDownloadToleranceSeconds = 86400;
 
 struct Times
 {
@@ -50,8 +63,10 @@ struct Times
 };
 
 // Download and due time of a unitinfo.txt, read at `nowLocal` (whose seconds are the reader's
-// start time): a due time earlier than the download time moves one year (366 days) on, and the
-// client is overdue when the due time lies before the start time.
+// start time). The dates carry no year: the download is taken in the current year unless that
+// puts it more than a day ahead of the start time, then in the year before; the due time in the
+// download's year. A due time earlier than the download time moves one year (366 days) on, and
+// the client is overdue when the due time lies before the start time.
 Times times(const UnitInfo &info, const QDateTime &nowLocal);
 
 // The progress text of a record: the number and " %", or "?" when the file gives none.

@@ -1,6 +1,7 @@
 #include "monitor/UnitinfoCache.h"
 
 #include "platform/Clock.h"
+#include "platform/FileNames.h"
 #include "platform/TextIO.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ UnitinfoCache::Entry UnitinfoCache::lookup(const QString &configPath)
         return {};
 
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (::stat(FileNames::encodeName(path).constData(), &st) != 0) {
         m_files.remove(path);
         return {};
     }
@@ -40,8 +41,10 @@ UnitinfoCache::Entry UnitinfoCache::lookup(const QString &configPath)
     const QDateTime modified =
         QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
     entry.modified = Clock::totalSecondsFromLocal(modified);
+    // Only a regular file is read, without blocking and up to a cap: a FIFO, a device or an
+    // endless file leaves this client unread and holds up nothing else.
     QString text;
-    if (TextIO::readTextFile(path, &text) && !text.isEmpty()) {
+    if (TextIO::readRegularFile(path, MaxBytes, &text) == TextIO::RegularFileRead::Ok && !text.isEmpty()) {
         entry.read = true;
         entry.info = StatusRecord::parseUnitInfo(text);
     }

@@ -16,7 +16,8 @@ public:
     struct Entry
     {
         bool exists = false;  // the file is there
-        bool read = false;    // it was read and is not empty
+        bool read = false;    // it was read and is not empty (a FIFO, a device, a link or a
+                              // file above MaxBytes is there but not read)
         qint64 modified = 0;  // its modification time in total seconds (0 when it is missing)
         StatusRecord::UnitInfo info;
     };
@@ -30,6 +31,9 @@ public:
     // How many times a file was read and parsed (for tests and benchmarks).
     int reads() const { return m_reads; }
     void clear() { m_files.clear(); }
+
+    // The largest unitinfo.txt that is read: far above any real one (under 2 KB).
+    static constexpr qint64 MaxBytes = 1024 * 1024;
 
     // A file modified this many seconds ago or less is read again at every lookup.
     static constexpr qint64 RacySeconds = 2;

@@ -266,6 +266,9 @@ void SocketKlasse::requestAfterLoss()
 {
     if (!m_state.PrefRequestNilObjects)
         return;
+    // Every request that was due counts, also one held back below or one that could not be
+    // sent (the statistics window shows how often the exchange asked for fresh data).
+    m_state.RequestedNilObjects += 1;
     // One bad datagram must not start a storm of requests across the network: at most one
     // request per interval from this instance (a clock set back lifts the wait).
     const qint64 now = Clock::nowTotalSeconds();
@@ -274,7 +277,6 @@ void SocketKlasse::requestAfterLoss()
         return;
     m_state.LastNilRequestTime = now;
     UpdateAll();
-    m_state.RequestedNilObjects += 1;
 }
 
 bool SocketKlasse::readOne()

@@ -7,6 +7,8 @@ struct State
 {
     MessageBox::Backend backend;
     bool testMode = false;
+    bool answerAllWithDefault = false;
+    std::function<void()> closeOpenBoxes;
     QList<MessageBox::Button> answers;
     QList<MessageBox::Request> shown;
 };
@@ -22,7 +24,13 @@ MessageBox::Button MessageBox::show(const Request &request)
     State &s = state();
     if (s.testMode) {
         s.shown.append(request);
+        if (s.answerAllWithDefault)
+            return request.defaultButton;
         return s.answers.isEmpty() ? request.defaultButton : s.answers.takeFirst();
+    }
+    if (s.answerAllWithDefault) {
+        QTextStream(stderr) << request.title << (request.title.isEmpty() ? "" : ": ") << request.text << Qt::endl;
+        return request.defaultButton;
     }
     if (s.backend)
         return s.backend(request);
@@ -47,6 +55,24 @@ void MessageBox::showCaution(const QString &text)
 }
 
 void MessageBox::setBackend(Backend backend) { state().backend = std::move(backend); }
+
+void MessageBox::setAnswerAllWithDefault(bool on)
+{
+    State &s = state();
+    s.answerAllWithDefault = on;
+    if (on && s.closeOpenBoxes)
+        s.closeOpenBoxes();
+}
+
+bool MessageBox::answersAllWithDefault()
+{
+    return state().answerAllWithDefault;
+}
+
+void MessageBox::setCloseOpenBoxes(std::function<void()> closeOpenBoxes)
+{
+    state().closeOpenBoxes = std::move(closeOpenBoxes);
+}
 void MessageBox::setTestMode(bool enabled)
 {
     state().testMode = enabled;

@@ -33,6 +33,13 @@ public:
 
     static void setBackend(Backend backend);
 
+    // While on (the program is quitting), every open box is closed as if its default button
+    // had been chosen, and every later box is answered so at once, without being shown: no
+    // box can hold a quit. The backend closes its open boxes through closeOpenBoxes.
+    static void setAnswerAllWithDefault(bool on);
+    static bool answersAllWithDefault();
+    static void setCloseOpenBoxes(std::function<void()> closeOpenBoxes);
+
     // Test seam: while enabled, nothing is shown; each box is recorded and answered
     // with the next queued answer (or its default button).
     static void setTestMode(bool enabled);

@@ -1,12 +1,15 @@
 #include "platform/TextIO.h"
 
+#include "platform/FileNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +48,44 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+QList<QByteArray> splitLines(const QByteArray &bytes)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c == '\n' || c == '\r') {
+            lines.append(bytes.mid(start, i - start));
+            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(bytes.mid(start));
+    return lines;
+}
+
+bool readFile(const QString &path, QByteArray *bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (bytes)
+            bytes->clear();
+        return false;
+    }
+    const QByteArray all = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (bytes)
+            bytes->clear();
+        return false;
+    }
+    if (bytes)
+        *bytes = all;
+    return true;
+}
+
 bool readTextFile(const QString &path, QString *text)
 {
     QFile file(path);
@@ -62,7 +103,7 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *t
 {
     if (text)
         text->clear();
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = FileNames::encodeName(path);
     struct stat before = {};
     if (native.isEmpty())
         return RegularFileRead::Missing;
@@ -106,32 +147,112 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *t
     return RegularFileRead::Ok;
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)
+namespace {
+
+bool failWith(QString *error, const QString &what, int errorNumber)
 {
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        if (error)
-            *error = QStringLiteral("cannot create folder %1").arg(info.absolutePath());
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(data) != data.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    if (error)
+        *error = what + QStringLiteral(": ") + QString::fromLocal8Bit(::strerror(errorNumber));
+    return false;
+}
+
+// Writes all bytes to fd; false with errno set when the system took less.
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= n;
     }
     return true;
+}
+
+// The file a path names once links are followed (a preference file may be a link into the
+// user's own collection of settings): the link stays, its target is replaced.
+QString followLinks(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)
+{
+    const QString finalPath = followLinks(path);
+    const QFileInfo info(finalPath);
+    if (!QDir().mkpath(info.absolutePath()))
+        return failWith(error, QStringLiteral("cannot create folder %1").arg(info.absolutePath()), errno);
+    const QByteArray target = FileNames::encodeName(finalPath);
+    if (target.isEmpty())
+        return failWith(error, QStringLiteral("not a file name"), EINVAL);
+
+    // A new file beside the old one, with the permissions the old one has (or the usual
+    // ones of a new file); the old file is replaced only once every byte is on the disk.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = target + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return failWith(error, QStringLiteral("cannot create %1").arg(FileNames::displayName(finalPath) + ".tmp-*"),
+                        errno);
+    struct stat old = {};
+    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+
+    const auto abandon = [&](const QString &what) {
+        const int reason = errno;
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        return failWith(error, what, reason);
+    };
+    if (!writeAll(fd, data))
+        return abandon(QStringLiteral("cannot write %1").arg(FileNames::displayName(finalPath)));
+    if (::fsync(fd) != 0)
+        return abandon(QStringLiteral("cannot flush %1").arg(FileNames::displayName(finalPath)));
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return abandon(QStringLiteral("cannot close %1").arg(FileNames::displayName(finalPath)));
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return abandon(QStringLiteral("cannot replace %1").arg(FileNames::displayName(finalPath)));
+
+    // The new name itself reaches the disk with the folder.
+    const int folder =
+        ::open(FileNames::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+bool copyFileAtomically(const QString &from, const QString &to, QString *error)
+{
+    QByteArray bytes;
+    if (!readFile(from, &bytes)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1").arg(FileNames::displayName(from));
+        return false;
+    }
+    return writeFileAtomically(to, bytes, error);
 }
 
 QByteArray joinLines(const QStringList &lines)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +17,13 @@ QByteArray encode(const QString &text);
 // extra empty line.
 QStringList splitLines(const QString &text);
 
+// The same for bytes: the lines without their line ends.
+QList<QByteArray> splitLines(const QByteArray &bytes);
+
 // Reads a whole file as text. Returns false (and an empty text) when it cannot be read.
 bool readTextFile(const QString &path, QString *text);
+// Reads a whole file as bytes. Returns false (and no bytes) when it cannot be read.
+bool readFile(const QString &path, QByteArray *bytes);
 
 // Reads a small file that must be a regular file: a link (at the last part of the path),
 // a folder, a FIFO or a device is not opened at all, the file is opened without blocking
@@ -26,10 +32,15 @@ bool readTextFile(const QString &path, QString *text);
 enum class RegularFileRead { Ok, Missing, NotRegular, Unreadable, TooLarge };
 RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text);
 
-// Writes a file atomically: the old file stays as it was unless the new one was
-// written completely. Creates the folder when needed. On failure returns false and
-// gives the reason in *error.
+// Writes a file atomically: the old file stays exactly as it was unless the new one was
+// written completely and reached the disk (a full disk or any failure while opening,
+// writing, flushing, closing or renaming leaves it untouched and removes the unfinished
+// new file). A link is followed: its target is replaced. Creates the folder when needed.
+// On failure returns false and gives the reason in *error.
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// Copies a file to `to` the same way (an existing `to` stays as it was on failure).
+bool copyFileAtomically(const QString &from, const QString &to, QString *error = nullptr);
 
 // Lines joined with LF, each line ended by LF.
 QByteArray joinLines(const QStringList &lines);

@@ -3,19 +3,27 @@
 #include "state/Eigenschaften.h"
 #include "state/Version.h"
 #include "platform/Clock.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
 #include "platform/TextIO.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTextStream>
+
+#include <sys/stat.h>
 
 #include <vector>
 
 namespace Prefs {
 
 namespace {
+
+// The largest client.cfg that is read (a real one holds a few hundred bytes).
+constexpr qint64 MaxClientConfigBytes = 64 * 1024;
 
 // What one line of a layout holds.
 enum class Line {
@@ -164,35 +172,60 @@ QString rebuildOldWidths13(const QString &line)
     return w.mid(0, 7).join(QLatin1Char(',')) + QStringLiteral(",0,0,") + w.mid(7).join(QLatin1Char(','));
 }
 
+// The lines of the file, one at a time; reading beyond the end gives empty lines. Each
+// value line is read as text on its own (UTF-8, else Latin-1), so that one line in another
+// encoding changes no other; a client path keeps its very bytes (FileNames), so that it names
+// the same file when it is used and when it is written back.
+class PrefLines
+{
+public:
+    explicit PrefLines(const QByteArray &bytes) : m_lines(TextIO::splitLines(bytes)) {}
+    QString readLine() { return TextIO::decode(next()); }
+    QString readPath() { return FileNames::fromBytes(next()); }
+    bool atEnd() const { return m_next >= m_lines.size(); }
+
+private:
+    QByteArray next() { return m_next < m_lines.size() ? m_lines.at(m_next++) : QByteArray(); }
+    QList<QByteArray> m_lines;
+    qsizetype m_next = 0;
+};
+
+// A client.cfg that is there: a regular file, or a link to one.
 bool configExists(const QString &path)
 {
-    return QFileInfo(path).isFile();
+    const QByteArray native = FileNames::encodeName(path);
+    struct stat st = {};
+    return !native.isEmpty() && ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void readPaths(EigenschaftenState &e, TextIO::LineReader &in, qint32 count, MissingPath missing)
+void readPaths(EigenschaftenState &e, PrefLines &in, qint32 count, MissingPath missing)
 {
     for (qint32 k = 1; k <= count; ++k) {
         if (in.atEnd())
             break; // a count larger than the lines present
-        const QString path = in.readLine();
+        const QString path = in.readPath();
         if (path.isEmpty())
             continue;
         if (configExists(path)) {
             addLocalClientFromConfig(e.LocalClientsArray, path);
         } else if (missing == MissingPath::KeepAsUnavailable) {
+            if (FileNames::encodeName(path).isEmpty())
+                QTextStream(stderr) << "ProteinSentinel: a client path cannot name a file and is kept as it is: "
+                                    << FileNames::displayName(path) << Qt::endl;
             e.PrefLocalClientsArrayUnavailableClients.add(path);
         } else {
             MessageBox::showCaution(
-                path + QStringLiteral(" konnte nicht gefunden werden. Entweder wurde das Verzeichnis gelöscht oder "
-                                      "verschoben. Der Client kann in den Einstellungen entfernt werden. Diese "
-                                      "Nachricht wird nur ein Mal angezeigt."));
+                FileNames::displayName(path) +
+                QStringLiteral(" konnte nicht gefunden werden. Entweder wurde das Verzeichnis gelöscht oder "
+                               "verschoben. Der Client kann in den Einstellungen entfernt werden. Diese "
+                               "Nachricht wird nur ein Mal angezeigt."));
         }
     }
 }
 
-void readLayout(EigenschaftenState &e, const QString &text, const Layout &layout, ReadResult &result)
+void readLayout(EigenschaftenState &e, const QByteArray &bytes, const Layout &layout, ReadResult &result)
 {
-    TextIO::LineReader in(text);
+    PrefLines in(bytes);
     for (Line kind : layout.lines) {
         const QString line = in.readLine();
         const qint32 number = Numbers::ValInt(line);
@@ -288,16 +321,16 @@ ReadResult ReadPrefs(EigenschaftenState &state, const QString &path)
         result.firstRun = true;
         state.PrefRouterHops = 2;
     } else {
-        QString text;
-        if (!TextIO::readTextFile(path, &text)) {
+        QByteArray bytes;
+        if (!TextIO::readFile(path, &bytes)) {
             result.unreadFile = path;
         } else {
-            const std::optional<double> version = Version::numberInLine(TextIO::LineReader(text).readLine());
+            const std::optional<double> version = Version::numberInLine(PrefLines(bytes).readLine());
             if (!version) {
-                readLayout(state, text, layout10, result);
+                readLayout(state, bytes, layout10, result);
                 ReadPrefsConvertOldListBoxWidths(state, result.oldColumnWidths);
             } else if (const Layout *layout = layoutForVersion(*version)) {
-                readLayout(state, text, *layout, result);
+                readLayout(state, bytes, *layout, result);
                 if (layout->convertOldWidths)
                     ReadPrefsConvertOldListBoxWidths(state, result.oldColumnWidths);
             } else {
@@ -317,10 +350,10 @@ bool WritePrefs(const EigenschaftenState &e, const QString &path, const QString 
 {
     if (!unreadFile.isEmpty() && unreadFile == path && QFileInfo::exists(path)) {
         const QString kept = path + QStringLiteral(".unread");
-        QFile::remove(kept);
-        if (!QFile::copy(path, kept)) {
+        QString reason;
+        if (!TextIO::copyFileAtomically(path, kept, &reason)) {
             if (error)
-                *error = QStringLiteral("cannot keep the unread preference file as %1").arg(kept);
+                *error = QStringLiteral("cannot keep the unread preference file as %1: %2").arg(kept, reason);
             return false;
         }
     }
@@ -360,11 +393,17 @@ bool WritePrefs(const EigenschaftenState &e, const QString &path, const QString 
     const TextTable &local = e.LocalClientsArray;
     const SpareList &unavailable = e.PrefLocalClientsArrayUnavailableClients;
     lines.append(QString::number(local.rowCount() + unavailable.count()));
+    QByteArray bytes = TextIO::joinLines(lines);
+    // Client paths with the bytes they were read with (FileNames).
+    QStringList paths;
     for (int r = 0; r < local.rowCount(); ++r)
-        lines.append(local.cell(r, LcaConfigPath));
-    lines.append(unavailable.entries());
-
-    return TextIO::writeFileAtomically(path, TextIO::joinLines(lines), error);
+        paths.append(local.cell(r, LcaConfigPath));
+    paths.append(unavailable.entries());
+    for (const QString &p : std::as_const(paths)) {
+        bytes += FileNames::toBytes(p);
+        bytes += '\n';
+    }
+    return TextIO::writeFileAtomically(path, bytes, error);
 }
 
 QString CalculateID()
@@ -393,14 +432,17 @@ ClientConfig parseClientConfig(const QString &text)
 
 void addLocalClientFromConfig(TextTable &localClients, const QString &configPath)
 {
+    // A client.cfg that is no regular file, or one far larger than any real one, gives empty
+    // values: it is never opened in a way that could block, nor read whole into memory.
     QString text;
-    TextIO::readTextFile(configPath, &text);
+    TextIO::readRegularFile(configPath, MaxClientConfigBytes, &text);
     const ClientConfig c = parseClientConfig(text);
     QStringList row(LcaColumnCount);
     row[LcaMachineID] = c.machineId;
     row[LcaUserName] = c.userName;
     row[LcaTeamNumber] = c.team;
-    row[LcaConfigPath] = QFileInfo(configPath).absoluteFilePath();
+    // An absolute path stays as it is: cleaning ".." out of it could name another file.
+    row[LcaConfigPath] = QDir::isAbsolutePath(configPath) ? configPath : QFileInfo(configPath).absoluteFilePath();
     localClients.addRow(row);
 }
 

@@ -19,17 +19,24 @@ QString oneLine(QString cell)
 }
 } // namespace
 
-void ReadStatistics(EigenschaftenState &state, const QString &path)
+ReadResult ReadStatistics(EigenschaftenState &state, const QString &path)
 {
+    ReadResult result;
+    if (!QFileInfo(path).isFile())
+        return result;
     QString text;
-    if (!QFileInfo(path).isFile() || !TextIO::readTextFile(path, &text))
-        return;
+    if (!TextIO::readTextFile(path, &text)) {
+        result.unreadFile = path;
+        return result;
+    }
     TextIO::LineReader in(text);
     const QString first = in.readLine();
     // Without "Version " the number is read from the line's eighth character on.
     const double version = Version::numberInLine(first).value_or(Numbers::Val(QStringView(first).mid(7)));
-    if (version != Version::fileNumber())
-        return;
+    if (version != Version::fileNumber()) {
+        result.unreadFile = path;
+        return result;
+    }
     // The count only bounds the rows read: the rows present are read, never more.
     const qint32 count = Numbers::ValInt(in.readLine());
     TextTable &cache = state.LocalClientsProgPerHCache;
@@ -40,10 +47,25 @@ void ReadStatistics(EigenschaftenState &state, const QString &path)
             row.append(in.readLine());
         cache.addRow(row);
     }
+    return result;
 }
 
 bool WriteStatistics(const EigenschaftenState &state, const QString &path, QString *error)
 {
+    return WriteStatistics(state, path, QString(), error);
+}
+
+bool WriteStatistics(const EigenschaftenState &state, const QString &path, const QString &unreadFile, QString *error)
+{
+    if (!unreadFile.isEmpty() && unreadFile == path && QFileInfo::exists(path)) {
+        const QString kept = path + QStringLiteral(".unread");
+        QString reason;
+        if (!TextIO::copyFileAtomically(path, kept, &reason)) {
+            if (error)
+                *error = QStringLiteral("cannot keep the unread statistics file as %1: %2").arg(kept, reason);
+            return false;
+        }
+    }
     const TextTable &cache = state.LocalClientsProgPerHCache;
     QStringList lines{Version::fileLine(), QString::number(cache.rowCount())};
     for (int r = 0; r < cache.rowCount(); ++r)

@@ -7,6 +7,23 @@ struct EigenschaftenState;
 // The statistics file "ProteinSentinel.statistics": the progress-rate cache
 // (LocalClientsProgPerHCache of the state given).
 namespace Statistics {
-void ReadStatistics(EigenschaftenState &state, const QString &path);
+
+struct ReadResult
+{
+    // The path of the file found at start that was not read (another version, or
+    // unreadable), else empty. Hand it to WriteStatistics so that the file is kept, not
+    // overwritten unseen.
+    QString unreadFile;
+};
+
+ReadResult ReadStatistics(EigenschaftenState &state, const QString &path);
+
+// Writes the cache atomically. On failure the old file stays as it was. When unreadFile
+// (ReadResult::unreadFile) names path, that file is first kept beside the new one
+// (path + ".unread"); after a successful write the caller forgets unreadFile, so that a
+// later write does not replace the kept copy.
 bool WriteStatistics(const EigenschaftenState &state, const QString &path, QString *error = nullptr);
-}
+bool WriteStatistics(const EigenschaftenState &state, const QString &path, const QString &unreadFile,
+                     QString *error = nullptr);
+
+} // namespace Statistics

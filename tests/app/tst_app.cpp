@@ -198,6 +198,73 @@ private Q_SLOTS:
         QVERIFY(now.startsWith(QStringLiteral("Version 170\n")));
     }
 
+    // The same for a statistics file of another version.
+    void unreadStatisticsFileKeptOnce()
+    {
+        const QString path = m_config->file(QStringLiteral("ProteinSentinel.statistics"));
+        QVERIFY(TextIO::writeFileAtomically(path, "Version 180\ncache of a newer program\n"));
+        App &a = startApp();
+        a.ReadStatistics();
+        QVERIFY(a.WriteStatistics());
+        QVERIFY(a.WriteStatistics());
+        QString kept, now;
+        QVERIFY(TextIO::readTextFile(path + QStringLiteral(".unread"), &kept));
+        QCOMPARE(kept, QStringLiteral("Version 180\ncache of a newer program\n"));
+        QVERIFY(TextIO::readTextFile(path, &now));
+        QCOMPARE(now, QStringLiteral("Version 170\n0\n"));
+    }
+
+    // A quit (a signal, the session's end, "Beenden") that comes while a message box of the
+    // start-up reading is open never writes start values over the user's files: the reading
+    // ends with every box answered by its default, and the program ends without writing or
+    // starting anything.
+    void quitWhileStartupBoxIsOpen_data()
+    {
+        QTest::addColumn<QByteArray>("prefs");
+        QByteArray layout13 = "Version 130\nID7\n3\n239.1.2.3\n29999\n";
+        for (int i = 0; i < 16; ++i)
+            layout13 += "4\n";
+        layout13 += "2\n/nirgends/a/client.cfg\n/nirgends/b/client.cfg\n";
+        QTest::newRow("missing client paths in an old layout") << layout13;
+        QTest::newRow("preferences of a newer version") << QByteArray("Version 999\nID7\nnewer settings\n");
+    }
+    void quitWhileStartupBoxIsOpen()
+    {
+        QFETCH(QByteArray, prefs);
+        const QString prefsPath = m_config->file(QStringLiteral("ProteinSentinel.prefs"));
+        const QString statisticsPath = m_config->file(QStringLiteral("ProteinSentinel.statistics"));
+        const QByteArray statistics = "Version 170\n1\nP1\n600\n2\n";
+        QVERIFY(TextIO::writeFileAtomically(prefsPath, prefs));
+        QVERIFY(TextIO::writeFileAtomically(statisticsPath, statistics));
+
+        App &a = startApp();
+        int boxes = 0;
+        MessageBox::setTestMode(false);
+        MessageBox::setBackend([&](const MessageBox::Request &r) {
+            ++boxes;
+            a.quit(0, App::QuitKind::Stop); // arrives while the box is open
+            return r.defaultButton;
+        });
+        a.Event_Open();
+        MessageBox::setBackend({});
+        MessageBox::setTestMode(true);
+
+        QCOMPARE(boxes, 1); // later boxes are answered at once
+        QVERIFY(a.isClosing());
+        QCOMPARE(m_trace,
+                 (QStringList{QStringLiteral("ReadPrefs"), QStringLiteral("ReadStatistics"), QStringLiteral("Exit")}));
+        QVERIFY(!a.UDPCommSocket);
+        QVERIFY(!FensterMain::ifOpen());
+        QVERIFY(a.quit());
+        QByteArray now;
+        QVERIFY(TextIO::readFile(prefsPath, &now));
+        QCOMPARE(now, prefs);
+        QVERIFY(TextIO::readFile(statisticsPath, &now));
+        QCOMPARE(now, statistics);
+        QVERIFY(!QFile::exists(prefsPath + QStringLiteral(".unread")));
+        QVERIFY(!QFile::exists(statisticsPath + QStringLiteral(".unread")));
+    }
+
     // The send period: the stored minutes brought into 1..35791, milliseconds without overflow.
     void sendPeriod_data()
     {

@@ -2,6 +2,7 @@
 #include "state/Eigenschaften.h"
 #include "monitor/GlobalTimerKlasse.h"
 #include "monitor/ReadFoldingStatusFileThread.h"
+#include "monitor/StatusRecord.h"
 #include "net/Framing.h"
 #include "net/SocketKlasse.h"
 #include "platform/Clock.h"
@@ -13,6 +14,8 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // The send pass and the status-file reader, from fixture client folders to the framed
 // records handed to the socket (a socket without a network).
@@ -156,6 +159,52 @@ private Q_SLOTS:
         QCOMPARE(Eigenschaften.DockIconLastString, QString("unchanged"));
         QCOMPARE(Eigenschaften.LocalClientsArray.cell(0, LcaUnitinfoModificationTime), QString("old"));
         QCOMPARE(Eigenschaften.LocalClientsArray.cell(1, LcaWorkUnitKey), QString("OLDKEY"));
+    }
+
+    // A status file that is no regular file or is far too large is never opened in a way that
+    // could block, nor read into memory: that client is skipped as unreadable, the others go
+    // out as usual (a FIFO held the program forever, /dev/zero ended it).
+    void unreadableStatusFilesSkipOnlyTheirClient()
+    {
+        addClient("1", QByteArray()); // a FIFO
+        QVERIFY(::mkfifo(QFile::encodeName(unitinfoPath("1")).constData(), 0644) == 0);
+        addClient("2", QByteArray()); // a link to an endless device
+        QVERIFY(QFile::link("/dev/zero", unitinfoPath("2")));
+        addClient("3", QByteArray()); // a sparse file of 2 GiB
+        {
+            QFile huge(unitinfoPath("3"));
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize(qint64(2) << 30));
+        }
+        addClient("4", QByteArray()); // a folder
+        QVERIFY(QDir().mkpath(unitinfoPath("4")));
+        addClient("5", standard);
+
+        app().GlobalTimer->sendAllNow();
+        const QStringList records = sentRecords();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.at(0).section(';', 2, 2), QString("5"));
+        for (int r = 0; r < 4; ++r)
+            QCOMPARE(Eigenschaften.LocalClientsArray.cell(r, LcaWorkUnitKey), QString());
+    }
+
+    // A line of 100,000 characters is cut: the client still goes out with what could be read,
+    // in a record every receiver takes, and appears in the table.
+    void overlongLineIsCut()
+    {
+        addClient("1", "Name: " + QByteArray(100000, 'n') + "\nDownload time: June 10 20:35:41\nProgress: 45%\n");
+        socket().setSendToSelf(true);
+        app().GlobalTimer->sendAllNow();
+        const QList<QByteArray> datagrams = socket().sentDatagrams();
+        QCOMPARE(datagrams.size(), 1);
+        QVERIFY(datagrams.at(0).size() <= SocketKlasse::MaxAcceptedDatagramSize);
+        const QStringList fields = sentRecords().at(0).split(';');
+        QCOMPARE(fields.value(6), QString(StatusRecord::MaxLineLength - 6, 'n'));
+        QCOMPARE(fields.value(7), QString::number(qint64(at(2024, 6, 10, 20, 35, 41))));
+        QCOMPARE(fields.value(9), QString("45 %"));
+        QTRY_COMPARE(Eigenschaften.FoldingClientArray.rowCount(), 1);
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaMachineID), QString("1"));
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaProgress), QString("45 %"));
     }
 
     void nameLineMissingKeepsTheKey()

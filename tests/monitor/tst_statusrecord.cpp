@@ -64,6 +64,18 @@ private Q_SLOTS:
                                   << "<none>"
                                   << "<none>"
                                   << "1724900";
+        QTest::newRow("100,000-character name line is cut")
+            << ("Name: " + QString(100000, 'x') + "\nProgress: 45%\n") << QString(MaxLineLength - 6, 'x') << "<none>"
+            << "<none>"
+            << "45";
+        QTest::newRow("an overlong line hides no later label")
+            << ("Tag: " + QString(100000, 't') + "\r\nName: p1\r\nDue time: May 9 15:51:43\r\nProgress: 7%") << "p1"
+            << "<none>"
+            << "May 9 15:51:43"
+            << "7";
+        QTest::newRow("overlong progress number is cut") << ("Progress: " + QString(100000, '9') + "%\n") << "<none>"
+                                                         << "<none>"
+                                                         << "<none>" << QString(MaxLineLength - 10, '9');
         QTest::newRow("blanks before the number") << "Progress:    7%  [__________]\n"
                                                   << "<none>"
                                                   << "<none>"
@@ -131,32 +143,71 @@ private Q_SLOTS:
         QCOMPARE(ok, monthOk);
     }
 
+    // The dates carry no year: the download is this year's unless that puts it more than a day
+    // ahead of the reading, then last year's; the due date is taken in the download's year.
     void dueDateRule_data()
     {
+        QTest::addColumn<QDateTime>("readAt");
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("download");
         QTest::addColumn<double>("due");
         QTest::addColumn<bool>("overdue");
+        const QDateTime june = now;
+        const QDateTime lateDecember{QDate(2024, 12, 30), QTime(12, 0, 0), Qt::LocalTime};
+        const QDateTime secondJanuary{QDate(2025, 1, 2), QTime(12, 0, 0), Qt::LocalTime};
         QTest::newRow("downloaded in December, due in January")
-            << "Download time: December 28 11:00:00\nDue time: January 13 11:00:00\n"
+            << lateDecember << "Download time: December 28 11:00:00\nDue time: January 13 11:00:00\n"
             << at(2024, 12, 28, 11, 0, 0) << at(2024, 1, 13, 11, 0, 0) + 31622400 << false;
-        QTest::newRow("equal times stay") << "Download time: June 1 11:00:00\nDue time: June 1 11:00:00\n"
+        QTest::newRow("equal times stay") << june << "Download time: June 1 11:00:00\nDue time: June 1 11:00:00\n"
                                           << at(2024, 6, 1, 11, 0, 0) << at(2024, 6, 1, 11, 0, 0) << true;
-        QTest::newRow("due passed") << "Download time: June 1 11:00:00\nDue time: June 15 11:59:59\n"
+        QTest::newRow("due passed") << june << "Download time: June 1 11:00:00\nDue time: June 15 11:59:59\n"
                                     << at(2024, 6, 1, 11, 0, 0) << at(2024, 6, 15, 11, 59, 59) << true;
-        QTest::newRow("due in the future") << "Download time: June 1 11:00:00\nDue time: June 15 12:00:01\n"
+        QTest::newRow("due in the future") << june << "Download time: June 1 11:00:00\nDue time: June 15 12:00:01\n"
                                            << at(2024, 6, 1, 11, 0, 0) << at(2024, 6, 15, 12, 0, 1) << false;
-        QTest::newRow("download without due time") << "Download time: June 1 11:00:00\n"
+        QTest::newRow("download without due time") << june << "Download time: June 1 11:00:00\n"
                                                    << at(2024, 6, 1, 11, 0, 0) << 31622400.0 << true;
-        QTest::newRow("neither time") << "Name: x\n" << 0.0 << 0.0 << true;
+        QTest::newRow("neither time") << june << "Name: x\n" << 0.0 << 0.0 << true;
+
+        // Around the turn of the year.
+        QTest::newRow("read on 2 January: downloaded 29 December, due 1 January")
+            << secondJanuary << "Download time: December 29 10:00:00\nDue time: January 1 10:00:00\n"
+            << at(2024, 12, 29, 10, 0, 0) << at(2025, 1, 1, 10, 0, 0) << true;
+        QTest::newRow("read on 2 January: due on 5 January")
+            << secondJanuary << "Download time: December 29 10:00:00\nDue time: January 5 10:00:00\n"
+            << at(2024, 12, 29, 10, 0, 0) << at(2025, 1, 5, 10, 0, 0) << false;
+        QTest::newRow("read on 2 January: both dates last December")
+            << secondJanuary << "Download time: December 20 10:00:00\nDue time: December 31 10:00:00\n"
+            << at(2024, 12, 20, 10, 0, 0) << at(2024, 12, 31, 10, 0, 0) << true;
+        QTest::newRow("a download a day ahead is still this year's")
+            << secondJanuary << "Download time: January 3 12:00:00\nDue time: January 6 12:00:00\n"
+            << at(2025, 1, 3, 12, 0, 0) << at(2025, 1, 6, 12, 0, 0) << false;
+        QTest::newRow("a download more than a day ahead was last year's")
+            << secondJanuary << "Download time: January 3 12:00:01\nDue time: January 6 12:00:00\n"
+            << at(2024, 1, 3, 12, 0, 1) << at(2024, 1, 6, 12, 0, 0) << true;
+        QTest::newRow("due date alone stays in this year") << secondJanuary << "Due time: January 5 10:00:00\n"
+                                                           << 0.0 << at(2025, 1, 5, 10, 0, 0) << false;
+
+        // A leap day.
+        QTest::newRow("read in 2025: 29 February is last year's leap day")
+            << secondJanuary << "Download time: February 29 10:00:00\nDue time: March 14 10:00:00\n"
+            << at(2024, 2, 29, 10, 0, 0) << at(2024, 3, 14, 10, 0, 0) << true;
+        QTest::newRow("read on the leap day itself")
+            << QDateTime(QDate(2024, 2, 29), QTime(12, 0, 0), Qt::LocalTime)
+            << "Download time: February 29 08:00:00\nDue time: March 2 08:00:00\n"
+            << at(2024, 2, 29, 8, 0, 0) << at(2024, 3, 2, 8, 0, 0) << false;
+        QTest::newRow("read on 1 March: yesterday's leap day")
+            << QDateTime(QDate(2024, 3, 1), QTime(9, 0, 0), Qt::LocalTime)
+            << "Download time: February 29 23:00:00\nDue time: March 1 08:59:59\n"
+            << at(2024, 2, 29, 23, 0, 0) << at(2024, 3, 1, 8, 59, 59) << true;
     }
     void dueDateRule()
     {
+        QFETCH(QDateTime, readAt);
         QFETCH(QString, text);
         QFETCH(double, download);
         QFETCH(double, due);
         QFETCH(bool, overdue);
-        const Times t = times(StatusRecord::parseUnitInfo(text), now);
+        const Times t = times(StatusRecord::parseUnitInfo(text), readAt);
         QCOMPARE(t.download, download);
         QCOMPARE(t.due, due);
         QCOMPARE(t.overdue, overdue);

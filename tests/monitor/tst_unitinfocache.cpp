@@ -1,10 +1,15 @@
 #include "monitor/UnitinfoCache.h"
+#include "platform/FileNames.h"
 #include "support/ClientFolder.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // unitinfo.txt is read and parsed once per change of the file, and never served stale.
 class TestUnitinfoCache : public QObject
@@ -49,6 +54,24 @@ private Q_SLOTS:
         const UnitinfoCache::Entry e = cache.lookup(empty);
         QVERIFY(e.exists);
         QVERIFY(!e.read);
+    }
+
+    // A client folder whose name is not UTF-8 (an old Latin-1 folder) is read like any other:
+    // its path keeps the folder's bytes.
+    void folderNamedInLatin1()
+    {
+        const QByteArray folder = QFile::encodeName(m_dir.path()) + "/R\xe4"
+                                                                    "chner";
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        const int fd = ::open((folder + "/unitinfo.txt").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        const QByteArray text = "Name: p9\nProgress: 12%\n";
+        QCOMPARE(::write(fd, text.constData(), text.size()), ssize_t(text.size()));
+        ::close(fd);
+        UnitinfoCache cache;
+        const UnitinfoCache::Entry e = cache.lookup(FileNames::fromBytes(folder + "/client.cfg"));
+        QVERIFY(e.read);
+        QCOMPARE(e.info.progress, QStringLiteral("12"));
     }
 
     // A settled file is parsed once, however often it is looked up; a change is seen at once.

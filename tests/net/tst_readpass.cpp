@@ -256,7 +256,8 @@ private Q_SLOTS:
     }
 
     // One bad datagram, or many, cause at most one request per ten seconds, also across a
-    // reopened socket.
+    // reopened socket; every request that was due is counted, also those held back and those
+    // that could not be sent.
     void requestsAreLimited()
     {
         Eigenschaften.PrefRequestNilObjects = true;
@@ -264,7 +265,7 @@ private Q_SLOTS:
             socket().receiveForTests(QByteArray("garbage") + QByteArray::number(i));
         socket().ReadData();
         QCOMPARE(Eigenschaften.DefectUDPDatagrams, 5);
-        QCOMPARE(Eigenschaften.RequestedNilObjects, 1.0);
+        QCOMPARE(Eigenschaften.RequestedNilObjects, 5.0);
         QCOMPARE(countPayload(socket().sentDatagrams(), "UpdateAllClients"), 1);
 
         Clock::advance(9);
@@ -272,15 +273,23 @@ private Q_SLOTS:
         QVERIFY(socket().Connect());
         socket().ReadData(); // finds nothing: a lost read
         QCOMPARE(socket().LostPackets, 1.0);
-        QCOMPARE(Eigenschaften.RequestedNilObjects, 1.0);
+        QCOMPARE(Eigenschaften.RequestedNilObjects, 6.0);
         QVERIFY(socket().sentDatagrams().isEmpty());
 
         Clock::advance(1);
         socket().receiveForTests("garbage");
         socket().ReadData();
-        QCOMPARE(Eigenschaften.RequestedNilObjects, 2.0);
+        QCOMPARE(Eigenschaften.RequestedNilObjects, 7.0);
         QCOMPARE(countPayload(socket().sentDatagrams(), "UpdateAllClients"), 1);
         QCOMPARE(Eigenschaften.DefectUDPDatagrams, 6);
+
+        // Due but not sendable (the socket is closed): counted all the same.
+        Clock::advance(10);
+        socket().Close();
+        socket().receiveForTests("garbage");
+        socket().ReadData();
+        QCOMPARE(Eigenschaften.RequestedNilObjects, 8.0);
+        QCOMPARE(countPayload(socket().sentDatagrams(), "UpdateAllClients"), 1);
     }
 
     void lostRead()

@@ -9,6 +9,11 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Values = QMap<QString, QString>;
 Q_DECLARE_METATYPE(Values)
 
@@ -336,6 +341,80 @@ private Q_SLOTS:
         QCOMPARE(dump(e).value("local"), local);
         QCOMPARE(dump(e).value("unavailable"), unavailable);
         QVERIFY(MessageBox::shown().isEmpty());
+    }
+
+    // Client paths are file names: a path whose bytes are not UTF-8 (an old Latin-1 folder)
+    // finds its client and is written back with the same bytes, in every layout that keeps
+    // paths; another line's encoding changes no other line.
+    void pathBytesSurviveTheRoundTrip_data()
+    {
+        QTest::addColumn<QString>("versionLine");
+        QTest::addColumn<int>("linesBeforeCount"); // after the version line
+        QTest::newRow("current layout") << "Version 170" << 25;
+        QTest::newRow("layout 1.6.1") << "Version 161" << 26;
+        QTest::newRow("layout 1.4") << "Version 140" << 24;
+    }
+    void pathBytesSurviveTheRoundTrip()
+    {
+        QFETCH(QString, versionLine);
+        QFETCH(int, linesBeforeCount);
+        const QByteArray latinFolder = QFile::encodeName(m_dir.path()) + "/J\xfcrgen";
+        QVERIFY(::mkdir(latinFolder.constData(), 0755) == 0 || errno == EEXIST);
+        const QByteArray latinConfig = latinFolder + "/client.cfg";
+        {
+            const int fd = ::open(latinConfig.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(fd >= 0);
+            const QByteArray cfg = "[settings]\nmachineid=9\nusername=j\nteam=1\n";
+            QCOMPARE(::write(fd, cfg.constData(), cfg.size()), ssize_t(cfg.size()));
+            ::close(fd);
+        }
+        const QByteArray latinMissing = "/nirgends/M\xfcll/client.cfg";
+        const QList<QByteArray> paths{latinConfig, m_present.toUtf8(), latinMissing};
+
+        QByteArray file = versionLine.toUtf8() + "\n";
+        for (int i = 0; i < linesBeforeCount; ++i)
+            file += "\n";
+        file += "3\n" + paths.join('\n') + "\n";
+        QVERIFY(TextIO::writeFileAtomically(prefsPath(), file));
+
+        EigenschaftenState e;
+        Prefs::ReadPrefs(e, prefsPath());
+        QCOMPARE(e.LocalClientsArray.rowCount(), 2);
+        QCOMPARE(e.LocalClientsArray.cell(0, LcaMachineID), QString("9"));
+        QCOMPARE(e.LocalClientsArray.cell(1, LcaConfigPath), m_present);
+        QCOMPARE(e.PrefLocalClientsArrayUnavailableClients.count(), 1);
+        QVERIFY(MessageBox::shown().isEmpty());
+
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(Prefs::WritePrefs(e, prefsPath()));
+            QByteArray written;
+            QVERIFY(TextIO::readFile(prefsPath(), &written));
+            const QList<QByteArray> lines = written.split('\n');
+            QCOMPARE(lines.mid(26, 4), (QList<QByteArray>{"3", latinConfig, m_present.toUtf8(), latinMissing}));
+            e = EigenschaftenState{};
+            Prefs::ReadPrefs(e, prefsPath());
+            QCOMPARE(e.LocalClientsArray.rowCount(), 2);
+            QCOMPARE(e.LocalClientsArray.cell(0, LcaMachineID), QString("9"));
+        }
+    }
+
+    // A path the system cannot take (it holds a NUL) names no file: it is kept unchanged.
+    void pathWithNulKeptAsItIs()
+    {
+        const QByteArray odd("/etc/passwd\0/client.cfg", 23);
+        QByteArray file = "Version 170\n";
+        for (int i = 0; i < 25; ++i)
+            file += "\n";
+        file += "1\n" + odd + "\n";
+        QVERIFY(TextIO::writeFileAtomically(prefsPath(), file));
+        EigenschaftenState e;
+        Prefs::ReadPrefs(e, prefsPath());
+        QCOMPARE(e.LocalClientsArray.rowCount(), 0);
+        QCOMPARE(e.PrefLocalClientsArrayUnavailableClients.count(), 1);
+        QVERIFY(Prefs::WritePrefs(e, prefsPath()));
+        QByteArray written;
+        QVERIFY(TextIO::readFile(prefsPath(), &written));
+        QVERIFY(written.endsWith("\n1\n" + odd + "\n"));
     }
 
     void truncatedFileReadsDefaults()

@@ -79,6 +79,41 @@ private Q_SLOTS:
         QCOMPARE(cache.cell(cache.highestIndex(), 0), QString());
     }
 
+    // A file this program does not read (a newer or older version) is kept beside the new
+    // file once, not overwritten unseen; a later write leaves that copy alone.
+    void unreadFileKeptBesideOnce_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("newer version") << QByteArray("Version 180\n2\nnew\nlayout\n") << true;
+        QTest::newRow("older version") << QByteArray("Version 16\n1\nk\n1\n1\n") << true;
+        QTest::newRow("this version") << QByteArray("Version 170\n1\nk\n1\n1\n") << false;
+    }
+    void unreadFileKeptBesideOnce()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, kept);
+        const QString aside = path() + ".unread";
+        QFile::remove(aside);
+        writeRaw(content);
+        EigenschaftenState e;
+        const Statistics::ReadResult r = Statistics::ReadStatistics(e, path());
+        QCOMPARE(r.unreadFile, kept ? path() : QString());
+        e.LocalClientsProgPerHCache.addRow({"P1", "60", "1"});
+        QVERIFY(Statistics::WriteStatistics(e, path(), r.unreadFile));
+        QVERIFY(readRaw().startsWith("Version 170\n"));
+        QVERIFY(readRaw().contains("\nP1\n60\n1\n"));
+        QCOMPARE(QFile::exists(aside), kept);
+        if (!kept)
+            return;
+        QString copy;
+        QVERIFY(TextIO::readTextFile(aside, &copy));
+        QCOMPARE(copy.toUtf8(), content);
+        QVERIFY(Statistics::WriteStatistics(e, path()));
+        QVERIFY(TextIO::readTextFile(aside, &copy));
+        QCOMPARE(copy.toUtf8(), content);
+    }
+
     void missingFileKeepsCache()
     {
         EigenschaftenState e;

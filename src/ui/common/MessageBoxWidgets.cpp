@@ -2,6 +2,7 @@
 #include "platform/MessageBox.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 QMessageBox::StandardButton toQt(MessageBox::Button b)
@@ -14,10 +15,30 @@ QMessageBox::StandardButton toQt(MessageBox::Button b)
     }
     return QMessageBox::Ok;
 }
+
+// The boxes open now (nested when one box's loop lets another open), with their default answers.
+struct OpenBox
+{
+    QPointer<QMessageBox> box;
+    QMessageBox::StandardButton defaultAnswer;
+};
+QList<OpenBox> &openBoxes()
+{
+    static QList<OpenBox> boxes;
+    return boxes;
+}
+
 } // namespace
 
 void installWidgetMessageBoxBackend()
 {
+    MessageBox::setCloseOpenBoxes([] {
+        // Innermost first: each box's loop returns as if its default button had been chosen.
+        const QList<OpenBox> boxes = openBoxes();
+        for (auto it = boxes.crbegin(); it != boxes.crend(); ++it)
+            if (it->box)
+                it->box->done(it->defaultAnswer);
+    });
     MessageBox::setBackend([](const MessageBox::Request &r) {
         QMessageBox box;
         box.setTextFormat(Qt::PlainText);
@@ -35,7 +56,9 @@ void installWidgetMessageBoxBackend()
             buttons |= toQt(b);
         box.setStandardButtons(buttons);
         box.setDefaultButton(toQt(r.defaultButton));
+        openBoxes().append({&box, toQt(r.defaultButton)});
         const int answer = box.exec();
+        openBoxes().removeIf([&box](const OpenBox &open) { return open.box == &box || !open.box; });
         for (auto b : r.buttons)
             if (answer == toQt(b))
                 return b;

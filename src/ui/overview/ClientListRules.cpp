@@ -178,6 +178,16 @@ QString displayTimePerPercent(QStringView lastAndAverage)
 }
 } // namespace
 
+QString shownProgress(const QString &progress)
+{
+    const double percent = leading(dropLastView(progress, 2));
+    if (percent > 100)
+        return QStringLiteral("100 %");
+    if (percent < 0)
+        return QStringLiteral("0 %");
+    return progress;
+}
+
 CheckpointCell checkpointCell(const QString &progress, const QString &mark)
 {
     CheckpointCell result;
@@ -320,7 +330,7 @@ BuildResult buildRows(TextTable &table, const BuildContext &context, BuildCache 
         h[DcUserName] = fca.at(FcaUserName);
         h[DcTeamNumber] = fca.at(FcaTeamNumber);
 
-        const QString &progress = fca.at(FcaProgress);
+        const QString progress = shownProgress(fca.at(FcaProgress));
         QString mark = fca.at(FcaCheckpointMark);
         if (context.checkpointOn) {
             CheckpointCell c = checkpointCell(progress, mark);

@@ -82,6 +82,11 @@ bool isInactiveStatus(const QString &status);
 // "mm min ss s"; whole days are dropped.
 QString DisplayTimePerPercent(const QString &lastAndAverage);
 
+// The progress of a client as the list and the status line show it: a number outside
+// 0..100 (a peer's absurd value) is brought into that range the way the bar takes it
+// ("100 %" or "0 %"); any other text stays as it came.
+QString shownProgress(const QString &progress);
+
 // The progress cell while the checkpoint is on: the shown text and, when the client
 // began a new work unit since the mark, the new mark to store.
 struct CheckpointCell

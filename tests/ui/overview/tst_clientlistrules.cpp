@@ -420,6 +420,46 @@ private Q_SLOTS:
                  QString::fromUtf8("3 Objekte, 1 Inaktiv; Höchster Fortschritt: 87 % (Erster); Checkpunkt: D777/3"));
     }
 
+    // A peer's absurd percentage: the list's cell, the status line and the bar all show the
+    // same progress, brought into 0..100 the way the bar takes it.
+    void absurdProgressIsShownAlike_data()
+    {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("highest");
+        QTest::newRow("three thousand million") << "3000000000 %"
+                                                << "100 %" << 100;
+        QTest::newRow("beyond every integer") << "99999999999999999999999999 %"
+                                              << "100 %" << 100;
+        QTest::newRow("101") << "101 %"
+                             << "100 %" << 100;
+        QTest::newRow("negative") << "-5 %"
+                                  << "0 %" << 0;
+        QTest::newRow("usual") << "73 %"
+                               << "73 %" << 73;
+        QTest::newRow("no number") << "?"
+                                   << "?" << 0;
+    }
+    void absurdProgressIsShownAlike()
+    {
+        QFETCH(QString, sent);
+        QFETCH(QString, shown);
+        QFETCH(int, highest);
+        TextTable t(FcaColumnCount);
+        Client c;
+        c.progress = sent;
+        c.timePerPercent = QStringLiteral("60:60@3899999000");
+        addClient(t, c);
+        const BuildResult r = buildRows(t, context());
+        QCOMPARE(r.rows.at(0)[DcProgress], shown);
+        QCOMPARE(r.highestProgress, highest);
+        QCOMPARE(progressPercent(r.rows.at(0)[DcProgress]), highest);
+        const QString status = statusText(r, context());
+        QVERIFY2(status.contains(QString::fromUtf8("Höchster Fortschritt: %1 %").arg(highest)), qPrintable(status));
+        // The table keeps what the peer sent.
+        QCOMPARE(t.cell(0, FcaProgress), sent);
+    }
+
     // Sort keys per column type: numbers by value, addresses by their four numbers,
     // texts ignoring case; equal keys keep table order in both directions.
     void sorting_data()
