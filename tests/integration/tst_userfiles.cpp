@@ -1,0 +1,244 @@
+#include "ProgramRun.h"
+#include "platform/TextIO.h"
+
+#include "support/MountNamespace.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include <csignal>
+#include <sys/stat.h>
+
+// The built program against a full disk and against client folders that could stop it.
+//  - With its preferences folder on a full file system (a tiny tmpfs mounted in this test's own
+//    mount namespace), a quit leaves both files exactly as they were, says so on standard error
+//    and ends with exit code 1.
+//  - A client's unitinfo.txt or client.cfg that is a FIFO, a device, a huge file or holds an
+//    endless line never holds the program: it starts, reads and sends every other client, and
+//    quits in order on SIGTERM.
+class TestUserFiles : public QObject
+{
+    Q_OBJECT
+    QString m_namespaceError;
+
+    static constexpr quint16 Port = 29712;
+    static inline const QString Group = QStringLiteral("239.255.77.12");
+
+    struct Run
+    {
+        int exitCode = -1;
+        QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+        QByteArray errorOutput;
+    };
+
+    // Starts the program with the given preferences folder and waits until its open sequence has
+    // run; `whileRunning` runs then; SIGTERM ends it.
+    static Run runAndStop(const QString &configHome, const std::function<void()> &whileRunning = {})
+    {
+        Run run;
+        QTemporaryDir outside; // runtime folder and ready file, never on the tiny file system
+        const QString ready = QDir(outside.path()).filePath(QStringLiteral("ready"));
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), outside.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(PS_BINARY), {QStringLiteral("--ready-file"), ready});
+        if (!program.waitForStarted())
+            return run;
+        const bool started = ProgramRun::waitForFile(ready, 20000);
+        if (started && whileRunning)
+            whileRunning();
+        ::kill(pid_t(program.processId()), SIGTERM);
+        if (!program.waitForFinished(20000)) {
+            program.kill(); // held by a client file: the test fails below
+            program.waitForFinished();
+            return run;
+        }
+        run.exitStatus = program.exitStatus();
+        run.exitCode = started ? program.exitCode() : -1;
+        run.errorOutput = program.readAllStandardError();
+        return run;
+    }
+
+    // A preference file of the current layout with these client paths.
+    static QByteArray prefsWith(const QStringList &clientPaths)
+    {
+        QStringList lines{QStringLiteral("Version 170"),
+                          QStringLiteral("ID4711"),
+                          QStringLiteral("3"),
+                          Group,
+                          QString::number(Port),
+                          QStringLiteral("0"),
+                          QStringLiteral("DropNilObjects"),
+                          QStringLiteral("HideMainOnStart"),
+                          QStringLiteral("ShowMainOnDeactivate"),
+                          QStringLiteral("0"),
+                          QStringLiteral("2"),
+                          QStringLiteral("DontUseAlternateColours"),
+                          QStringLiteral("0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"),
+                          QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,"
+                                         "False,")};
+        for (int line = 15; line <= 26; ++line)
+            lines.append(QStringLiteral("0"));
+        lines.append(QString::number(clientPaths.size()));
+        return TextIO::joinLines(lines + clientPaths);
+    }
+
+    static QByteArray contentOf(const QString &path)
+    {
+        QByteArray bytes;
+        TextIO::readFile(path, &bytes);
+        return bytes;
+    }
+
+public:
+    explicit TestUserFiles(QString namespaceError) : m_namespaceError(std::move(namespaceError)) {}
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(ProgramRun::inPrivateNetworkNamespace(),
+                 "this test starts the program, which opens its network socket: run it inside a private network "
+                 "namespace (scripts/netns.sh)");
+        QVERIFY2(m_namespaceError.isEmpty(), qPrintable(m_namespaceError));
+    }
+
+    void diskFullKeepsFiles_data()
+    {
+        QTest::addColumn<qint64>("leaveFree");
+        QTest::newRow("no space at all") << qint64(0);
+        QTest::newRow("a few KiB free") << qint64(8192);
+    }
+    void diskFullKeepsFiles()
+    {
+        QFETCH(qint64, leaveFree);
+        QTemporaryDir home;
+        const QString mounted = TestSupport::mountTmpfs(home.path(), "size=96k");
+        QVERIFY2(mounted.isEmpty(), qPrintable(mounted));
+        const auto unmount = qScopeGuard([&home] { TestSupport::unmount(home.path()); });
+
+        // 301 client paths (their folders are gone: the program keeps them as unavailable) and a
+        // statistics file as the program writes it.
+        QStringList paths;
+        for (int i = 0; i < 301; ++i)
+            paths.append(QStringLiteral("/home/anna/Folding/Rechner-%1/client.cfg").arg(i));
+        const QByteArray prefs = prefsWith(paths);
+        QByteArray statistics = "Version 170\n40\n";
+        for (int i = 0; i < 40; ++i)
+            statistics += "P" + QByteArray::number(2600 + i) + " R1 C2 G3\n" + QByteArray::number(600 + i) + "\n3\n";
+        const QString prefsPath = home.filePath(QStringLiteral("ProteinSentinel.prefs"));
+        const QString statisticsPath = home.filePath(QStringLiteral("ProteinSentinel.statistics"));
+        QVERIFY(TextIO::writeFileAtomically(prefsPath, prefs));
+        QVERIFY(TextIO::writeFileAtomically(statisticsPath, statistics));
+
+        qint64 left = -1;
+        const Run run = runAndStop(home.path(), [&] { left = TestSupport::fillUp(home.path(), leaveFree); });
+        QVERIFY(left >= 0);
+        QVERIFY(left < prefs.size());
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errorOutput.contains("preference file not written"), run.errorOutput.constData());
+        QCOMPARE(contentOf(prefsPath), prefs);
+        QCOMPARE(contentOf(statisticsPath), statistics);
+        QStringList names = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral("filler"));
+        names.sort();
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("ProteinSentinel.prefs"), QStringLiteral("ProteinSentinel.statistics")}));
+    }
+
+    void unreadableClientFilesHoldNothing()
+    {
+        QTemporaryDir home;
+        QTemporaryDir clients;
+        const QByteArray unitinfo = "Name: p2653_IBX\nDownload time: January 2 10:00:00\nDue time: January 9 "
+                                    "10:00:00\nProgress: 42%  [||||______]\n";
+        // A client folder: its client.cfg names machine ID `id`; `unitinfoBytes` (unless null) is its
+        // unitinfo.txt.
+        auto folder = [&](const QString &name, const QByteArray &id, const QByteArray &unitinfoBytes) {
+            const QString dir = clients.filePath(name);
+            QDir().mkpath(dir);
+            TextIO::writeFileAtomically(dir + QStringLiteral("/client.cfg"),
+                                        "[settings]\nusername=anna\nteam=7\nmachineid=" + id + "\n");
+            if (!unitinfoBytes.isNull())
+                TextIO::writeFileAtomically(dir + QStringLiteral("/unitinfo.txt"), unitinfoBytes);
+            return dir;
+        };
+        const QString ok = folder(QStringLiteral("ok"), "71", unitinfo);
+        const QString fifo = folder(QStringLiteral("fifo"), "72", QByteArray());
+        QVERIFY(::mkfifo(QFile::encodeName(fifo + QStringLiteral("/unitinfo.txt")).constData(), 0644) == 0);
+        const QString zero = folder(QStringLiteral("zero"), "73", QByteArray());
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero + QStringLiteral("/unitinfo.txt")));
+        const QString longLine =
+            folder(QStringLiteral("long"), "74", "Name: " + QByteArray(100000, 'n') + "\nProgress: 9%\n");
+        const QString huge = folder(QStringLiteral("huge"), "75", QByteArray());
+        {
+            QFile file(huge + QStringLiteral("/unitinfo.txt"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(4) << 30)); // sparse: costs no space
+        }
+        const QString cfgFifo = clients.filePath(QStringLiteral("cfgfifo"));
+        QVERIFY(QDir().mkpath(cfgFifo));
+        QVERIFY(::mkfifo(QFile::encodeName(cfgFifo + QStringLiteral("/client.cfg")).constData(), 0644) == 0);
+
+        const QStringList paths{ok + "/client.cfg",       fifo + "/client.cfg", zero + "/client.cfg",
+                                longLine + "/client.cfg", huge + "/client.cfg", cfgFifo + "/client.cfg"};
+        QVERIFY(TextIO::writeFileAtomically(home.filePath(QStringLiteral("ProteinSentinel.prefs")), prefsWith(paths)));
+
+        QUdpSocket listener;
+        QVERIFY(listener.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+        QVERIFY(listener.joinMulticastGroup(QHostAddress(Group)));
+        QMap<QString, QStringList> records; // machine ID -> fields of its last status record
+        auto listen = [&] {
+            while (listener.hasPendingDatagrams()) {
+                const QByteArray data = listener.receiveDatagram().data();
+                const qsizetype separator = data.indexOf("///");
+                const QStringList fields = QString::fromUtf8(data.left(separator)).split(QLatin1Char(';'));
+                if (fields.size() >= 15)
+                    records.insert(fields.at(2), fields);
+            }
+        };
+
+        const Run run = runAndStop(home.path(), [&] {
+            // Every readable client goes out (the program asks for everybody's status at start).
+            QTRY_VERIFY_WITH_TIMEOUT((listen(), records.contains("71") && records.contains("74")), 20000);
+        });
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 0);
+        QTest::qWait(200);
+        listen();
+        QCOMPARE(records.value("71").value(6), QStringLiteral("p2653_IBX"));
+        QCOMPARE(records.value("71").value(9), QStringLiteral("42 %"));
+        QCOMPARE(records.value("74").value(6).size(), 506); // its overlong line cut
+        QCOMPARE(records.value("74").value(9), QStringLiteral("9 %"));
+        for (const char *unread : {"72", "73", "75"})
+            QVERIFY2(!records.contains(unread), unread);
+
+        // Every client path is still in the preference file.
+        QString text;
+        QVERIFY(TextIO::readTextFile(home.filePath(QStringLiteral("ProteinSentinel.prefs")), &text));
+        QStringList written = TextIO::splitLines(text).mid(27);
+        written.sort();
+        QStringList expected = paths;
+        expected.sort();
+        QCOMPARE(written, expected);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // Before Qt starts a thread: a new mount namespace needs a process of one thread.
+    const QString namespaceError = TestSupport::enterPrivateMountNamespace();
+    QCoreApplication app(argc, argv);
+    TestUserFiles test(namespaceError);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_userfiles.moc"
