@@ -143,10 +143,10 @@ private Q_SLOTS:
         QVERIFY(left >= 0);
         QVERIFY(left < prefs.size());
         QCOMPARE(run.exitStatus, QProcess::NormalExit);
-        QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.errorOutput.contains("preference file not written"), run.errorOutput.constData());
         QCOMPARE(contentOf(prefsPath), prefs);
         QCOMPARE(contentOf(statisticsPath), statistics);
+        QVERIFY2(run.errorOutput.contains("preference file not written"), run.errorOutput.constData());
+        QCOMPARE(run.exitCode, 1);
         QStringList names = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
         names.removeAll(QStringLiteral("filler"));
         names.sort();
