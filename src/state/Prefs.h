@@ -34,8 +34,10 @@ bool WritePrefs(const EigenschaftenState &state, const QString &path, const QStr
 // "ID" + now's total seconds + a random seed.
 QString CalculateID();
 
-// The client.cfg rule: reads "machineid=", "username=" and "team=" from the text and
-// adds one row to localClients (a LocalClientsArray) with those values and the path.
+// The client.cfg rule: reads "machineid=", "username=" and "team=" from the file and adds
+// one row to localClients (a LocalClientsArray) with those values and the path (an absolute
+// path as it is, so that it names the same file). A file that is no regular file or far
+// larger than any real one is not read: its values are empty.
 void addLocalClientFromConfig(TextTable &localClients, const QString &configPath);
 // The three values of a client.cfg text: machine ID, user name, team number.
 struct ClientConfig
