@@ -16,6 +16,7 @@
 #include "platform/TextIO.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
+#include "ui/settings/SettingsClientsPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,6 +52,7 @@ App::App()
 
 App::~App()
 {
+    FensterEinstellung::setCreatedHook(nullptr);
     if (Menueleiste1::exists())
         Menueleiste1::instance().clearApplicationHandlers();
     delete m_tray;
@@ -80,6 +82,33 @@ void App::installDesktop()
     connect(&bar, &Menueleiste1::quitRequested, this, [this] { quit(0, QuitKind::User); });
 
     Pictures::installProgramIcon();
+
+    // ---- Settings window, local clients page: what its changes ask of the application ----
+    // (Each new settings window is connected here before it opens.)
+    FensterEinstellung::setCreatedHook([this](FensterEinstellung *window) {
+        // Send every local client's status now; the next periodic send one full period later.
+        auto sendNow = [this] {
+            if (GlobalTimer) {
+                GlobalTimer->TimerActionMethode();
+                GlobalTimer->restartPeriod();
+            } else {
+                GlobalTimerKlasse::startSendPass();
+            }
+        };
+        SettingsClientsPage *page = window->LocalClientsPage;
+        // A client was added, or a volume search ended.
+        connect(page, &SettingsClientsPage::sendNowRequested, this, sendNow);
+        // A client was removed: it must leave every list, here and at the peers.
+        connect(page, &SettingsClientsPage::localClientRemoved, this, [this, sendNow] {
+            ClearFoldingClientArray(); // also rebuilds the open main list
+            if (UDPCommSocket)
+                UDPCommSocket->UpdateAll();
+            sendNow();
+            if (Eigenschaften.PrefDockMode > 0)
+                DockTile::instance().restore();
+        });
+    });
+    // ---- end of the settings window's connections ----
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)

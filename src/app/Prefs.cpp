@@ -401,10 +401,20 @@ ClientConfig parseClientConfig(const QString &text)
     return {value(QLatin1String("machineid=")), value(QLatin1String("username=")), value(QLatin1String("team="))};
 }
 
+TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text)
+{
+    return TextIO::readRegularFile(configPath, MaxClientConfigBytes, text);
+}
+
 void addLocalClientFromConfig(const QString &configPath)
 {
     QString text;
-    TextIO::readTextFile(configPath, &text);
+    readClientConfig(configPath, &text);
+    addLocalClientFromConfig(configPath, text);
+}
+
+void addLocalClientFromConfig(const QString &configPath, const QString &text)
+{
     const ClientConfig c = parseClientConfig(text);
     QStringList row(LcaColumnCount);
     row[LcaMachineID] = c.machineId;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextIO.h"
+
 #include <QString>
 
 // The preference file "ProteinSentinel.prefs": the current layout (version 170) and the
@@ -25,9 +27,19 @@ bool WritePrefs(const QString &path, QString *error = nullptr);
 // "ID" + now's total seconds + a random seed.
 QString CalculateID();
 
-// The client.cfg rule: reads "machineid=", "username=" and "team=" from the text and
-// adds one row to LocalClientsArray with those values and the path.
+// The largest client.cfg that is read (a real one holds a few hundred bytes).
+inline constexpr qint64 MaxClientConfigBytes = 64 * 1024;
+
+// Reads a client.cfg: a regular file of at most MaxClientConfigBytes, opened without
+// blocking and without following a link (see TextIO::readRegularFile).
+TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text);
+
+// The client.cfg rule: reads "machineid=", "username=" and "team=" from the file and
+// adds one row to LocalClientsArray with those values and the path. A file that cannot be
+// read gives empty values.
 void addLocalClientFromConfig(const QString &configPath);
+// The same with the file's text already read.
+void addLocalClientFromConfig(const QString &configPath, const QString &text);
 // The three values of a client.cfg text: machine ID, user name, team number.
 struct ClientConfig
 {

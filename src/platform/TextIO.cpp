@@ -6,6 +6,11 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace TextIO {
 
 QString decode(const QByteArray &bytes)
@@ -51,6 +56,54 @@ bool readTextFile(const QString &path, QString *text)
     if (text)
         *text = decode(file.readAll());
     return true;
+}
+
+RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text)
+{
+    if (text)
+        text->clear();
+    const QByteArray native = QFile::encodeName(path);
+    struct stat before = {};
+    if (native.isEmpty())
+        return RegularFileRead::Missing;
+    if (::lstat(native.constData(), &before) != 0)
+        return errno == EACCES ? RegularFileRead::Unreadable : RegularFileRead::Missing;
+    if (!S_ISREG(before.st_mode))
+        return RegularFileRead::NotRegular;
+    if (before.st_size > maxBytes)
+        return RegularFileRead::TooLarge;
+
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ELOOP ? RegularFileRead::NotRegular : RegularFileRead::Unreadable;
+    // The file may have been replaced between the look and the opening.
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return RegularFileRead::NotRegular;
+    }
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return RegularFileRead::Unreadable;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+        if (bytes.size() > maxBytes) { // the file grew while it was read
+            ::close(fd);
+            return RegularFileRead::TooLarge;
+        }
+    }
+    ::close(fd);
+    if (text)
+        *text = decode(bytes);
+    return RegularFileRead::Ok;
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)

@@ -9,6 +9,7 @@
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
+#include "ui/settings/SettingsClientsPage.h"
 
 #include "ShellTestSupport.h"
 
@@ -310,7 +311,7 @@ private Q_SLOTS:
 
         QVERIFY(a.quit(0, App::QuitKind::Stop));
         QVERIFY(!FensterEinstellung::ifOpen());
-        QVERIFY(settings->CancelSearch);
+        QVERIFY(settings->LocalClientsPage->CancelSearch);
         QCOMPARE(Eigenschaften.PrefGroupSettingInteger, 6);
         QVERIFY(m_trace.contains(QStringLiteral("WritePrefs")));
         QVERIFY(QFile::exists(m_config->file(QStringLiteral("ProteinSentinel.prefs"))));
