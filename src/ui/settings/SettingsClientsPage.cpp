@@ -171,7 +171,7 @@ SettingsClientsPage::SettingsClientsPage(QWidget *parent) : QWidget(parent)
     m_escape->setEnabled(false);
     connect(m_escape, &QShortcut::activated, this, [this] {
         if (!PushButtonStopSearch->isHidden())
-            PushButtonStopSearch->animateClick();
+            PushButtonStopSearch->click();
     });
 }
 
