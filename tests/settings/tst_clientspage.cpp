@@ -143,6 +143,7 @@ private Q_SLOTS:
         QVERIFY(SettingsTest::makeFifo(cfg("vol/fifo")));
         QVERIFY(makeClient(path("vol/locked"), "22", "locked", "1"));
         QVERIFY(SettingsTest::setMode(cfg("vol/locked"), 0));
+        QVERIFY(makeClient(path("vol/line\nbreak"), "23", "unstorable", "1"));
         QVERIFY(QDir().mkpath(path("empty-vol/a/b")));
         QVERIFY(makeClient(path("two-new/z"), "30", "z", "1"));
         QVERIFY(makeClient(path("two-new/a"), "31", "a", "1"));
