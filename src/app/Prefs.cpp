@@ -401,15 +401,15 @@ ClientConfig parseClientConfig(const QString &text)
     return {value(QLatin1String("machineid=")), value(QLatin1String("username=")), value(QLatin1String("team="))};
 }
 
-TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text)
+TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text, TextIO::LinkPolicy links)
 {
-    return TextIO::readRegularFile(configPath, MaxClientConfigBytes, text);
+    return TextIO::readRegularFile(configPath, MaxClientConfigBytes, text, links);
 }
 
 void addLocalClientFromConfig(const QString &configPath)
 {
     QString text;
-    readClientConfig(configPath, &text);
+    readClientConfig(configPath, &text, TextIO::LinkPolicy::Follow);
     addLocalClientFromConfig(configPath, text);
 }
 

@@ -31,12 +31,15 @@ QString CalculateID();
 inline constexpr qint64 MaxClientConfigBytes = 64 * 1024;
 
 // Reads a client.cfg: a regular file of at most MaxClientConfigBytes, opened without
-// blocking and without following a link (see TextIO::readRegularFile).
-TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text);
+// blocking and, unless asked otherwise, without following a link (see
+// TextIO::readRegularFile).
+TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text,
+                                         TextIO::LinkPolicy links = TextIO::LinkPolicy::Refuse);
 
-// The client.cfg rule: reads "machineid=", "username=" and "team=" from the file and
-// adds one row to LocalClientsArray with those values and the path. A file that cannot be
-// read gives empty values.
+// The client.cfg rule at start: reads "machineid=", "username=" and "team=" from the file
+// and adds one row to LocalClientsArray with those values and the path. A stored path is
+// read through a link (a client.cfg the user linked keeps working); a file that cannot be
+// read safely gives empty values.
 void addLocalClientFromConfig(const QString &configPath);
 // The same with the file's text already read.
 void addLocalClientFromConfig(const QString &configPath, const QString &text);

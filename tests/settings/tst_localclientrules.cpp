@@ -80,17 +80,22 @@ private Q_SLOTS:
     }
 
     // At start a stored path that is not a readable regular file still becomes a row (the
-    // preference file keeps it), with empty values, and reading it never blocks.
+    // preference file keeps it), with empty values, and reading it never blocks. A stored
+    // path that is a link to a client.cfg is read through the link.
     void startupRuleReadsNothingUnsafe()
     {
         Prefs::addLocalClientFromConfig(path("fifo/client.cfg"));
         Prefs::addLocalClientFromConfig(path("huge/client.cfg"));
         Prefs::addLocalClientFromConfig(path("plain/client.cfg"));
+        Prefs::addLocalClientFromConfig(path("link/client.cfg"));
         const TextTable &t = Eigenschaften.LocalClientsArray;
-        QCOMPARE(t.rowCount(), 3);
+        QCOMPARE(t.rowCount(), 4);
         QCOMPARE(t.row(0).mid(0, 4), (QStringList{"", "", "", path("fifo/client.cfg")}));
         QCOMPARE(t.row(1).mid(0, 3), (QStringList{"", "", ""}));
         QCOMPARE(t.row(2).mid(0, 3), (QStringList{"1", "anna", "42"}));
+        QCOMPARE(t.row(3).mid(0, 4), (QStringList{"1", "anna", "42", path("link/client.cfg")}));
+        QString text;
+        QCOMPARE(Prefs::readClientConfig(path("fifo/client.cfg"), &text, TextIO::LinkPolicy::Follow), Read::NotRegular);
     }
 
     void keys_data()
