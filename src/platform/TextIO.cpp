@@ -74,8 +74,7 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *t
     if (before.st_size > maxBytes)
         return RegularFileRead::TooLarge;
 
-    const int fd =
-        ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return errno == ELOOP ? RegularFileRead::NotRegular : RegularFileRead::Unreadable;
     // The file may have been replaced between the look and the opening.
