@@ -19,6 +19,7 @@
 #include "ui/overview/FensterCPUHistory.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
+#include "ui/settings/SettingsClientsPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,6 +64,7 @@ App::App()
 
 App::~App()
 {
+    FensterEinstellung::setCreatedHook(nullptr);
     // Workers go before the rest of the application object, the socket last (the timers and
     // the notifier use it through the exchange link).
     WakeNotifier.reset();
@@ -99,6 +101,26 @@ void App::installDesktop()
     connect(&bar, &Menueleiste1::quitRequested, this, [this] { quit(0, QuitKind::User); });
 
     Pictures::installProgramIcon();
+
+    // ---- Settings window, local clients page: what its changes ask of the application ----
+    // (Each new settings window is connected here before it opens.)
+    FensterEinstellung::setCreatedHook([this](FensterEinstellung *window) {
+        // Send every local client's status now; the next periodic send one full period later.
+        auto sendNow = [this] { GlobalTimer->sendNowAndRestartPeriod(); };
+        SettingsClientsPage *page = window->LocalClientsPage;
+        // A client was added, or a volume search ended.
+        connect(page, &SettingsClientsPage::sendNowRequested, this, sendNow);
+        // A client was removed: it must leave every list, here and at the peers.
+        connect(page, &SettingsClientsPage::localClientRemoved, this, [this, sendNow] {
+            ClearFoldingClientArray(); // also rebuilds the open main list
+            if (UDPCommSocket)
+                UDPCommSocket->UpdateAll();
+            sendNow();
+            if (Eigenschaften.PrefDockMode > 0)
+                DockTile::instance().restore();
+        });
+    });
+    // ---- end of the settings window's connections ----
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)

@@ -391,10 +391,20 @@ ClientConfig parseClientConfig(const QString &text)
     return {value(QLatin1String("machineid=")), value(QLatin1String("username=")), value(QLatin1String("team="))};
 }
 
+TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text, TextIO::LinkPolicy links)
+{
+    return TextIO::readRegularFile(configPath, MaxClientConfigBytes, text, links);
+}
+
 void addLocalClientFromConfig(TextTable &localClients, const QString &configPath)
 {
     QString text;
-    TextIO::readTextFile(configPath, &text);
+    readClientConfig(configPath, &text, TextIO::LinkPolicy::Follow);
+    addLocalClientFromConfig(localClients, configPath, text);
+}
+
+void addLocalClientFromConfig(TextTable &localClients, const QString &configPath, const QString &text)
+{
     const ClientConfig c = parseClientConfig(text);
     QStringList row(LcaColumnCount);
     row[LcaMachineID] = c.machineId;

@@ -10,6 +10,7 @@
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
+#include "ui/settings/SettingsClientsPage.h"
 
 #include "support/TestSupport.h"
 
@@ -326,7 +327,7 @@ private Q_SLOTS:
 
         QVERIFY(a.quit(0, App::QuitKind::Stop));
         QVERIFY(!FensterEinstellung::ifOpen());
-        QVERIFY(settings->CancelSearch);
+        QVERIFY(settings->LocalClientsPage->CancelSearch);
         QCOMPARE(Eigenschaften.PrefGroupSettingInteger, 6);
         QVERIFY(m_trace.contains(QStringLiteral("WritePrefs")));
         QVERIFY(QFile::exists(m_config->file(QStringLiteral("ProteinSentinel.prefs"))));

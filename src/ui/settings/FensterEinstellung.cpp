@@ -6,6 +6,7 @@
 #include "state/WebAddresses.h"
 #include "platform/Browser.h"
 #include "ui/common/WindowLink.h"
+#include "ui/settings/SettingsClientsPage.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -15,13 +16,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QToolBar>
 #include <QVariantAnimation>
@@ -29,6 +28,7 @@
 namespace {
 
 QPointer<FensterEinstellung> g_instance;
+std::function<void(FensterEinstellung *)> g_createdHook;
 
 constexpr int PagePanelHeight = 400; // the pages' own height in the layout
 constexpr int ResizeMilliseconds = 180;
@@ -77,6 +77,8 @@ FensterEinstellung *FensterEinstellung::instance()
         auto *window = new FensterEinstellung;
         window->setAttribute(Qt::WA_DeleteOnClose);
         g_instance = window;
+        if (g_createdHook)
+            g_createdHook(window);
         window->Event_Open();
         window->show();
     }
@@ -86,6 +88,11 @@ FensterEinstellung *FensterEinstellung::instance()
 FensterEinstellung *FensterEinstellung::ifOpen()
 {
     return g_instance;
+}
+
+void FensterEinstellung::setCreatedHook(std::function<void(FensterEinstellung *)> hook)
+{
+    g_createdHook = std::move(hook);
 }
 
 FensterEinstellung::FensterEinstellung(QWidget *parent) : QMainWindow(parent)
@@ -197,17 +204,10 @@ QWidget *FensterEinstellung::buildGeneralPage()
 
 QWidget *FensterEinstellung::buildClientsPage()
 {
-    QWidget *p = newPage("Page1");
-    GroupBoxAddClient =
-        groupBox(p, "GroupBoxAddClient", QStringLiteral("Einen neuen Client hinzufügen:"), QRect(10, 185, 450, 140));
-    auto *busy = new QProgressBar(GroupBoxAddClient);
-    busy->setObjectName(QStringLiteral("ChasingArrows1"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setGeometry(410, 25, 24, 16);
-    busy->hide();
-    ChasingArrows1 = busy;
-    return p;
+    LocalClientsPage = new SettingsClientsPage;
+    GroupBoxAddClient = LocalClientsPage->GroupBoxAddClient;
+    ChasingArrows1 = LocalClientsPage->ChasingArrows1;
+    return LocalClientsPage;
 }
 
 QWidget *FensterEinstellung::buildConnectionPage()
@@ -280,8 +280,6 @@ QWidget *FensterEinstellung::buildWelcomePage()
 
 void FensterEinstellung::Event_Open()
 {
-    CancelSearch = false;
-
     // The general page's controls take their values from the preferences.
     GroupSettingInteger = Eigenschaften.PrefGroupSettingInteger;
     if (GroupSettingInteger >= 0 && GroupSettingInteger < int(RadioButtonGruppe.size()))
@@ -300,7 +298,8 @@ void FensterEinstellung::Event_Open()
                           size));
     }
 
-    TheVolumeCount = int(QStorageInfo::mountedVolumes().size());
+    // Both client lists, the volume menu and the number of volumes.
+    LocalClientsPage->Event_Open();
     TimerCheckNewVolumes.start();
 }
 
@@ -380,7 +379,12 @@ void FensterEinstellung::PushButton5_Action()
 
 void FensterEinstellung::TimerCheckNewVolumes_Action()
 {
-    // The volume menu follows newly mounted volumes (with the local clients page).
+    LocalClientsPage->TimerCheckNewVolumes_Action();
+}
+
+bool FensterEinstellung::searchRunning() const
+{
+    return LocalClientsPage && LocalClientsPage->searchRunning();
 }
 
 bool FensterEinstellung::Event_CancelClose(bool appQuitting)
@@ -389,7 +393,7 @@ bool FensterEinstellung::Event_CancelClose(bool appQuitting)
     // Stopping the program (signal, end of session) closes without asking: a running
     // search is told to stop.
     if (WindowLink::instance().quitIsForced()) {
-        CancelSearch = true;
+        LocalClientsPage->PushButtonStopSearch_Action();
         return false;
     }
     // A volume search is running: the window stays open, without a message.

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
+#include <functional>
 
 class QAction;
 class QButtonGroup;
@@ -15,6 +16,7 @@ class QShortcut;
 class QStackedWidget;
 class QToolBar;
 class QVariantAnimation;
+class SettingsClientsPage;
 
 // The settings window: a toolbar of three items switches the page panel between the
 // general page (0), the local clients page (1) and the connection page (2); the welcome
@@ -30,6 +32,9 @@ public:
     static FensterEinstellung *instance();
     // The open settings window, or nullptr; never creates one.
     static FensterEinstellung *ifOpen();
+    // Called with every new window before its open steps run: the application connects
+    // the window's requests there.
+    static void setCreatedHook(std::function<void(FensterEinstellung *)> hook);
 
     enum Page { GeneralPage = 0, ClientsPage = 1, ConnectionPage = 2, WelcomePage = 3 };
     static constexpr int ContentWidth = 470;
@@ -60,11 +65,14 @@ public:
     std::array<QRadioButton *, 8> RadioButtonGruppe{};
     int GroupSettingInteger = 0;
 
-    // Local clients page: the volume search's busy indicator (visible while it runs).
+    // Local clients page: its lists, adding and removing, the volume menu and search.
+    SettingsClientsPage *LocalClientsPage = nullptr;
+    // The volume search's busy indicator (the clients page's; visible while it runs).
     QWidget *ChasingArrows1 = nullptr;
-    bool CancelSearch = false;
-    int TheVolumeCount = 0;
+    // The volume watch of the clients page, every second while the window is open.
     QTimer TimerCheckNewVolumes;
+    // A volume search is under way (the window must not close then).
+    bool searchRunning() const;
 
     // Welcome page.
     QLabel *StaticText9 = nullptr;
