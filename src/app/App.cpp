@@ -45,6 +45,7 @@ App::App()
 {
     if (!g_app)
         g_app = this;
+    FensterEinstellung::setCreatedHook([this](FensterEinstellung *window) { wireSettingsWindow(window); });
     if (haveWidgets())
         installDesktop();
 }
@@ -53,6 +54,7 @@ App::~App()
 {
     if (Menueleiste1::exists())
         Menueleiste1::instance().clearApplicationHandlers();
+    FensterEinstellung::setCreatedHook({});
     delete m_tray;
     delete m_trayMenu;
     if (g_app == this)
@@ -313,7 +315,11 @@ bool App::closeWindows(bool forced)
     for (const QPointer<QWidget> &w : windows) {
         if (!w)
             continue;
-        if (!w->close() && !forced)
+        // The settings window closes as part of the quit: a running volume search ends
+        // instead of keeping it open; a forced stop does not ask.
+        auto *settings = qobject_cast<FensterEinstellung *>(w.data());
+        const bool closed = settings ? settings->closeForQuit(forced) : w->close();
+        if (!closed && !forced)
             return false;
     }
     return true;

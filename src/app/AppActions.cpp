@@ -1,7 +1,9 @@
 #include "app/App.h"
 #include "app/Eigenschaften.h"
+#include "app/MainWindowFrame.h"
 #include "app/Menueleiste1.h"
 #include "app/WebAddresses.h"
+#include "monitor/GlobalTimerKlasse.h"
 #include "net/FensterStatistik.h"
 #include "net/SocketKlasse.h"
 #include "platform/Browser.h"
@@ -123,4 +125,39 @@ void App::CheckpointRefreshViews()
         if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
             sheet->Update_InfoFields();
     }
+}
+
+// ---- Settings window -> application -------------------------------------------------
+// What the settings window asks for and only the application can do. Connected for every
+// new settings window (FensterEinstellung::setCreatedHook in App::App). Before the open
+// sequence ran and while the program quits there is nothing to restart or ask.
+void App::wireSettingsWindow(FensterEinstellung *window)
+{
+    // The transparency slider: the open main window shows each value at once.
+    connect(window, &FensterEinstellung::transparencyChanged, this, [this](int value) {
+        if (!FensterMainVisible)
+            return;
+        if (FensterMain *main = FensterMain::ifOpen())
+            main->setWindowOpacity(MainWindowFrame::opacity(value));
+    });
+    // The close steps: the send timer restarts with the new period (the next send one full
+    // period from now), the socket is reopened when port, group or hop limit changed, and
+    // every instance is asked for its status.
+    connect(window, &FensterEinstellung::sendTimerRestartRequested, this, [this](int minutes) {
+        if (!m_opened || m_closing || !GlobalTimer)
+            return;
+        GlobalTimer->setMode(0);
+        GlobalTimer->setPeriod(SendDataTimerMilliseconds(minutes));
+        GlobalTimer->setMode(2);
+    });
+    connect(window, &FensterEinstellung::socketReopenRequested, this, [this] {
+        if (!m_opened || m_closing)
+            return;
+        StartUDPComm();
+    });
+    connect(window, &FensterEinstellung::statusOfAllRequested, this, [this] {
+        if (!m_opened || m_closing || !UDPCommSocket)
+            return;
+        UDPCommSocket->UpdateAll();
+    });
 }
