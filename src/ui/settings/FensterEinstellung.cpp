@@ -457,6 +457,9 @@ bool FensterEinstellung::Event_CancelClose(bool appQuitting)
     if (problem == ConnectionRules::Problem::None)
         return false;
     MessageBox::showText(ConnectionRules::message(problem));
+    // The field is selected where the user sees it: on the connection page.
+    if (page() != ConnectionPage)
+        setPage(ConnectionPage);
     SettingsConnectionPage::selectField(problem == ConnectionRules::Problem::Group ? PageConnection->EditFieldMCGroup
                                                                                    : PageConnection->EditFieldUDP);
     return true;
