@@ -577,7 +577,6 @@ private Q_SLOTS:
         FensterEinstellung *w = open(FensterEinstellung::ClientsPage);
         Requests requests;
         requests.watch(w);
-        QPointer<FensterEinstellung> guard(w);
         if (search)
             w->ChasingArrows1->show();
         w->RadioButtonGruppe[7]->setChecked(true);
@@ -598,6 +597,7 @@ private Q_SLOTS:
         QCOMPARE(MessageBox::shown().size(), 1);
         QCOMPARE(MessageBox::shown().at(0).text, ConnectionRules::message(ConnectionRules::Problem::Port));
         QCOMPARE(Eigenschaften.PrefGroupSettingInteger, 0);
+        QVERIFY(!w->CancelSearch); // a refused quit leaves the search running
         // An ordinary close afterwards is a close again: refused during a search, and once
         // put right it asks the application for its steps.
         w->PageConnection->EditFieldUDP->setText(QStringLiteral("29179"));

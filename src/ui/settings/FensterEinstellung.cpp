@@ -442,27 +442,29 @@ bool FensterEinstellung::closeForQuit(bool forced)
 // checked before the port.
 bool FensterEinstellung::Event_CancelClose(bool appQuitting)
 {
-    if (searchRunning()) {
-        // Closing the window during a volume search is refused without a message; quitting
-        // the program ends the search and goes on.
-        if (!appQuitting)
-            return true;
-        CancelSearch = true;
-    }
+    // Closing the window during a volume search is refused without a message; quitting the
+    // program is not refused for it (the search is told to end once the window may close).
+    const bool search = searchRunning();
+    if (search && !appQuitting)
+        return true;
     // A stop by signal or the end of the session cannot ask.
-    if (m_forcedQuit)
-        return false;
-    const ConnectionRules::Problem problem =
-        ConnectionRules::closeCheck(PageConnection->groupField(), PageConnection->portField());
-    if (problem == ConnectionRules::Problem::None)
-        return false;
-    MessageBox::showText(ConnectionRules::message(problem));
-    // The field is selected where the user sees it: on the connection page.
-    if (page() != ConnectionPage)
-        setPage(ConnectionPage);
-    SettingsConnectionPage::selectField(problem == ConnectionRules::Problem::Group ? PageConnection->EditFieldMCGroup
-                                                                                   : PageConnection->EditFieldUDP);
-    return true;
+    if (!m_forcedQuit) {
+        const ConnectionRules::Problem problem =
+            ConnectionRules::closeCheck(PageConnection->groupField(), PageConnection->portField());
+        if (problem != ConnectionRules::Problem::None) {
+            MessageBox::showText(ConnectionRules::message(problem));
+            // The field is selected where the user sees it: on the connection page.
+            if (page() != ConnectionPage)
+                setPage(ConnectionPage);
+            SettingsConnectionPage::selectField(problem == ConnectionRules::Problem::Group
+                                                    ? PageConnection->EditFieldMCGroup
+                                                    : PageConnection->EditFieldUDP);
+            return true;
+        }
+    }
+    if (search)
+        CancelSearch = true;
+    return false;
 }
 
 // The close steps, once the check let the window close.
