@@ -58,6 +58,8 @@ App::App()
     connect(GlobalTimer.get(), &GlobalTimerKlasse::progressRead, this, &App::DrawDockIcon);
     connect(GlobalTimer.get(), &GlobalTimerKlasse::logMessage, this, &App::AddToLog);
 
+    // Every new settings window is connected before it opens.
+    FensterEinstellung::setCreatedHook([this](FensterEinstellung *window) { wireSettingsWindow(window); });
     if (haveWidgets())
         installDesktop();
 }
@@ -101,26 +103,6 @@ void App::installDesktop()
     connect(&bar, &Menueleiste1::quitRequested, this, [this] { quit(0, QuitKind::User); });
 
     Pictures::installProgramIcon();
-
-    // ---- Settings window, local clients page: what its changes ask of the application ----
-    // (Each new settings window is connected here before it opens.)
-    FensterEinstellung::setCreatedHook([this](FensterEinstellung *window) {
-        // Send every local client's status now; the next periodic send one full period later.
-        auto sendNow = [this] { GlobalTimer->sendNowAndRestartPeriod(); };
-        SettingsClientsPage *page = window->LocalClientsPage;
-        // A client was added, or a volume search ended.
-        connect(page, &SettingsClientsPage::sendNowRequested, this, sendNow);
-        // A client was removed: it must leave every list, here and at the peers.
-        connect(page, &SettingsClientsPage::localClientRemoved, this, [this, sendNow] {
-            ClearFoldingClientArray(); // also rebuilds the open main list
-            if (UDPCommSocket)
-                UDPCommSocket->UpdateAll();
-            sendNow();
-            if (Eigenschaften.PrefDockMode > 0)
-                DockTile::instance().restore();
-        });
-    });
-    // ---- end of the settings window's connections ----
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -478,7 +460,11 @@ bool App::closeWindows(bool forced)
     for (const QPointer<QWidget> &w : windows) {
         if (!w)
             continue;
-        if (!w->close() && !forced)
+        // The settings window closes as part of the quit: a running volume search ends
+        // instead of keeping it open; a forced stop does not ask.
+        auto *settings = qobject_cast<FensterEinstellung *>(w.data());
+        const bool closed = settings ? settings->closeForQuit(forced) : w->close();
+        if (!closed && !forced)
             return false;
     }
     return true;
@@ -490,14 +476,12 @@ bool App::quit(int exitCode, QuitKind kind)
         return true;
     m_closing = true;
     m_forcedQuit = kind == QuitKind::Stop;
-    WindowLink::instance().setQuitState(true, m_forcedQuit);
 
     step("CloseWindows");
     if (!closeWindows(m_forcedQuit)) {
         // A window refused (the user can put it right and quit again).
         m_closing = false;
         m_forcedQuit = false;
-        WindowLink::instance().setQuitState(false, false);
         return false;
     }
 

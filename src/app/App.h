@@ -15,6 +15,7 @@ class FoldingClientRunningCheckTimerKlasse;
 class WakeNotifierClass;
 class QSystemTrayIcon;
 class QMenu;
+class FensterEinstellung;
 
 // The application object: owns the long-lived workers (the multicast socket, the two
 // timers and the sleep/wake notifier) and is the one place that wires them to each other and
@@ -160,6 +161,8 @@ private:
     void step(const char *name);
     void installDesktop();
     void bindApplicationMenuHandlers();
+    // Connects what a new settings window asks for (AppActions.cpp).
+    void wireSettingsWindow(FensterEinstellung *window);
     bool closeWindows(bool forced);
 
     bool m_opened = false;

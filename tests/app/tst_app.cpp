@@ -4,6 +4,7 @@
 #include "ui/common/Menueleiste1.h"
 #include "monitor/FoldingClientRunningCheckTimerKlasse.h"
 #include "monitor/GlobalTimerKlasse.h"
+#include "net/SocketKlasse.h"
 #include "platform/Browser.h"
 #include "platform/MessageBox.h"
 #include "platform/TextIO.h"
@@ -11,12 +12,17 @@
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
 #include "ui/settings/SettingsClientsPage.h"
+#include "ui/settings/SettingsConnectionPage.h"
 
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTest>
 #include <limits>
 #include <memory>
@@ -308,7 +314,9 @@ private Q_SLOTS:
         QVERIFY(m_trace.isEmpty());
     }
 
-    // The user's quit stops when a window refuses to close; a stop by signal does not.
+    // The user's quit stops when a window refuses to close (an invalid port: the message
+    // shows, nothing is written); a stop by signal does not, and leaves the invalid port
+    // unstored.
     void refusedUserQuitAndForcedStop()
     {
         App &a = startApp();
@@ -316,21 +324,117 @@ private Q_SLOTS:
         FensterEinstellung *settings = FensterEinstellung::ifOpen();
         QVERIFY(settings);
         settings->RadioButtonGruppe[6]->setChecked(true);
-        settings->ChasingArrows1->show(); // a volume search runs
+        settings->PageConnection->EditFieldUDP->setText(QStringLiteral("80"));
         m_trace.clear();
+        MessageBox::clearShown();
 
         QVERIFY(!a.quit(0, App::QuitKind::User));
         QVERIFY(!a.isClosing());
         QCOMPARE(FensterEinstellung::ifOpen(), settings);
+        QCOMPARE(MessageBox::shown().size(), 1);
         QVERIFY(!m_trace.contains(QStringLiteral("WritePrefs")));
         QVERIFY(!QFile::exists(m_config->file(QStringLiteral("ProteinSentinel.prefs"))));
 
+        settings->ChasingArrows1->show(); // a volume search runs as well
         QVERIFY(a.quit(0, App::QuitKind::Stop));
         QVERIFY(!FensterEinstellung::ifOpen());
         QVERIFY(settings->LocalClientsPage->CancelSearch);
         QCOMPARE(Eigenschaften.PrefGroupSettingInteger, 6);
+        QCOMPARE(Eigenschaften.PrefUDPPortString, QStringLiteral("29179"));
+        QCOMPARE(MessageBox::shown().size(), 1);
         QVERIFY(m_trace.contains(QStringLiteral("WritePrefs")));
-        QVERIFY(QFile::exists(m_config->file(QStringLiteral("ProteinSentinel.prefs"))));
+        QString text;
+        QVERIFY(TextIO::readTextFile(m_config->file(QStringLiteral("ProteinSentinel.prefs")), &text));
+        QCOMPARE(TextIO::splitLines(text).value(4), QStringLiteral("29179"));
+    }
+
+    // A running volume search does not stop the user's quit: the search is told to end and
+    // the window's values are stored.
+    void userQuitEndsVolumeSearch()
+    {
+        App &a = startApp();
+        a.Event_Open();
+        FensterEinstellung *settings = FensterEinstellung::ifOpen();
+        QVERIFY(settings);
+        settings->RadioButtonGruppe[3]->setChecked(true);
+        settings->PageConnection->Slider1->setValue(6);
+        settings->ChasingArrows1->show();
+        QVERIFY(!settings->close()); // closing the window alone is refused
+        QVERIFY(!settings->LocalClientsPage->CancelSearch);
+
+        QVERIFY(a.quit(0, App::QuitKind::User));
+        QVERIFY(!FensterEinstellung::ifOpen());
+        QVERIFY(settings->LocalClientsPage->CancelSearch);
+        QCOMPARE(Eigenschaften.PrefGroupSettingInteger, 3);
+        QCOMPARE(Eigenschaften.PrefSendDataTimer, 6);
+        QVERIFY(m_trace.contains(QStringLiteral("WritePrefs")));
+    }
+
+    // The settings window's close through the application: the send timer restarts with the
+    // new period, the socket is replaced only when port, group or hop limit changed, and the
+    // request for fresh status goes out on the socket in use afterwards, changed or not.
+    void settingsCloseSteps_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<bool>("reopened");
+        QTest::addColumn<int>("hopLimit");
+        QTest::newRow("nothing changed") << "29179"
+                                         << "224.0.0.0" << 2 << 1 << false << 32;
+        QTest::newRow("interval") << "29179"
+                                  << "224.0.0.0" << 2 << 10 << false << 32;
+        QTest::newRow("port") << "30123"
+                              << "224.0.0.0" << 2 << 1 << true << 32;
+        QTest::newRow("group") << "29179"
+                               << "239.001.2.3" << 2 << 1 << true << 32;
+        QTest::newRow("hop limit") << "29179"
+                                   << "224.0.0.0" << 0 << 1 << true << 0;
+    }
+    void settingsCloseSteps()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, group);
+        QFETCH(int, hops);
+        QFETCH(int, minutes);
+        QFETCH(bool, reopened);
+        QFETCH(int, hopLimit);
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(true, false, 3)));
+        App &a = startApp();
+        a.Event_Open();
+        QPointer<SocketKlasse> before = a.UDPCommSocket.get();
+        QVERIFY(before && before->IsConnected());
+        QCOMPARE(int(before->Port()), 29179);
+        const double sentBefore = before->TXPackets;
+        QCOMPARE(a.GlobalTimer->period(), qint64(3 * 60000));
+        MessageBox::clearShown();
+
+        a._AppleEinstellungen_Action();
+        FensterEinstellung *settings = FensterEinstellung::ifOpen();
+        QVERIFY(settings);
+        SettingsConnectionPage *c = settings->PageConnection;
+        c->EditFieldUDP->setText(port);
+        c->EditFieldMCGroup->setText(group);
+        c->PopupMenuRouterHops->setCurrentIndex(hops);
+        c->Slider1->setValue(minutes);
+        QVERIFY(settings->close());
+
+        QVERIFY(MessageBox::shown().isEmpty());
+        SocketKlasse *after = a.UDPCommSocket.get();
+        QVERIFY(after && after->IsConnected());
+        QCOMPARE(before.isNull(), reopened);
+        QCOMPARE(int(after->Port()), port.toInt());
+        QCOMPARE(after->appliedHopLimit(), hopLimit);
+        QCOMPARE(Eigenschaften.PrefUDPGroupString,
+                 group == QLatin1String("239.001.2.3") ? QStringLiteral("239.1.2.3") : group);
+        // One datagram: "UpdateAllClients", on the new socket when there is one.
+        QCOMPARE(after->TXPackets, (reopened ? 0 : sentBefore) + 1);
+        QCOMPARE(a.GlobalTimer->mode(), 2);
+        QCOMPARE(a.GlobalTimer->period(), qint64(minutes) * 60000);
+        QVERIFY(a.GlobalTimer->remainingTime() > minutes * 60000 - 5000);
+        QCOMPARE(Eigenschaften.PrefSendDataTimer, minutes);
     }
 
     // A stop before the open sequence ran must not replace the user's files with start values.

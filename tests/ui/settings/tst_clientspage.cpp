@@ -163,6 +163,9 @@ private Q_SLOTS:
     void init()
     {
         resetEigenschaften();
+        // A valid port and group, so that closing the window is not refused for them.
+        Eigenschaften.PrefUDPPortString = QStringLiteral("29179");
+        Eigenschaften.PrefUDPGroupString = QStringLiteral("224.0.0.0");
         MessageBox::clearShown();
         FolderDialog::setTestMode(true);
         Volumes::setTestVolumes({});
