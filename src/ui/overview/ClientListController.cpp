@@ -2,7 +2,6 @@
 
 #include "app/App.h"
 #include "app/Eigenschaften.h"
-#include "net/SocketKlasse.h"
 #include "platform/Clock.h"
 #include "ui/overview/ClientListDelegate.h"
 #include "ui/overview/ClientListModel.h"
@@ -109,8 +108,6 @@ BuildContext ClientListController::makeContext()
     c.now = Clock::nowTotalSeconds();
     c.checkpointOn = checkpointOn();
     c.checkpointSetDate = Eigenschaften.CheckpointSetDate;
-    const SocketKlasse *socket = app().UDPCommSocket.get();
-    c.layout10 = socket && socket->MessageProtocolVersion == QLatin1String("1.0");
     c.startTimeFormat = Eigenschaften.PrefStartTimeFormat;
     c.dueTimeFormat = Eigenschaften.PrefDueTimeFormat;
     c.updateTimeFormat = Eigenschaften.PrefUpdateTimeFormat;
