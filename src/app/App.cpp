@@ -45,6 +45,8 @@ App::App()
 {
     if (!g_app)
         g_app = this;
+    if (g_app == this)
+        wireDetailWindows();
     if (haveWidgets())
         installDesktop();
 }
@@ -55,8 +57,10 @@ App::~App()
         Menueleiste1::instance().clearApplicationHandlers();
     delete m_tray;
     delete m_trayMenu;
-    if (g_app == this)
+    if (g_app == this) {
+        unwireDetailWindows();
         g_app = nullptr;
+    }
 }
 
 QString App::LongVersion()

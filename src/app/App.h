@@ -117,6 +117,13 @@ public:
     // Rebuilds the open main list and refreshes the open information sheet.
     void CheckpointRefreshViews();
 
+    // Wiring of the information sheet (AppActions.cpp): every sheet made reports into
+    // FensterInfoSheetVisible and has its update requests sent; every socket's read pass
+    // refreshes an open sheet.
+    void wireDetailWindows();
+    void unwireDetailWindows();
+    void wireSocketToWindows(SocketKlasse &socket);
+
     // The tray icon, when the desktop has a tray.
 
     // Test hooks (command line options of the program, used by the integration tests):

@@ -124,3 +124,38 @@ void App::CheckpointRefreshViews()
             sheet->Update_InfoFields();
     }
 }
+
+// ---- Wiring of the information sheet ------------------------------------------------
+// The one place where the information sheet meets the application (the sheet itself
+// knows neither the application nor the socket):
+//  - every sheet, when it is made, sets FensterInfoSheetVisible while it is open;
+//  - its update request ("Aktualisieren", "Übersicht aktualisieren" while it is in front)
+//    asks every instance for fresh status through the socket;
+//  - every socket's read pass refreshes an open sheet (StartUDPComm wires each new socket).
+
+void App::wireDetailWindows()
+{
+    FensterInfoSheet::setWiring([this](FensterInfoSheet *sheet) {
+        connect(sheet, &FensterInfoSheet::openChanged, this, [this](bool open) { FensterInfoSheetVisible = open; });
+        connect(sheet, &FensterInfoSheet::updateRequested, this, [this] {
+            // The exchange knows one request, to every instance for all its clients.
+            if (UDPCommSocket)
+                UDPCommSocket->UpdateAll();
+        });
+    });
+}
+
+void App::unwireDetailWindows()
+{
+    FensterInfoSheet::setWiring({});
+}
+
+void App::wireSocketToWindows(SocketKlasse &socket)
+{
+    connect(&socket, &SocketKlasse::readPassFinished, this, [this] {
+        if (FensterInfoSheetVisible) {
+            if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
+                sheet->Update_InfoFields();
+        }
+    });
+}

@@ -35,6 +35,7 @@ void App::StartUDPComm()
         UDPCommSocket->Close();
     UDPCommSocket = std::make_unique<SocketKlasse>();
     SocketKlasse &socket = *UDPCommSocket;
+    wireSocketToWindows(socket);
 
     socket.setRouterHops(hopLimit(Eigenschaften.PrefRouterHops));
 
