@@ -242,6 +242,8 @@ void FensterAnsicht::closeEvent(QCloseEvent *event)
 {
     // Not QDialog's: that one closes through reject(), which closes the sheet here.
     event->accept();
+    if (g_instance == this)
+        g_instance = nullptr;
 }
 
 void FensterAnsicht::reject()

@@ -167,16 +167,16 @@ void FensterMainShell::openDisplayOptions()
 {
     // The widths the user dragged are kept first, so the rebuild after "Übernehmen" keeps them.
     w->UpdateColumnWidthsArray();
+    const bool wasOpen = FensterAnsicht::ifOpen() != nullptr;
     FensterAnsicht *sheet = FensterAnsicht::openFor(w);
+    if (wasOpen)
+        return;
     FensterMain *window = w;
-    connect(
-        sheet, &FensterAnsicht::applied, window,
-        [window] {
-            window->Update_ListBoxHeader();
-            window->Update_ListBox();
-            window->ListBox1->viewport()->update();
-        },
-        Qt::UniqueConnection);
+    connect(sheet, &FensterAnsicht::applied, window, [window] {
+        window->Update_ListBoxHeader();
+        window->Update_ListBox();
+        window->ListBox1->viewport()->update();
+    });
 }
 
 void FensterMainShell::Event_EnableMenuItems()
