@@ -131,6 +131,7 @@ void App::CheckpointRefreshViews()
 //  - every sheet, when it is made, sets FensterInfoSheetVisible while it is open;
 //  - its update request ("Aktualisieren", "Übersicht aktualisieren" while it is in front)
 //    asks every instance for fresh status through the socket;
+//  - clearing the all-clients table refreshes it;
 //  - every socket's read pass refreshes an open sheet (StartUDPComm wires each new socket).
 
 void App::wireDetailWindows()
@@ -142,6 +143,8 @@ void App::wireDetailWindows()
             if (UDPCommSocket)
                 UDPCommSocket->UpdateAll();
         });
+        // A cleared table: the sheet lets go of the row at once.
+        connect(this, &App::foldingClientArrayCleared, sheet, &FensterInfoSheet::Update_InfoFields);
     });
 }
 

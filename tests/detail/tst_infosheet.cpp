@@ -495,8 +495,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->StaticTextComputer->text(), QString("Labor\n(10.0.0.1)"));
         sheet->PushButton2_Action();
 
-        m_app->ClearFoldingClientArray();
-        sheet->Update_InfoFields();
+        m_app->ClearFoldingClientArray(); // the sheet lets go of the row at once
         QCOMPARE(sheet->ArrayLine, -1);
         QCOMPARE(sheet->StaticTextComputer->text(), QString("-"));
         QCOMPARE(sheet->StaticTextStatus->text(), QString("-"));
