@@ -10,6 +10,7 @@
 #include "ui/settings/SettingsClientsPage.h"
 #include "ui/settings/SettingsConnectionPage.h"
 #include "ui/settings/SettingsGeneralPage.h"
+#include "ui/settings/PlacedControls.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -75,25 +76,8 @@ QIcon networkIcon()
     return QIcon(picture);
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(geometry);
-    return l;
-}
-
-// A push button at its layout place; a style that needs more height keeps the button's
-// vertical centre.
-QPushButton *button(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromUtf8(name));
-    const int h = std::max(geometry.height(), b->sizeHint().height());
-    b->setGeometry(geometry.x(), geometry.y() - (h - geometry.height()) / 2, geometry.width(), h);
-    return b;
-}
+using PlacedControls::button;
+using PlacedControls::label;
 
 QWidget *newPage(const char *name)
 {
@@ -101,14 +85,6 @@ QWidget *newPage(const char *name)
     p->setObjectName(QString::fromUtf8(name));
     p->resize(FensterEinstellung::ContentWidth, PagePanelHeight);
     return p;
-}
-
-QGroupBox *groupBox(QWidget *parent, const char *name, const QString &title, const QRect &geometry)
-{
-    auto *g = new QGroupBox(title, parent);
-    g->setObjectName(QString::fromUtf8(name));
-    g->setGeometry(geometry);
-    return g;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "ui/settings/CatSearchKlasse.h"
 #include "ui/settings/LocalClientRules.h"
+#include "ui/settings/PlacedControls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,16 +28,7 @@ constexpr int PageWidth = 470;
 constexpr int PageHeight = 400;
 constexpr int PathRole = Qt::UserRole;
 
-// A push button at its layout place; a style that needs more height keeps the button's
-// vertical centre.
-QPushButton *button(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromUtf8(name));
-    const int h = std::max(geometry.height(), b->sizeHint().height());
-    b->setGeometry(geometry.x(), geometry.y() - (h - geometry.height()) / 2, geometry.width(), h);
-    return b;
-}
+using PlacedControls::button;
 
 QFrame *separator(QWidget *parent, const char *name, const QRect &geometry)
 {

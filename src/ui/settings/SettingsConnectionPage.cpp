@@ -3,6 +3,7 @@
 #include "state/Eigenschaften.h"
 #include "platform/ToolTipText.h"
 #include "ui/settings/ConnectionRules.h"
+#include "ui/settings/PlacedControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,16 +22,7 @@ constexpr int ButtonWidth = 90;
 constexpr int FieldLeft = 215; // the port and group fields
 constexpr int FieldWidth = 120;
 
-QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry,
-              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(alignment);
-    l->setGeometry(geometry);
-    return l;
-}
+using PlacedControls::label;
 
 // A control at its row: vertically centred on the row's middle, at least its own height.
 template <typename Control> Control *place(Control *c, const char *name, int left, int rowTop, int width)

@@ -3,6 +3,7 @@
 #include "state/Eigenschaften.h"
 #include "ui/common/Pictures.h"
 #include "platform/ToolTipText.h"
+#include "ui/settings/PlacedControls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,14 +22,7 @@ constexpr int Left = 15;       // left edge of the section headings inside the g
 constexpr int Indent = 30;     // left edge of the controls under a heading
 constexpr int RightEdge = 435; // right edge of the controls inside the group box
 
-QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(geometry);
-    return l;
-}
+using PlacedControls::label;
 
 // A section heading with a separator line from its end to the group box's right edge.
 QLabel *heading(QWidget *parent, const char *name, const char *separatorName, QFrame **separator, const QString &text,

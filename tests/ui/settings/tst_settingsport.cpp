@@ -1,9 +1,9 @@
 #include "net/NetnsGuard.h"
+#include "support/NetNamespaces.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,35 +30,11 @@ class TestSettingsPort : public QObject
         QString portAnswer; // the last "port" line
     };
 
-    const QString m_prefix = QStringLiteral("psst%1").arg(getpid());
-    QStringList m_namespaces;
+    TestSupport::NetNamespaces m_namespaces{QStringLiteral("psst")};
     QList<Node> m_nodes;
     QTemporaryDir m_dir;
 
-    static bool run(const QStringList &args, QString *error = nullptr)
-    {
-        QProcess p;
-        p.start(QStringLiteral("ip"), args);
-        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            if (error)
-                *error =
-                    QStringLiteral("ip %1: %2").arg(args.join(' '), QString::fromLocal8Bit(p.readAllStandardError()));
-            return false;
-        }
-        return true;
-    }
 
-    void removeStaleNamespaces()
-    {
-        const QStringList entries = QDir(QStringLiteral("/run/netns")).entryList(QDir::Files | QDir::System);
-        for (const QString &ns : entries) {
-            if (!ns.startsWith(QLatin1String("psst")))
-                continue;
-            const QString pid = ns.mid(4).section(QRegularExpression(QStringLiteral("[^0-9]")), 0, 0);
-            if (!pid.isEmpty() && !QFileInfo::exists(QStringLiteral("/proc/") + pid))
-                run({"netns", "del", ns});
-        }
-    }
 
     static void writeFile(const QString &path, const QByteArray &content)
     {
@@ -139,32 +115,30 @@ private Q_SLOTS:
         if (geteuid() != 0)
             QFAIL("this test makes network namespaces and needs root (run it as root, as CI does)");
         QVERIFY(m_dir.isValid());
-        removeStaleNamespaces();
+        m_namespaces.removeStale();
 
         QString error;
         const QStringList names{"A", "B"};
         for (int i = 0; i < names.size(); ++i) {
             Node n;
             n.name = names[i];
-            n.ns = m_prefix + n.name;
+            n.ns = m_namespaces.name(n.name);
             n.id = "IDport" + n.name;
-            QVERIFY2(run({"netns", "add", n.ns}, &error), qPrintable(error));
-            m_namespaces << n.ns;
-            QVERIFY2(run({"-n", n.ns, "link", "set", "lo", "up"}, &error), qPrintable(error));
+            QVERIFY2(m_namespaces.make(n.ns, &error), qPrintable(error));
             m_nodes << n;
         }
         // One cable between the two, each end with an address and the multicast route.
-        QVERIFY2(run({"link", "add", "psv0", "netns", m_nodes[0].ns, "type", "veth", "peer", "name", "psv1", "netns",
+        QVERIFY2(TestSupport::ip({"link", "add", "psv0", "netns", m_nodes[0].ns, "type", "veth", "peer", "name", "psv1", "netns",
                       m_nodes[1].ns},
                      &error),
                  qPrintable(error));
         for (int i = 0; i < 2; ++i) {
             const QString dev = QStringLiteral("psv%1").arg(i);
             const QString ns = m_nodes[i].ns;
-            QVERIFY2(run({"-n", ns, "addr", "add", QStringLiteral("10.78.0.%1/24").arg(i + 1), "dev", dev}, &error),
+            QVERIFY2(TestSupport::ip({"-n", ns, "addr", "add", QStringLiteral("10.78.0.%1/24").arg(i + 1), "dev", dev}, &error),
                      qPrintable(error));
-            QVERIFY2(run({"-n", ns, "link", "set", dev, "up"}, &error), qPrintable(error));
-            QVERIFY2(run({"-n", ns, "route", "add", "224.0.0.0/4", "dev", dev}, &error), qPrintable(error));
+            QVERIFY2(TestSupport::ip({"-n", ns, "link", "set", dev, "up"}, &error), qPrintable(error));
+            QVERIFY2(TestSupport::ip({"-n", ns, "route", "add", "224.0.0.0/4", "dev", dev}, &error), qPrintable(error));
         }
     }
 
@@ -176,8 +150,7 @@ private Q_SLOTS:
                 n.process->waitForFinished(5000);
             }
         }
-        for (const QString &ns : std::as_const(m_namespaces))
-            run({"netns", "del", ns});
+        m_namespaces.removeAll();
     }
 
     void portChangedOnThePageOfBoth()
