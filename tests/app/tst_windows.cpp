@@ -11,6 +11,7 @@
 #include "ui/settings/WindowUeber.h"
 
 #include "support/TestSupport.h"
+#include "support/WindowTestApp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,10 +59,7 @@ class TestWindows : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        MessageBox::setTestMode(true);
-        Browser::setTestMode(true);
-        resetEigenschaften();
-        m_app = std::make_unique<App>();
+        m_app = TestSupport::makeWindowTestApp();
     }
 
     void init()

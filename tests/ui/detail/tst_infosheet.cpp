@@ -15,6 +15,7 @@
 #include "ui/overview/FensterMain.h"
 
 #include "support/TestSupport.h"
+#include "support/WindowTestApp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -149,10 +150,7 @@ class TestInfoSheet : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        MessageBox::setTestMode(true);
-        Browser::setTestMode(true);
-        resetEigenschaften();
-        m_app = std::make_unique<App>();
+        m_app = TestSupport::makeWindowTestApp();
     }
 
     void init()

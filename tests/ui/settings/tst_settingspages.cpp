@@ -14,6 +14,7 @@
 #include "ui/settings/SettingsConnectionPage.h"
 #include "ui/settings/SettingsGeneralPage.h"
 #include "ui/settings/WindowUeber.h"
+#include "support/WindowTestApp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,10 +85,7 @@ class TestSettingsPages : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        MessageBox::setTestMode(true);
-        Browser::setTestMode(true);
-        resetEigenschaften();
-        m_app = std::make_unique<App>();
+        m_app = TestSupport::makeWindowTestApp();
     }
 
     void init()
