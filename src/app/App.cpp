@@ -14,6 +14,7 @@
 #include "platform/DockTile.h"
 #include "platform/Paths.h"
 #include "platform/TextIO.h"
+#include "platform/TrayAvailability.h"
 #include "ui/common/WindowLink.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterCPUHistory.h"
@@ -111,7 +112,8 @@ void App::installDesktop()
             Event_Deactivate();
     });
 
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    TrayAvailability::setProbe([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+    if (!TrayAvailability::isAvailable())
         return;
     m_trayMenu = new QMenu;
     for (const char *name : {"AblageUbersichtoffnen", "FensterStatistikanzeigen", "AppleEinstellungen", "",
@@ -122,22 +124,52 @@ void App::installDesktop()
             m_trayMenu->addAction(item);
     }
     connect(m_trayMenu, &QMenu::aboutToShow, this, [] { Menueleiste1::instance().updateEnabling(); });
-    m_tray = new QSystemTrayIcon;
-    m_tray->setToolTip(QStringLiteral("ProteinSentinel"));
+    m_tray = new QSystemTrayIcon(this);
+    m_tray->setObjectName(QStringLiteral("TrayIcon"));
     m_tray->setContextMenu(m_trayMenu);
-    const QIcon icon = DockTile::instance().currentIcon();
-    if (!icon.isNull())
-        m_tray->setIcon(icon);
-    connect(&DockTile::instance(), &DockTile::changed, m_tray, [this](const QIcon &changed) {
-        if (!changed.isNull())
-            m_tray->setIcon(changed);
-    });
+    updateTray();
+    // A click opens and raises the main window; the context menu comes by itself.
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason != QSystemTrayIcon::Context)
-            Event_Activate();
+            ShowMainWindow();
     });
-    if (!icon.isNull())
-        m_tray->show();
+    m_tray->show();
+}
+
+void App::setTrayBadge(const TrayIconRenderer::Badge &badge)
+{
+    if (badge == m_trayBadge)
+        return;
+    m_trayBadge = badge;
+    updateTray();
+}
+
+// The tray draws its icon at the size the tray asks for, from the plain program icon.
+void App::updateTray()
+{
+    if (!m_tray)
+        return;
+    m_tray->setIcon(TrayIconRenderer::icon(DockTile::instance().plainImage(), m_trayBadge.percent));
+    m_tray->setToolTip(TrayIconRenderer::toolTip(m_trayBadge.lines));
+}
+
+bool App::ShowMainWindow()
+{
+    if (m_closing || !haveWidgets())
+        return false;
+    if (!m_opened) {
+        m_showMainAfterOpen = true;
+        return true;
+    }
+    MainHiddenOnDeactivate = false;
+    FensterMain *main = FensterMain::instance();
+    if (main->isMinimized())
+        main->showNormal();
+    else
+        main->show();
+    main->raise();
+    main->activateWindow();
+    return true;
 }
 
 // The application's ten bindings, in the order of the menu tables.
@@ -376,6 +408,12 @@ void App::Event_Open()
         UDPCommSocket->ReadData();
     }
 
+    // A later start asked for the main window while this one was starting.
+    if (m_showMainAfterOpen) {
+        m_showMainAfterOpen = false;
+        ShowMainWindow();
+    }
+
     if (!readyFilePath.isEmpty())
         TextIO::writeFileAtomically(readyFilePath, QByteArray());
 }
@@ -388,6 +426,7 @@ void App::Event_Close()
 
     step("DockTileRestore");
     DockTile::instance().restore();
+    setTrayBadge({});
 
     step("TimersOff");
     GlobalTimer->setMode(0);
@@ -423,6 +462,9 @@ void App::Event_Activate()
 void App::Event_Deactivate()
 {
     if (!m_opened || m_closing)
+        return;
+    // Without a tray icon the main window would be hidden with no way back to it.
+    if (!m_tray || !TrayAvailability::isAvailable())
         return;
     const WindowLink &windows = WindowLink::instance();
     if (windows.FensterMainVisible && Eigenschaften.PrefHideMainOnDeactivate && !windows.FensterInfoSheetVisible) {

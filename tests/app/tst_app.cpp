@@ -8,6 +8,7 @@
 #include "platform/Browser.h"
 #include "platform/MessageBox.h"
 #include "platform/TextIO.h"
+#include "platform/TrayAvailability.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <limits>
 #include <memory>
@@ -103,6 +105,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        TrayAvailability::setForTest(std::nullopt);
         closeAll();
         m_app.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -235,26 +238,32 @@ private Q_SLOTS:
         QCOMPARE(a.GlobalTimer->period(), milliseconds);
     }
 
-    // The deactivation rule and the activation that undoes it.
+    // The deactivation rule and the activation that undoes it. Without a tray it hides
+    // nothing: there would be no icon to bring the window back.
     void deactivateAndActivate_data()
     {
         QTest::addColumn<bool>("mainOpen");
         QTest::addColumn<bool>("hidePref");
         QTest::addColumn<bool>("sheetOpen");
+        QTest::addColumn<bool>("tray");
         QTest::addColumn<bool>("hidden");
-        QTest::newRow("hides the main window") << true << true << false << true;
-        QTest::newRow("information sheet open: stays") << true << true << true << false;
-        QTest::newRow("not asked for: stays") << true << false << false << false;
-        QTest::newRow("main window closed: nothing") << false << true << false << false;
+        QTest::newRow("hides the main window") << true << true << false << true << true;
+        QTest::newRow("information sheet open: stays") << true << true << true << true << false;
+        QTest::newRow("not asked for: stays") << true << false << false << true << false;
+        QTest::newRow("main window closed: nothing") << false << true << false << true << false;
+        QTest::newRow("no tray: stays") << true << true << false << false << false;
+        QTest::newRow("no tray, sheet open: stays") << true << true << true << false << false;
     }
     void deactivateAndActivate()
     {
         QFETCH(bool, mainOpen);
         QFETCH(bool, hidePref);
         QFETCH(bool, sheetOpen);
+        QFETCH(bool, tray);
         QFETCH(bool, hidden);
         QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
                                             prefsFile(!mainOpen, hidePref)));
+        TrayAvailability::setForTest(tray);
         App &a = startApp();
         a.Event_Open();
         QCOMPARE(WindowLink::instance().FensterMainVisible, mainOpen);
@@ -278,6 +287,78 @@ private Q_SLOTS:
         QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen);
         if (mainOpen)
             QCOMPARE(FensterMain::ifOpen()->geometry(), frame);
+    }
+
+    // The tray disappears while the program runs (the panel was closed): from then on the
+    // rule hides nothing.
+    void trayGoneWhileRunning()
+    {
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(false, true)));
+        TrayAvailability::setForTest(true);
+        App &a = startApp();
+        a.Event_Open();
+        TrayAvailability::setForTest(false);
+        a.Event_Deactivate();
+        QVERIFY(!a.MainHiddenOnDeactivate);
+        QVERIFY(FensterMain::ifOpen());
+    }
+
+    // Showing the main window: what a later start of the program and a click on the tray
+    // icon ask for. It comes whether it was closed by the user, hidden by the deactivation
+    // rule or never opened (hidden at start), also when asked while the program is starting.
+    void showMainWindow_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("closed by the user") << "closed";
+        QTest::newRow("hidden on deactivation") << "deactivated";
+        QTest::newRow("hidden at start") << "hiddenAtStart";
+        QTest::newRow("asked while starting") << "starting";
+        QTest::newRow("open behind other windows") << "open";
+        QTest::newRow("tray icon clicked") << "trayClick";
+    }
+    void showMainWindow()
+    {
+        QFETCH(QString, before);
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(before == QLatin1String("hiddenAtStart"), true)));
+        TrayAvailability::setForTest(true);
+        App &a = startApp();
+        if (before == QLatin1String("starting"))
+            QVERIFY(a.ShowMainWindow());
+        a.Event_Open();
+        if (before == QLatin1String("closed") || before == QLatin1String("trayClick"))
+            FensterMain::ifOpen()->close();
+        if (before == QLatin1String("deactivated")) {
+            a.Event_Deactivate();
+            QVERIFY(a.MainHiddenOnDeactivate);
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(FensterMain::ifOpen() != nullptr,
+                 before == QLatin1String("starting") || before == QLatin1String("open"));
+
+        if (before == QLatin1String("trayClick")) {
+            auto *tray = a.findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon"));
+            QVERIFY(tray);
+            Q_EMIT tray->activated(QSystemTrayIcon::Context); // the menu, not the window
+            QVERIFY(!FensterMain::ifOpen());
+            Q_EMIT tray->activated(QSystemTrayIcon::Trigger);
+        } else if (before != QLatin1String("starting")) {
+            QVERIFY(a.ShowMainWindow());
+        }
+        FensterMain *main = FensterMain::ifOpen();
+        QVERIFY(main);
+        QVERIFY(main->isVisible());
+        QVERIFY(WindowLink::instance().FensterMainVisible);
+        QVERIFY(!a.MainHiddenOnDeactivate);
+        // Nothing is left to reopen at the next activation.
+        a.Event_Activate();
+        QCOMPARE(FensterMain::ifOpen(), main);
+
+        // While quitting it is refused: the later start waits for this one to end.
+        QVERIFY(a.quit(0, App::QuitKind::Stop));
+        QVERIFY(!a.ShowMainWindow());
+        QVERIFY(!FensterMain::ifOpen());
     }
 
     // Quit: windows store their values, then the close sequence, then the two files.

@@ -1,5 +1,6 @@
 #include "ui/overview/FensterMain.h"
 #include "ui/overview/ClientListController.h"
+#include "ui/overview/ClientListView.h"
 
 #include "ui/common/WindowLink.h"
 #include "state/Eigenschaften.h"
@@ -17,6 +18,7 @@
 #include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTreeView>
 
 namespace {
@@ -254,12 +256,20 @@ FensterMain::FensterMain(QWidget *parent) : QMainWindow(parent)
 
     const int barHeight = menuBar() ? menuBar()->sizeHint().height() : 0;
     resize(LayoutWidth, LayoutHeight + barHeight);
-    setMinimumSize(200, 80);
     setMaximumSize(32000, 32000);
 
     // The list, its status line and the drawer's triangle fill the content area; the
     // list's open step sets its columns, headings and widths from the preferences.
     setupClientList();
+
+    // 200 x 80 at the least. The menu bar is part of the window here, so the smallest
+    // window also leaves room for the list's heading and one row below it (and for the
+    // horizontal scroll bar that narrow windows get), besides the status line.
+    if (auto *view = qobject_cast<ClientListView *>(ListBox1)) {
+        view->setMinimumHeight(view->header()->sizeHint().height() + view->rowHeight() + 2 * view->frameWidth() +
+                               view->horizontalScrollBar()->sizeHint().height());
+    }
+    setMinimumSize(200, std::max(80, minimumSizeHint().height()));
 
     auto *shell = new FensterMainShell(this, content);
     content->installEventFilter(shell);
