@@ -7,8 +7,14 @@
 #   scripts/demo.sh --first-run  a first run: no preference file, the welcome page opens
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$root/build"
+"$root/scripts/setup.sh" --demo
+# Only the program: the tests and benchmarks are built by scripts/test.sh.
+if [ -x "$root/build/proteinsentinel" ]; then
+  echo "Bringing the program in $root/build up to date..."
+else
+  echo "Building the program into $root/build (the first build takes a minute or two)..."
+fi
+PS_BUILD_TARGET=proteinsentinel "$root/scripts/build.sh" "$root/build"
 
 demo="$(mktemp -d /tmp/proteinsentinel-demo.XXXXXX)"
 mkdir -p "$demo/config" "$demo/runtime" "$demo/clients/fah1"
@@ -54,20 +60,36 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   echo "No display: running under Xvfb on $DISPLAY (screenshot: import -display $DISPLAY -window root shot.png)"
 fi
+watcher=""
 cleanup() {
   kill "$core" 2>/dev/null || true
+  [ -n "$watcher" ] && kill "$watcher" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   echo "Demo files kept in $demo/config"
 }
 trap cleanup EXIT
 
-echo "ProteinSentinel demo: preferences in $demo/config, sample client in $client. Ctrl+C quits."
+echo "Starting the ProteinSentinel demo: preferences in $demo/config, sample client in $client..."
 export XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/runtime"
 # Dates follow the user's locale; a machine without one (C/POSIX) shows them in German,
-# like the rest of the program.
-case "${LC_ALL:-${LC_TIME:-${LANG:-C}}}" in C|C.*|POSIX) export LC_TIME=de_DE.UTF-8 ;; esac
+# like the rest of the program. Set for the program alone: a shell would warn that the
+# machine has no such locale (the program does not need it installed).
+locale=()
+case "${LC_ALL:-${LC_TIME:-${LANG:-C}}}" in C|C.*|POSIX) locale=(LC_TIME=de_DE.UTF-8) ;; esac
+# One line once the program's windows are shown (it writes the ready file then).
+ready="$demo/ready"
+(
+  for _ in $(seq 600); do
+    if [ -e "$ready" ]; then
+      echo "ProteinSentinel is up: its window \"Übersicht\" is shown. Ctrl+C quits in order."
+      exit 0
+    fi
+    sleep 0.1
+  done
+) &
+watcher=$!
 set +e
-"$root/scripts/netns.sh" "$root/build/proteinsentinel"
+"$root/scripts/netns.sh" env "${locale[@]}" "$root/build/proteinsentinel" --ready-file "$ready"
 status=$?
 set -e
 echo "ProteinSentinel exited with status $status."

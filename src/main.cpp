@@ -2,10 +2,15 @@
 #include "state/Eigenschaften.h"
 #include "ui/common/Pictures.h"
 #include "ui/common/MessageBoxWidgets.h"
+#include "platform/GraphicalSessionGuard.h"
+#include "platform/Paths.h"
 #include "platform/QuitSignals.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QTextStream>
 #include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -16,13 +21,44 @@ QString optionValue(const QStringList &args, const QString &option)
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
 }
 
+// Exit code of a start that found the program running with its configuration folder but
+// got no answer from it.
+constexpr int NoAnswerExitCode = 2;
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Without a display Qt would abort; the guard ends the start with one line instead.
+    std::unique_ptr<GraphicalSessionGuard> guard = std::make_unique<GraphicalSessionGuard>();
     QApplication application(argc, argv);
+    guard.reset();
     QApplication::setApplicationName(QStringLiteral("ProteinSentinel"));
     QApplication::setApplicationVersion(App::LongVersion());
+
+    // One program per configuration folder: a second start brings the running one to the
+    // front and ends (two would send the same clients under one ID and overwrite each
+    // other's settings).
+    SingleInstance instance(Paths::preferencesFolder(), Paths::runtimeFolder());
+    switch (instance.claim()) {
+    case SingleInstance::Claim::Primary:
+        if (!instance.isListening())
+            QTextStream(stderr) << "ProteinSentinel: a second start cannot reach this one: " << instance.errorString()
+                                << Qt::endl;
+        break;
+    case SingleInstance::Claim::HandedOver:
+        return 0;
+    case SingleInstance::Claim::NoAnswer:
+        QTextStream(stderr) << "ProteinSentinel is already running with the configuration folder "
+                            << Paths::preferencesFolder() << " but does not answer: " << instance.errorString()
+                            << Qt::endl;
+        return NoAnswerExitCode;
+    case SingleInstance::Claim::Unguarded:
+        QTextStream(stderr) << "ProteinSentinel: running without the one-instance guard: " << instance.errorString()
+                            << Qt::endl;
+        break;
+    }
+
     // Closing the last window does not quit: the program keeps watching the clients.
     QApplication::setQuitOnLastWindowClosed(false);
     installWidgetMessageBoxBackend();
@@ -31,6 +67,8 @@ int main(int argc, char *argv[])
     resetEigenschaften();
     // The application object with its menu bar, bindings, icon and tray icon.
     App theApp;
+    // A later start with the same configuration folder asks for the main window.
+    instance.setActivationHandler([&theApp] { return theApp.ShowMainWindow(); });
 
     // Test hooks of the integration tests (see App::tableDumpPath, App::readyFilePath).
     const QStringList args = QCoreApplication::arguments();

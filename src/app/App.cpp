@@ -15,11 +15,13 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/TextIO.h"
+#include "platform/TrayAvailability.h"
 #include "ui/common/WindowLink.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterCPUHistory.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
+#include "ui/settings/SettingsClientsPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,6 +60,8 @@ App::App()
     connect(GlobalTimer.get(), &GlobalTimerKlasse::progressRead, this, &App::DrawDockIcon);
     connect(GlobalTimer.get(), &GlobalTimerKlasse::logMessage, this, &App::AddToLog);
 
+    // Every new settings window is connected before it opens.
+    FensterEinstellung::setCreatedHook([this](FensterEinstellung *window) { wireSettingsWindow(window); });
     if (haveWidgets())
         installDesktop();
 }
@@ -65,6 +69,7 @@ App::App()
 App::~App()
 {
     MessageBox::setAnswerAllWithDefault(false);
+    FensterEinstellung::setCreatedHook(nullptr);
     // Workers go before the rest of the application object, the socket last (the timers and
     // the notifier use it through the exchange link).
     WakeNotifier.reset();
@@ -109,7 +114,8 @@ void App::installDesktop()
             Event_Deactivate();
     });
 
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    TrayAvailability::setProbe([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+    if (!TrayAvailability::isAvailable())
         return;
     m_trayMenu = new QMenu;
     for (const char *name : {"AblageUbersichtoffnen", "FensterStatistikanzeigen", "AppleEinstellungen", "",
@@ -120,22 +126,52 @@ void App::installDesktop()
             m_trayMenu->addAction(item);
     }
     connect(m_trayMenu, &QMenu::aboutToShow, this, [] { Menueleiste1::instance().updateEnabling(); });
-    m_tray = new QSystemTrayIcon;
-    m_tray->setToolTip(QStringLiteral("ProteinSentinel"));
+    m_tray = new QSystemTrayIcon(this);
+    m_tray->setObjectName(QStringLiteral("TrayIcon"));
     m_tray->setContextMenu(m_trayMenu);
-    const QIcon icon = DockTile::instance().currentIcon();
-    if (!icon.isNull())
-        m_tray->setIcon(icon);
-    connect(&DockTile::instance(), &DockTile::changed, m_tray, [this](const QIcon &changed) {
-        if (!changed.isNull())
-            m_tray->setIcon(changed);
-    });
+    updateTray();
+    // A click opens and raises the main window; the context menu comes by itself.
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason != QSystemTrayIcon::Context)
-            Event_Activate();
+            ShowMainWindow();
     });
-    if (!icon.isNull())
-        m_tray->show();
+    m_tray->show();
+}
+
+void App::setTrayBadge(const TrayIconRenderer::Badge &badge)
+{
+    if (badge == m_trayBadge)
+        return;
+    m_trayBadge = badge;
+    updateTray();
+}
+
+// The tray draws its icon at the size the tray asks for, from the plain program icon.
+void App::updateTray()
+{
+    if (!m_tray)
+        return;
+    m_tray->setIcon(TrayIconRenderer::icon(DockTile::instance().plainImage(), m_trayBadge.percent));
+    m_tray->setToolTip(TrayIconRenderer::toolTip(m_trayBadge.lines));
+}
+
+bool App::ShowMainWindow()
+{
+    if (m_closing || !haveWidgets())
+        return false;
+    if (!m_opened) {
+        m_showMainAfterOpen = true;
+        return true;
+    }
+    MainHiddenOnDeactivate = false;
+    FensterMain *main = FensterMain::instance();
+    if (main->isMinimized())
+        main->showNormal();
+    else
+        main->show();
+    main->raise();
+    main->activateWindow();
+    return true;
 }
 
 // The application's ten bindings, in the order of the menu tables.
@@ -384,6 +420,12 @@ void App::Event_Open()
         UDPCommSocket->ReadData();
     }
 
+    // A later start asked for the main window while this one was starting.
+    if (m_showMainAfterOpen) {
+        m_showMainAfterOpen = false;
+        ShowMainWindow();
+    }
+
     if (!readyFilePath.isEmpty())
         TextIO::writeFileAtomically(readyFilePath, QByteArray());
 }
@@ -396,6 +438,7 @@ void App::Event_Close()
 
     step("DockTileRestore");
     DockTile::instance().restore();
+    setTrayBadge({});
 
     step("TimersOff");
     GlobalTimer->setMode(0);
@@ -434,6 +477,9 @@ void App::Event_Deactivate()
 {
     if (!m_opened || m_closing)
         return;
+    // Without a tray icon the main window would be hidden with no way back to it.
+    if (!m_tray || !TrayAvailability::isAvailable())
+        return;
     const WindowLink &windows = WindowLink::instance();
     if (windows.FensterMainVisible && Eigenschaften.PrefHideMainOnDeactivate && !windows.FensterInfoSheetVisible) {
         MainHiddenOnDeactivate = true;
@@ -470,7 +516,11 @@ bool App::closeWindows(bool forced)
     for (const QPointer<QWidget> &w : windows) {
         if (!w)
             continue;
-        if (!w->close() && !forced)
+        // The settings window closes as part of the quit: a running volume search ends
+        // instead of keeping it open; a forced stop does not ask.
+        auto *settings = qobject_cast<FensterEinstellung *>(w.data());
+        const bool closed = settings ? settings->closeForQuit(forced) : w->close();
+        if (!closed && !forced)
             return false;
     }
     return true;
@@ -488,20 +538,17 @@ bool App::quit(int exitCode, QuitKind kind)
         m_closing = true;
         m_forcedQuit = true;
         m_pendingExitCode = exitCode;
-        WindowLink::instance().setQuitState(true, true);
         MessageBox::setAnswerAllWithDefault(true);
         return true;
     }
     m_closing = true;
     m_forcedQuit = kind == QuitKind::Stop;
-    WindowLink::instance().setQuitState(true, m_forcedQuit);
 
     step("CloseWindows");
     if (!closeWindows(m_forcedQuit)) {
         // A window refused (the user can put it right and quit again).
         m_closing = false;
         m_forcedQuit = false;
-        WindowLink::instance().setQuitState(false, false);
         return false;
     }
 

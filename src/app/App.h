@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TrayIconRenderer.h"
 #include "monitor/ExchangeLink.h"
 #include "monitor/UnitinfoCache.h"
 
@@ -15,6 +16,7 @@ class FoldingClientRunningCheckTimerKlasse;
 class WakeNotifierClass;
 class QSystemTrayIcon;
 class QMenu;
+class FensterEinstellung;
 
 // The application object: owns the long-lived workers (the multicast socket, the two
 // timers and the sleep/wake notifier) and is the one place that wires them to each other and
@@ -61,7 +63,8 @@ public:
 
     // Application events. Event_Open runs once when the event loop starts; Event_Close
     // once, from quit(); Event_Activate/Event_Deactivate when the program becomes or stops
-    // being the active application (a click on the tray icon counts as activation).
+    // being the active application. Without a tray Event_Deactivate hides nothing: the main
+    // window would be gone with no icon to bring it back.
     void Event_Open();
     void Event_Close();
     void Event_Activate();
@@ -133,7 +136,16 @@ public:
     // Rebuilds the open main list and refreshes the open information sheet.
     void CheckpointRefreshViews();
 
-    // The tray icon, when the desktop has a tray.
+    // Shows the main window (a new one when it is closed) in front: the activation by a
+    // later start of the program with the same configuration folder, and a click on the
+    // tray icon. Asked before the open sequence has run, it shows the window after it.
+    // False when it cannot: the program is quitting (or runs without widgets).
+    bool ShowMainWindow();
+
+    // The tray icon, when the desktop has a tray: the program icon with the progress the
+    // tile shows, and the tile's lines in its tooltip. DrawDockIcon sets what it shows.
+    void setTrayBadge(const TrayIconRenderer::Badge &badge);
+    const TrayIconRenderer::Badge &trayBadge() const { return m_trayBadge; }
 
     // Test hooks (command line options of the program, used by the integration tests):
     // --dump-table FILE writes the all-clients table to FILE at quit (one row a line,
@@ -164,7 +176,10 @@ private:
 
     void step(const char *name);
     void installDesktop();
+    void updateTray();
     void bindApplicationMenuHandlers();
+    // Connects what a new settings window asks for (AppActions.cpp).
+    void wireSettingsWindow(FensterEinstellung *window);
     bool closeWindows(bool forced);
     void endEventLoop(int exitCode);
 
@@ -178,6 +193,8 @@ private:
     quint64 m_socketGeneration = 0;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
+    TrayIconRenderer::Badge m_trayBadge;
+    bool m_showMainAfterOpen = false;
     // The preference file found at start that was not read (unknown version or
     // unreadable), else empty: WritePrefs keeps it beside the new file once.
     QString m_unreadPrefsFile;

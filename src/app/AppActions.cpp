@@ -1,8 +1,12 @@
 #include "app/App.h"
-#include "state/Eigenschaften.h"
-#include "ui/common/Menueleiste1.h"
-#include "state/WebAddresses.h"
+#include "monitor/GlobalTimerKlasse.h"
 #include "net/RecordMerge.h"
+#include "platform/DockTile.h"
+#include "state/Eigenschaften.h"
+#include "state/MainWindowFrame.h"
+#include "state/WebAddresses.h"
+#include "ui/common/Menueleiste1.h"
+#include "ui/settings/SettingsClientsPage.h"
 #include "net/SocketKlasse.h"
 #include "ui/common/WindowLink.h"
 #include "platform/Browser.h"
@@ -120,4 +124,54 @@ void App::CheckpointRefreshViews()
         if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
             sheet->Update_InfoFields();
     }
+}
+
+// ---- Settings window -> application -------------------------------------------------
+// What the settings window asks for and only the application can do. Connected for every
+// new settings window (FensterEinstellung::setCreatedHook in App::App). Before the open
+// sequence ran and while the program quits there is nothing to restart or ask.
+void App::wireSettingsWindow(FensterEinstellung *window)
+{
+    // The transparency slider: the open main window shows each value at once.
+    connect(window, &FensterEinstellung::transparencyChanged, this, [this](int value) {
+        if (!WindowLink::instance().FensterMainVisible)
+            return;
+        if (FensterMain *main = FensterMain::ifOpen())
+            main->setWindowOpacity(MainWindowFrame::opacity(value));
+    });
+    // The close steps: the send timer restarts with the new period (the next send one full
+    // period from now), the socket is reopened when port, group or hop limit changed, and
+    // every instance is asked for its status.
+    connect(window, &FensterEinstellung::sendTimerRestartRequested, this, [this](int minutes) {
+        if (!m_opened || m_closing || !GlobalTimer)
+            return;
+        GlobalTimer->setMode(0);
+        GlobalTimer->setPeriod(SendDataTimerMilliseconds(minutes));
+        GlobalTimer->setMode(2);
+    });
+    connect(window, &FensterEinstellung::socketReopenRequested, this, [this] {
+        if (!m_opened || m_closing)
+            return;
+        StartUDPComm();
+    });
+    connect(window, &FensterEinstellung::statusOfAllRequested, this, [this] {
+        if (!m_opened || m_closing || !UDPCommSocket)
+            return;
+        UDPCommSocket->UpdateAll();
+    });
+
+    // The local clients page. A client was added, or a volume search ended: every local
+    // client's status goes out now, the next periodic send one full period later.
+    SettingsClientsPage *page = window->LocalClientsPage;
+    connect(page, &SettingsClientsPage::sendNowRequested, GlobalTimer.get(),
+            &GlobalTimerKlasse::sendNowAndRestartPeriod);
+    // A client was removed: it must leave every list, here and at the peers.
+    connect(page, &SettingsClientsPage::localClientRemoved, this, [this] {
+        ClearFoldingClientArray(); // also rebuilds the open main list
+        if (UDPCommSocket)
+            UDPCommSocket->UpdateAll();
+        GlobalTimer->sendNowAndRestartPeriod();
+        if (Eigenschaften.PrefDockMode > 0)
+            DockTile::instance().restore();
+    });
 }

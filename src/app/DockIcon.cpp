@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/DockIconRenderer.h"
+#include "app/TrayIconRenderer.h"
 #include "state/Eigenschaften.h"
 #include "platform/DockTile.h"
 
@@ -29,11 +30,19 @@ void App::DrawDockIcon(const QString &machineID, const QString &progressText)
         break;
     case Action::Restore:
         tile.restore();
+        setTrayBadge({});
         break;
     case Action::Draw:
         // Text needs the GUI; without it (a console-only run) the tile stays as it is.
         if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             tile.setImage(renderTile(tile.plainImage(), decision.overlay));
+        // The tray shows the same progress: the tile's one value in mode 1, the highest in
+        // mode 2; the tooltip names the client or the computers.
+        if (Eigenschaften.PrefDockMode == 1)
+            setTrayBadge({progressValue(progressText), {QStringLiteral("Client %1: %2").arg(machineID, progressText)}});
+        else
+            setTrayBadge({progress.max1,
+                          TrayIconRenderer::allClientsLines(Eigenschaften.FoldingClientArray, decision.overlay.texts)});
         break;
     }
 }

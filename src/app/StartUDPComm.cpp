@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "net/MulticastGroup.h"
 #include "state/Eigenschaften.h"
 #include "net/SocketKlasse.h"
 #include "platform/MessageBox.h"
@@ -48,6 +49,9 @@ void App::StartUDPComm()
 
     if (Eigenschaften.PrefUDPGroupString.isEmpty())
         Eigenschaften.PrefUDPGroupString = QStringLiteral("224.0.0.0");
+    // Joined and written in plain decimal: a field with leading zeros is never read as octal.
+    if (const std::optional<QString> group = MulticastGroup::canonical(Eigenschaften.PrefUDPGroupString))
+        Eigenschaften.PrefUDPGroupString = *group;
     // A port that could not be bound has its error in LastUDPCommError and the send timer
     // reopens the socket; the group message is only for a group that cannot be joined.
     if (bound && !socket.JoinMulticastGroup(Eigenschaften.PrefUDPGroupString))

@@ -4,8 +4,9 @@
 #include <QImage>
 #include <QObject>
 
-// The program's tile: Linux has no dock, so the tile is the application icon shown by
-// the tray icon and the windows. DrawDockIcon paints onto it; restore() gives the plain icon.
+// The program's 128-pixel tile. Linux has no dock: windows keep the plain icon and the tray
+// draws its own form of what the tile shows (app/TrayIconRenderer). DrawDockIcon paints
+// onto the tile; restore() gives the plain icon.
 class DockTile : public QObject
 {
     Q_OBJECT

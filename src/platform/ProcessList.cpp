@@ -133,6 +133,8 @@ QList<ProcessList::Core> ProcessList::runningCores()
     while (const dirent *entry = ::readdir(dir)) {
         if (!isAllDigits(entry->d_name))
             continue;
+        if (m_accept && !m_accept(std::strtoll(entry->d_name, nullptr, 10)))
+            continue;
         const QByteArray processDir = root + '/' + entry->d_name;
         struct stat info;
         if (::stat(processDir.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != m_uid)

@@ -39,6 +39,8 @@ public:
     void setClock(std::function<double()> secondsNow) { m_clock = std::move(secondsNow); }
     // Clock ticks per second of the times in /proc/PID/stat (default: the system's).
     void setTicksPerSecond(double ticks) { m_ticksPerSecond = ticks; }
+    // Only processes this accepts count (default: all); a test counts only what it started.
+    void setProcessFilter(std::function<bool(qint64 pid)> accept) { m_accept = std::move(accept); }
 
     QString procRoot() const { return m_root; }
     static double systemTicksPerSecond();
@@ -60,5 +62,6 @@ private:
     uint m_uid;
     double m_ticksPerSecond;
     std::function<double()> m_clock;
+    std::function<bool(qint64)> m_accept;
     QHash<qint64, Previous> m_previous;
 };

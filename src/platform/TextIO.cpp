@@ -99,22 +99,23 @@ bool readTextFile(const QString &path, QString *text)
     return true;
 }
 
-RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text)
+RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text, LinkPolicy links)
 {
+    const bool follow = links == LinkPolicy::Follow;
     if (text)
         text->clear();
     const QByteArray native = FileNames::encodeName(path);
     struct stat before = {};
     if (native.isEmpty())
         return RegularFileRead::Missing;
-    if (::lstat(native.constData(), &before) != 0)
+    if ((follow ? ::stat(native.constData(), &before) : ::lstat(native.constData(), &before)) != 0)
         return errno == EACCES ? RegularFileRead::Unreadable : RegularFileRead::Missing;
     if (!S_ISREG(before.st_mode))
         return RegularFileRead::NotRegular;
     if (before.st_size > maxBytes)
         return RegularFileRead::TooLarge;
 
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return errno == ELOOP ? RegularFileRead::NotRegular : RegularFileRead::Unreadable;
     // The file may have been replaced between the look and the opening.

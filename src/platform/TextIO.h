@@ -25,12 +25,14 @@ bool readTextFile(const QString &path, QString *text);
 // Reads a whole file as bytes. Returns false (and no bytes) when it cannot be read.
 bool readFile(const QString &path, QByteArray *bytes);
 
-// Reads a small file that must be a regular file: a link (at the last part of the path),
-// a folder, a FIFO or a device is not opened at all, the file is opened without blocking
-// and without following a link, and a file larger than maxBytes is not read. On any
-// outcome but Ok the text is empty.
+// Reads a small file that must be a regular file: a folder, a FIFO or a device is not
+// opened at all, the file is opened without blocking, and a file larger than maxBytes is
+// not read. A link at the last part of the path counts as not regular unless followLink is
+// set (then the file it leads to must be regular). On any outcome but Ok the text is empty.
 enum class RegularFileRead { Ok, Missing, NotRegular, Unreadable, TooLarge };
-RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text);
+enum class LinkPolicy { Refuse, Follow };
+RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text,
+                                LinkPolicy links = LinkPolicy::Refuse);
 
 // Writes a file atomically: the old file stays exactly as it was unless the new one was
 // written completely and reached the disk (a full disk or any failure while opening,

@@ -22,9 +22,6 @@ namespace Prefs {
 
 namespace {
 
-// The largest client.cfg that is read (a real one holds a few hundred bytes).
-constexpr qint64 MaxClientConfigBytes = 64 * 1024;
-
 // What one line of a layout holds.
 enum class Line {
     Version,              // read and discarded
@@ -430,12 +427,20 @@ ClientConfig parseClientConfig(const QString &text)
     return {value(QLatin1String("machineid=")), value(QLatin1String("username=")), value(QLatin1String("team="))};
 }
 
+TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text, TextIO::LinkPolicy links)
+{
+    return TextIO::readRegularFile(configPath, MaxClientConfigBytes, text, links);
+}
+
 void addLocalClientFromConfig(TextTable &localClients, const QString &configPath)
 {
-    // A client.cfg that is no regular file, or one far larger than any real one, gives empty
-    // values: it is never opened in a way that could block, nor read whole into memory.
     QString text;
-    TextIO::readRegularFile(configPath, MaxClientConfigBytes, &text);
+    readClientConfig(configPath, &text, TextIO::LinkPolicy::Follow);
+    addLocalClientFromConfig(localClients, configPath, text);
+}
+
+void addLocalClientFromConfig(TextTable &localClients, const QString &configPath, const QString &text)
+{
     const ClientConfig c = parseClientConfig(text);
     QStringList row(LcaColumnCount);
     row[LcaMachineID] = c.machineId;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextIO.h"
+
 #include <QString>
 
 struct EigenschaftenState;
@@ -34,11 +36,23 @@ bool WritePrefs(const EigenschaftenState &state, const QString &path, const QStr
 // "ID" + now's total seconds + a random seed.
 QString CalculateID();
 
-// The client.cfg rule: reads "machineid=", "username=" and "team=" from the file and adds
-// one row to localClients (a LocalClientsArray) with those values and the path (an absolute
-// path as it is, so that it names the same file). A file that is no regular file or far
-// larger than any real one is not read: its values are empty.
+// The largest client.cfg that is read (a real one holds a few hundred bytes).
+inline constexpr qint64 MaxClientConfigBytes = 64 * 1024;
+
+// Reads a client.cfg: a regular file of at most MaxClientConfigBytes, opened without
+// blocking and, unless asked otherwise, without following a link (see
+// TextIO::readRegularFile).
+TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text,
+                                         TextIO::LinkPolicy links = TextIO::LinkPolicy::Refuse);
+
+// The client.cfg rule at start: reads "machineid=", "username=" and "team=" from the file
+// and adds one row to localClients (a LocalClientsArray) with those values and the path (an
+// absolute path as it is, so that it names the same file). A stored path is read through a
+// link (a client.cfg the user linked keeps working); a file that cannot be read safely gives
+// empty values.
 void addLocalClientFromConfig(TextTable &localClients, const QString &configPath);
+// The same with the file's text already read.
+void addLocalClientFromConfig(TextTable &localClients, const QString &configPath, const QString &text);
 // The three values of a client.cfg text: machine ID, user name, team number.
 struct ClientConfig
 {

@@ -60,6 +60,15 @@ int TextTable::addRow(const QStringList &values)
     return index;
 }
 
+bool TextTable::removeRow(int row)
+{
+    if (!isRealRow(row))
+        return false;
+    m_rows.removeAt(row);
+    m_generation = nextGeneration();
+    return true;
+}
+
 void TextTable::clear()
 {
     QStringList spare;

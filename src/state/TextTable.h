@@ -40,6 +40,11 @@ public:
     // row, then a new empty spare row follows. Returns the new row's index.
     int addRow(const QStringList &values);
 
+    // Deletes a real row: every later row (the spare row included) moves up by one.
+    // Returns false (and changes nothing) for a row outside the table or the spare row.
+    // Row numbers after it change, so the generation changes too.
+    bool removeRow(int row);
+
     // Leaves only the empty spare row.
     void clear();
 

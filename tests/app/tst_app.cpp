@@ -4,18 +4,27 @@
 #include "ui/common/Menueleiste1.h"
 #include "monitor/FoldingClientRunningCheckTimerKlasse.h"
 #include "monitor/GlobalTimerKlasse.h"
+#include "net/SocketKlasse.h"
 #include "platform/Browser.h"
 #include "platform/MessageBox.h"
 #include "platform/TextIO.h"
+#include "platform/TrayAvailability.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
+#include "ui/settings/SettingsClientsPage.h"
+#include "ui/settings/SettingsConnectionPage.h"
 
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
+#include <QSlider>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <limits>
 #include <memory>
@@ -96,6 +105,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        TrayAvailability::setForTest(std::nullopt);
         closeAll();
         m_app.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -295,26 +305,32 @@ private Q_SLOTS:
         QCOMPARE(a.GlobalTimer->period(), milliseconds);
     }
 
-    // The deactivation rule and the activation that undoes it.
+    // The deactivation rule and the activation that undoes it. Without a tray it hides
+    // nothing: there would be no icon to bring the window back.
     void deactivateAndActivate_data()
     {
         QTest::addColumn<bool>("mainOpen");
         QTest::addColumn<bool>("hidePref");
         QTest::addColumn<bool>("sheetOpen");
+        QTest::addColumn<bool>("tray");
         QTest::addColumn<bool>("hidden");
-        QTest::newRow("hides the main window") << true << true << false << true;
-        QTest::newRow("information sheet open: stays") << true << true << true << false;
-        QTest::newRow("not asked for: stays") << true << false << false << false;
-        QTest::newRow("main window closed: nothing") << false << true << false << false;
+        QTest::newRow("hides the main window") << true << true << false << true << true;
+        QTest::newRow("information sheet open: stays") << true << true << true << true << false;
+        QTest::newRow("not asked for: stays") << true << false << false << true << false;
+        QTest::newRow("main window closed: nothing") << false << true << false << true << false;
+        QTest::newRow("no tray: stays") << true << true << false << false << false;
+        QTest::newRow("no tray, sheet open: stays") << true << true << true << false << false;
     }
     void deactivateAndActivate()
     {
         QFETCH(bool, mainOpen);
         QFETCH(bool, hidePref);
         QFETCH(bool, sheetOpen);
+        QFETCH(bool, tray);
         QFETCH(bool, hidden);
         QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
                                             prefsFile(!mainOpen, hidePref)));
+        TrayAvailability::setForTest(tray);
         App &a = startApp();
         a.Event_Open();
         QCOMPARE(WindowLink::instance().FensterMainVisible, mainOpen);
@@ -338,6 +354,78 @@ private Q_SLOTS:
         QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen);
         if (mainOpen)
             QCOMPARE(FensterMain::ifOpen()->geometry(), frame);
+    }
+
+    // The tray disappears while the program runs (the panel was closed): from then on the
+    // rule hides nothing.
+    void trayGoneWhileRunning()
+    {
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(false, true)));
+        TrayAvailability::setForTest(true);
+        App &a = startApp();
+        a.Event_Open();
+        TrayAvailability::setForTest(false);
+        a.Event_Deactivate();
+        QVERIFY(!a.MainHiddenOnDeactivate);
+        QVERIFY(FensterMain::ifOpen());
+    }
+
+    // Showing the main window: what a later start of the program and a click on the tray
+    // icon ask for. It comes whether it was closed by the user, hidden by the deactivation
+    // rule or never opened (hidden at start), also when asked while the program is starting.
+    void showMainWindow_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("closed by the user") << "closed";
+        QTest::newRow("hidden on deactivation") << "deactivated";
+        QTest::newRow("hidden at start") << "hiddenAtStart";
+        QTest::newRow("asked while starting") << "starting";
+        QTest::newRow("open behind other windows") << "open";
+        QTest::newRow("tray icon clicked") << "trayClick";
+    }
+    void showMainWindow()
+    {
+        QFETCH(QString, before);
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(before == QLatin1String("hiddenAtStart"), true)));
+        TrayAvailability::setForTest(true);
+        App &a = startApp();
+        if (before == QLatin1String("starting"))
+            QVERIFY(a.ShowMainWindow());
+        a.Event_Open();
+        if (before == QLatin1String("closed") || before == QLatin1String("trayClick"))
+            FensterMain::ifOpen()->close();
+        if (before == QLatin1String("deactivated")) {
+            a.Event_Deactivate();
+            QVERIFY(a.MainHiddenOnDeactivate);
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(FensterMain::ifOpen() != nullptr,
+                 before == QLatin1String("starting") || before == QLatin1String("open"));
+
+        if (before == QLatin1String("trayClick")) {
+            auto *tray = a.findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon"));
+            QVERIFY(tray);
+            Q_EMIT tray->activated(QSystemTrayIcon::Context); // the menu, not the window
+            QVERIFY(!FensterMain::ifOpen());
+            Q_EMIT tray->activated(QSystemTrayIcon::Trigger);
+        } else if (before != QLatin1String("starting")) {
+            QVERIFY(a.ShowMainWindow());
+        }
+        FensterMain *main = FensterMain::ifOpen();
+        QVERIFY(main);
+        QVERIFY(main->isVisible());
+        QVERIFY(WindowLink::instance().FensterMainVisible);
+        QVERIFY(!a.MainHiddenOnDeactivate);
+        // Nothing is left to reopen at the next activation.
+        a.Event_Activate();
+        QCOMPARE(FensterMain::ifOpen(), main);
+
+        // While quitting it is refused: the later start waits for this one to end.
+        QVERIFY(a.quit(0, App::QuitKind::Stop));
+        QVERIFY(!a.ShowMainWindow());
+        QVERIFY(!FensterMain::ifOpen());
     }
 
     // Quit: windows store their values, then the close sequence, then the two files.
@@ -374,7 +462,9 @@ private Q_SLOTS:
         QVERIFY(m_trace.isEmpty());
     }
 
-    // The user's quit stops when a window refuses to close; a stop by signal does not.
+    // The user's quit stops when a window refuses to close (an invalid port: the message
+    // shows, nothing is written); a stop by signal does not, and leaves the invalid port
+    // unstored.
     void refusedUserQuitAndForcedStop()
     {
         App &a = startApp();
@@ -382,21 +472,117 @@ private Q_SLOTS:
         FensterEinstellung *settings = FensterEinstellung::ifOpen();
         QVERIFY(settings);
         settings->RadioButtonGruppe[6]->setChecked(true);
-        settings->ChasingArrows1->show(); // a volume search runs
+        settings->PageConnection->EditFieldUDP->setText(QStringLiteral("80"));
         m_trace.clear();
+        MessageBox::clearShown();
 
         QVERIFY(!a.quit(0, App::QuitKind::User));
         QVERIFY(!a.isClosing());
         QCOMPARE(FensterEinstellung::ifOpen(), settings);
+        QCOMPARE(MessageBox::shown().size(), 1);
         QVERIFY(!m_trace.contains(QStringLiteral("WritePrefs")));
         QVERIFY(!QFile::exists(m_config->file(QStringLiteral("ProteinSentinel.prefs"))));
 
+        settings->ChasingArrows1->show(); // a volume search runs as well
         QVERIFY(a.quit(0, App::QuitKind::Stop));
         QVERIFY(!FensterEinstellung::ifOpen());
-        QVERIFY(settings->CancelSearch);
+        QVERIFY(settings->LocalClientsPage->CancelSearch);
         QCOMPARE(Eigenschaften.PrefGroupSettingInteger, 6);
+        QCOMPARE(Eigenschaften.PrefUDPPortString, QStringLiteral("29179"));
+        QCOMPARE(MessageBox::shown().size(), 1);
         QVERIFY(m_trace.contains(QStringLiteral("WritePrefs")));
-        QVERIFY(QFile::exists(m_config->file(QStringLiteral("ProteinSentinel.prefs"))));
+        QString text;
+        QVERIFY(TextIO::readTextFile(m_config->file(QStringLiteral("ProteinSentinel.prefs")), &text));
+        QCOMPARE(TextIO::splitLines(text).value(4), QStringLiteral("29179"));
+    }
+
+    // A running volume search does not stop the user's quit: the search is told to end and
+    // the window's values are stored.
+    void userQuitEndsVolumeSearch()
+    {
+        App &a = startApp();
+        a.Event_Open();
+        FensterEinstellung *settings = FensterEinstellung::ifOpen();
+        QVERIFY(settings);
+        settings->RadioButtonGruppe[3]->setChecked(true);
+        settings->PageConnection->Slider1->setValue(6);
+        settings->ChasingArrows1->show();
+        QVERIFY(!settings->close()); // closing the window alone is refused
+        QVERIFY(!settings->LocalClientsPage->CancelSearch);
+
+        QVERIFY(a.quit(0, App::QuitKind::User));
+        QVERIFY(!FensterEinstellung::ifOpen());
+        QVERIFY(settings->LocalClientsPage->CancelSearch);
+        QCOMPARE(Eigenschaften.PrefGroupSettingInteger, 3);
+        QCOMPARE(Eigenschaften.PrefSendDataTimer, 6);
+        QVERIFY(m_trace.contains(QStringLiteral("WritePrefs")));
+    }
+
+    // The settings window's close through the application: the send timer restarts with the
+    // new period, the socket is replaced only when port, group or hop limit changed, and the
+    // request for fresh status goes out on the socket in use afterwards, changed or not.
+    void settingsCloseSteps_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<bool>("reopened");
+        QTest::addColumn<int>("hopLimit");
+        QTest::newRow("nothing changed") << "29179"
+                                         << "224.0.0.0" << 2 << 1 << false << 32;
+        QTest::newRow("interval") << "29179"
+                                  << "224.0.0.0" << 2 << 10 << false << 32;
+        QTest::newRow("port") << "30123"
+                              << "224.0.0.0" << 2 << 1 << true << 32;
+        QTest::newRow("group") << "29179"
+                               << "239.001.2.3" << 2 << 1 << true << 32;
+        QTest::newRow("hop limit") << "29179"
+                                   << "224.0.0.0" << 0 << 1 << true << 0;
+    }
+    void settingsCloseSteps()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, group);
+        QFETCH(int, hops);
+        QFETCH(int, minutes);
+        QFETCH(bool, reopened);
+        QFETCH(int, hopLimit);
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(true, false, 3)));
+        App &a = startApp();
+        a.Event_Open();
+        QPointer<SocketKlasse> before = a.UDPCommSocket.get();
+        QVERIFY(before && before->IsConnected());
+        QCOMPARE(int(before->Port()), 29179);
+        const double sentBefore = before->TXPackets;
+        QCOMPARE(a.GlobalTimer->period(), qint64(3 * 60000));
+        MessageBox::clearShown();
+
+        a._AppleEinstellungen_Action();
+        FensterEinstellung *settings = FensterEinstellung::ifOpen();
+        QVERIFY(settings);
+        SettingsConnectionPage *c = settings->PageConnection;
+        c->EditFieldUDP->setText(port);
+        c->EditFieldMCGroup->setText(group);
+        c->PopupMenuRouterHops->setCurrentIndex(hops);
+        c->Slider1->setValue(minutes);
+        QVERIFY(settings->close());
+
+        QVERIFY(MessageBox::shown().isEmpty());
+        SocketKlasse *after = a.UDPCommSocket.get();
+        QVERIFY(after && after->IsConnected());
+        QCOMPARE(before.isNull(), reopened);
+        QCOMPARE(int(after->Port()), port.toInt());
+        QCOMPARE(after->appliedHopLimit(), hopLimit);
+        QCOMPARE(Eigenschaften.PrefUDPGroupString,
+                 group == QLatin1String("239.001.2.3") ? QStringLiteral("239.1.2.3") : group);
+        // One datagram: "UpdateAllClients", on the new socket when there is one.
+        QCOMPARE(after->TXPackets, (reopened ? 0 : sentBefore) + 1);
+        QCOMPARE(a.GlobalTimer->mode(), 2);
+        QCOMPARE(a.GlobalTimer->period(), qint64(minutes) * 60000);
+        QVERIFY(a.GlobalTimer->remainingTime() > minutes * 60000 - 5000);
+        QCOMPARE(Eigenschaften.PrefSendDataTimer, minutes);
     }
 
     // A stop before the open sequence ran must not replace the user's files with start values.

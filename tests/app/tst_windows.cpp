@@ -11,6 +11,7 @@
 #include "ui/settings/WindowUeber.h"
 
 #include "support/TestSupport.h"
+#include "support/WindowTestApp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,16 +59,18 @@ class TestWindows : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        MessageBox::setTestMode(true);
-        Browser::setTestMode(true);
-        resetEigenschaften();
-        m_app = std::make_unique<App>();
+        m_app = TestSupport::makeWindowTestApp();
     }
 
     void init()
     {
         resetEigenschaften();
         Eigenschaften.PrefMainListBoxEnabledColums = FirstRunColumns;
+        // The connection as the open sequence leaves it (the settings window checks it at close).
+        Eigenschaften.PrefUDPPortString = QStringLiteral("29179");
+        Eigenschaften.PrefUDPGroupString = QStringLiteral("224.0.0.0");
+        Eigenschaften.PrefRouterHops = 2;
+        Eigenschaften.PrefSendDataTimer = 1;
         Browser::clearOpened();
     }
 

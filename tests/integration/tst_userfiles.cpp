@@ -149,6 +149,7 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QStringList names = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
         names.removeAll(QStringLiteral("filler"));
+        names.removeAll(QStringLiteral("ProteinSentinel.lock")); // the one-program guard
         names.sort();
         QCOMPARE(names,
                  (QStringList{QStringLiteral("ProteinSentinel.prefs"), QStringLiteral("ProteinSentinel.statistics")}));

@@ -225,10 +225,12 @@ private Q_SLOTS:
     void realCoreBesideClientFolder()
     {
         Clock::setFixedNow(std::nullopt);
-        QVERIFY2(ProcessList().runningCores().isEmpty(), "another core runs on this computer");
-        m_timer->setProcessList(std::make_unique<ProcessList>());
-        QVERIFY(QFile::link(QStringLiteral("/bin/sh"), m_dir.filePath("client/FahCore_a4.exe")));
         QProcess core;
+        // Only the core this test starts counts, whatever else runs on the computer.
+        auto list = std::make_unique<ProcessList>();
+        list->setProcessFilter([&core](qint64 pid) { return pid == core.processId(); });
+        m_timer->setProcessList(std::move(list));
+        QVERIFY(QFile::link(QStringLiteral("/bin/sh"), m_dir.filePath("client/FahCore_a4.exe")));
         core.setWorkingDirectory(m_dir.filePath("client"));
         core.setProgram(QStringLiteral("./FahCore_a4.exe"));
         core.setArguments({QStringLiteral("-c"), QStringLiteral("while :; do :; done")});

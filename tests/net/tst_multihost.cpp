@@ -1,8 +1,8 @@
+#include "support/NetNamespaces.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,45 +35,25 @@ class TestMultiHost : public QObject
     };
     QElapsedTimer m_clock;
 
-    const QString m_prefix = QStringLiteral("psmh%1").arg(getpid());
-    QStringList m_namespaces;
+    TestSupport::NetNamespaces m_namespaces{QStringLiteral("psmh")};
     QList<Node> m_nodes;
     QProcess *m_observer = nullptr;
     QByteArray m_observerBuffer;
     QList<Seen> m_seen;
     QTemporaryDir m_dir;
 
-    static bool run(const QStringList &args, QString *error = nullptr)
-    {
-        QProcess p;
-        p.start(QStringLiteral("ip"), args);
-        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            if (error)
-                *error =
-                    QStringLiteral("ip %1: %2").arg(args.join(' '), QString::fromLocal8Bit(p.readAllStandardError()));
-            return false;
-        }
-        return true;
-    }
 
-    bool makeNamespace(const QString &ns, QString *error)
-    {
-        if (!run({"netns", "add", ns}, error))
-            return false;
-        m_namespaces << ns;
-        return run({"-n", ns, "link", "set", "lo", "up"}, error);
-    }
 
     // A namespace joined to the hub's bridge by a veth pair, with an address and a multicast route.
     bool attach(const QString &ns, const QString &hubEnd, const QString &address, QString *error)
     {
-        const QString hub = m_prefix + "hub";
-        return run({"link", "add", "psv0", "netns", ns, "type", "veth", "peer", "name", hubEnd, "netns", hub}, error) &&
-               run({"-n", hub, "link", "set", hubEnd, "master", "psvbr"}, error) &&
-               run({"-n", hub, "link", "set", hubEnd, "up"}, error) &&
-               run({"-n", ns, "addr", "add", address + "/24", "dev", "psv0"}, error) &&
-               run({"-n", ns, "link", "set", "psv0", "up"}, error) &&
-               run({"-n", ns, "route", "add", "224.0.0.0/4", "dev", "psv0"}, error);
+        const QString hub = m_namespaces.name("hub");
+        return TestSupport::ip({"link", "add", "psv0", "netns", ns, "type", "veth", "peer", "name", hubEnd, "netns", hub}, error) &&
+               TestSupport::ip({"-n", hub, "link", "set", hubEnd, "master", "psvbr"}, error) &&
+               TestSupport::ip({"-n", hub, "link", "set", hubEnd, "up"}, error) &&
+               TestSupport::ip({"-n", ns, "addr", "add", address + "/24", "dev", "psv0"}, error) &&
+               TestSupport::ip({"-n", ns, "link", "set", "psv0", "up"}, error) &&
+               TestSupport::ip({"-n", ns, "route", "add", "224.0.0.0/4", "dev", "psv0"}, error);
     }
 
     static QByteArray handFrame(const QByteArray &payload, bool layout11)
@@ -206,17 +186,6 @@ class TestMultiHost : public QObject
         return p;
     }
 
-    void removeStaleNamespaces()
-    {
-        const QStringList entries = QDir(QStringLiteral("/run/netns")).entryList(QDir::Files | QDir::System);
-        for (const QString &ns : entries) {
-            if (!ns.startsWith("psmh"))
-                continue;
-            const QString pid = ns.mid(4).section(QRegularExpression("[^0-9]"), 0, 0);
-            if (!pid.isEmpty() && !QFileInfo::exists("/proc/" + pid))
-                run({"netns", "del", ns});
-        }
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -225,31 +194,31 @@ private Q_SLOTS:
         if (geteuid() != 0)
             QFAIL("this test makes network namespaces and needs root (run it as root, as CI does)");
         QVERIFY(m_dir.isValid());
-        removeStaleNamespaces();
+        m_namespaces.removeStale();
 
         QString error;
-        const QString hub = m_prefix + "hub";
-        QVERIFY2(makeNamespace(hub, &error), qPrintable(error));
-        QVERIFY2(run({"-n", hub, "link", "add", "psvbr", "type", "bridge"}, &error), qPrintable(error));
+        const QString hub = m_namespaces.name("hub");
+        QVERIFY2(m_namespaces.make(hub, &error), qPrintable(error));
+        QVERIFY2(TestSupport::ip({"-n", hub, "link", "add", "psvbr", "type", "bridge"}, &error), qPrintable(error));
         // Flood multicast to every port (no snooping querier exists on this bridge).
-        QVERIFY2(run({"-n", hub, "link", "set", "psvbr", "type", "bridge", "mcast_snooping", "0"}, &error),
+        QVERIFY2(TestSupport::ip({"-n", hub, "link", "set", "psvbr", "type", "bridge", "mcast_snooping", "0"}, &error),
                  qPrintable(error));
-        QVERIFY2(run({"-n", hub, "link", "set", "psvbr", "up"}, &error), qPrintable(error));
+        QVERIFY2(TestSupport::ip({"-n", hub, "link", "set", "psvbr", "up"}, &error), qPrintable(error));
 
         const QStringList names{"A", "B", "C"};
         for (int i = 0; i < names.size(); ++i) {
             Node n;
             n.name = names.at(i);
-            n.ns = m_prefix + n.name;
+            n.ns = m_namespaces.name(n.name);
             n.address = QStringLiteral("10.77.0.%1").arg(i + 1);
             n.id = "IDnode" + n.name;
             n.dump = m_dir.path() + "/dump" + n.name + ".txt";
-            QVERIFY2(makeNamespace(n.ns, &error), qPrintable(error));
+            QVERIFY2(m_namespaces.make(n.ns, &error), qPrintable(error));
             QVERIFY2(attach(n.ns, "psvh" + n.name, n.address, &error), qPrintable(error));
             m_nodes << n;
         }
-        const QString observerNs = m_prefix + "O";
-        QVERIFY2(makeNamespace(observerNs, &error), qPrintable(error));
+        const QString observerNs = m_namespaces.name("O");
+        QVERIFY2(m_namespaces.make(observerNs, &error), qPrintable(error));
         QVERIFY2(attach(observerNs, "psvhO", "10.77.0.100", &error), qPrintable(error));
     }
 
@@ -268,14 +237,13 @@ private Q_SLOTS:
                 m_observer->waitForFinished(3000);
             }
         }
-        for (const QString &ns : std::as_const(m_namespaces))
-            run({"netns", "del", ns});
+        m_namespaces.removeAll();
     }
 
     void instancesExchange()
     {
         // The observer first, so that it hears every instance from its start.
-        m_observer = startInNamespace(m_prefix + "O", {PS_PEER_BINARY, "224.0.0.0", "29179"},
+        m_observer = startInNamespace(m_namespaces.name("O"), {PS_PEER_BINARY, "224.0.0.0", "29179"},
                                       QProcessEnvironment::systemEnvironment());
         connect(m_observer, &QProcess::readyReadStandardOutput, this, &TestMultiHost::observerOutput);
         QTRY_VERIFY_WITH_TIMEOUT(!m_seen.isEmpty(), 10000);

@@ -56,6 +56,35 @@ private Q_SLOTS:
         QCOMPARE(t.addRow({"new"}), 0);
     }
 
+    // A removal moves every later row up with all its columns; the spare row stays empty
+    // and last, and indexes kept beside the table learn that rows moved.
+    void removeRowMovesLaterRowsUp()
+    {
+        TextTable t(3);
+        t.addRow({"a", "1", "x"});
+        t.addRow({"b", "2", "y"});
+        t.addRow({"c", "3", "z"});
+        const quint64 before = t.generation();
+        QVERIFY(t.removeRow(1));
+        QVERIFY(t.generation() != before);
+        QCOMPARE(t.rowCount(), 2);
+        QCOMPARE(t.row(0), (QStringList{"a", "1", "x"}));
+        QCOMPARE(t.row(1), (QStringList{"c", "3", "z"}));
+        QCOMPARE(t.row(2), QStringList());
+        QCOMPARE(t.cell(2, 0), QString());
+
+        // The spare row and rows outside the table are never removed.
+        QVERIFY(!t.removeRow(2));
+        QVERIFY(!t.removeRow(-1));
+        QVERIFY(!t.removeRow(9));
+        QCOMPARE(t.rowCount(), 2);
+
+        QVERIFY(t.removeRow(0));
+        QVERIFY(t.removeRow(0));
+        QCOMPARE(t.rowCount(), 0);
+        QCOMPARE(t.addRow({"new"}), 0);
+    }
+
     void unavailableList()
     {
         SpareList l;

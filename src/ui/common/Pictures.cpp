@@ -438,11 +438,10 @@ void installProgramIcon()
         return;
     installed = true;
     DockTile &tile = DockTile::instance();
-    // The window icon follows the tile, overlay included.
-    QObject::connect(&tile, &DockTile::changed, QCoreApplication::instance(),
-                     [](const QIcon &icon) { QGuiApplication::setWindowIcon(icon); });
     tile.setPlainImage(image(IconID));
-    QGuiApplication::setWindowIcon(tile.currentIcon());
+    // Windows keep the plain icon: the tile's panel is drawn for 128 pixels and would be a
+    // blot in a title bar (the tray draws its own form of it).
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(tile.plainImage())));
 }
 
 void releaseAll()

@@ -85,9 +85,9 @@ QPixmap groupPicture(int groupCode);
 // The colour of the colour groups 1 to 7; an invalid colour for other codes.
 QColor groupColour(int groupCode);
 
-// Makes the program icon the plain tile and the application's window icon, and keeps the
-// window icon following the tile (DockTile) from then on. Called once at start-up, after
-// the QApplication exists; later calls do nothing more.
+// Makes the program icon the plain tile and the application's window icon; the window
+// icon stays the plain icon whatever the tile shows. Called once at start-up, after the
+// QApplication exists; later calls do nothing more.
 void installProgramIcon();
 
 // Drops every kept picture (the next call of an accessor loads again).

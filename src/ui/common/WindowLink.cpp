@@ -13,15 +13,7 @@ void WindowLink::reset()
     FensterMainVisible = false;
     FensterInfoSheetVisible = false;
     FensterCPUHistoryVisible = false;
-    m_closing = false;
-    m_forced = false;
     m_socket = nullptr;
-}
-
-void WindowLink::setQuitState(bool closing, bool forced)
-{
-    m_closing = closing;
-    m_forced = forced;
 }
 
 SocketKlasse *WindowLink::socket() const

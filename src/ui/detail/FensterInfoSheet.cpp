@@ -1,20 +1,176 @@
 #include "ui/detail/FensterInfoSheet.h"
+#include "ui/common/PlainLabel.h"
 
+#include "net/SocketKlasse.h"
+#include "platform/Browser.h"
+#include "platform/Clock.h"
+#include "state/DateFunctions.h"
+#include "state/Eigenschaften.h"
+#include "state/WebAddresses.h"
+#include "ui/common/Menueleiste1.h"
+#include "ui/common/Pictures.h"
 #include "ui/common/WindowLink.h"
+#include "ui/detail/ChasingArrows.h"
+#include "ui/common/ClientListRules.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace InfoSheetTexts;
 
 namespace {
+
 QPointer<FensterInfoSheet> g_instance;
+
+constexpr int SheetWidth = 340;
+constexpr int SheetHeight = 350;
+constexpr int CaptionWidth = 118;
+constexpr int BarWidth = 180;
+constexpr int BarHeight = 12;
+constexpr int ArrowWidth = 7;
+constexpr int ArrowHeight = 5;
+constexpr QRgb OverdueDateColour = 0xBE0000;
+
+const QString Placeholder = QStringLiteral("Text:");
+const QString Calculating = QStringLiteral("Berechne ...");
+const QString Dash = QStringLiteral("-");
+
+QString dateOf(double seconds, int style)
+{
+    return DateFunctions::FormatDateTimeString(seconds, style);
 }
 
-FensterInfoSheet *FensterInfoSheet::instance()
+// A tooltip that shows a text from the network as it is, never as markup.
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+bool checkpointOn()
+{
+    if (!Menueleiste1::exists())
+        return false;
+    const QAction *item = Menueleiste1::MenuFileCheckpoint();
+    return item && item->isChecked();
+}
+
+QAction *menuItem(const char *name)
+{
+    return Menueleiste1::instance()._Lookup(QString::fromUtf8(name));
+}
+
+// The caption of a row (our own text), right-aligned beside its value.
+QLabel *caption(QWidget *parent, const char *name, const QString &text)
+{
+    QLabel *l = makePlainLabel(parent, QString::fromLatin1(name), text, Qt::AlignRight | Qt::AlignTop, parent->font());
+    l->setFixedWidth(CaptionWidth);
+    return l;
+}
+
+// A value label: a text of the client, plain, cut at the sheet's edge rather than
+// widening it (the protein's full name is in its tooltip).
+QLabel *value(QWidget *parent, const char *name, const QString &text = Placeholder)
+{
+    QLabel *l = makePlainLabel(parent, QString::fromLatin1(name), text, Qt::AlignLeft | Qt::AlignTop, parent->font());
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setMinimumWidth(0);
+    return l;
+}
+
+QFrame *separator(QWidget *parent, const char *name)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(QString::fromLatin1(name));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QToolButton *infoButton(QWidget *parent, const char *name, const QString &toolTip)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("i"));
+    b->setFixedSize(18, 18);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(toolTip);
+    return b;
+}
+
+void setTextColour(QLabel *label, QRgb rgb)
+{
+    QPalette p = label->palette();
+    if (p.color(QPalette::WindowText) == QColor::fromRgb(rgb))
+        return;
+    p.setColor(QPalette::WindowText, QColor::fromRgb(rgb));
+    label->setPalette(p);
+}
+
+void setTextIfChanged(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+// The checkpoint mark on the bar's upper edge: a small triangle pointing down.
+class CheckpointArrowMark : public QWidget
+{
+public:
+    explicit CheckpointArrowMark(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("CheckpointArrow"));
+        setFixedSize(ArrowWidth, ArrowHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 40, 40));
+        const QPointF tri[3] = {{0, 0}, {double(width()), 0}, {width() / 2.0, double(height())}};
+        p.drawPolygon(tri, 3);
+    }
+};
+
+} // namespace
+
+// ---- Single instance and opening -----------------------------------------------------
+
+FensterInfoSheet *FensterInfoSheet::create(QWidget *mainWindow)
+{
+    auto *sheet = new FensterInfoSheet(mainWindow);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    g_instance = sheet;
+    sheet->Event_Open();
+    return sheet;
+}
+
+FensterInfoSheet *FensterInfoSheet::instance(QWidget *mainWindow)
 {
     if (!g_instance) {
-        g_instance = new FensterInfoSheet;
-        g_instance->setAttribute(Qt::WA_DeleteOnClose);
-        g_instance->show();
+        FensterInfoSheet *sheet = create(mainWindow);
+        if (mainWindow)
+            sheet->open();
+        else
+            sheet->show();
     }
     return g_instance;
 }
@@ -24,24 +180,538 @@ FensterInfoSheet *FensterInfoSheet::ifOpen()
     return g_instance;
 }
 
-FensterInfoSheet::FensterInfoSheet(QWidget *parent) : QWidget(parent)
-{}
+FensterInfoSheet *FensterInfoSheet::openFor(QWidget *mainWindow, int arrayRow)
+{
+    if (!Eigenschaften.FoldingClientArray.isRealRow(arrayRow))
+        return nullptr;
+    FensterInfoSheet *sheet = g_instance ? g_instance.data() : create(mainWindow);
+    sheet->showClient(arrayRow);
+    if (sheet->parentWidget())
+        sheet->open();
+    else
+        sheet->show();
+    sheet->raise();
+    sheet->activateWindow();
+    return sheet;
+}
 
-void FensterInfoSheet::Update_InfoFields()
-{}
+FensterInfoSheet::FensterInfoSheet(QWidget *mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    // A cleared table: the sheet lets go of the row at once.
+    connect(&WindowLink::instance(), &WindowLink::foldingClientArrayCleared, this,
+            &FensterInfoSheet::Update_InfoFields);
+    setObjectName(QStringLiteral("FensterInfoSheet"));
+    setWindowTitle(QStringLiteral("Informationen"));
+    if (mainWindow)
+        setWindowModality(Qt::WindowModal);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 10);
+    layout->setSpacing(8);
+
+    TabPanel1 = new QTabWidget(this);
+    TabPanel1->setObjectName(QStringLiteral("TabPanel1"));
+    TabPanel1->setDocumentMode(false);
+    TabPanel1->addTab(buildGeneralTab(), QStringLiteral("Allgemein"));
+    TabPanel1->addTab(buildProteinTab(), QStringLiteral("Aktuelles Protein"));
+    TabPanel1->setCurrentIndex(0);
+    layout->addWidget(TabPanel1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    ChasingArrows1 = new ChasingArrows(this);
+    ChasingArrows1->setObjectName(QStringLiteral("ChasingArrows1"));
+    ChasingArrows1->setToolTip(QStringLiteral("Warte auf aktualisierte Daten vom Client ..."));
+    ChasingArrows1->hide();
+    // The indicator keeps its room while hidden, so the buttons do not move.
+    QSizePolicy keep = ChasingArrows1->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    ChasingArrows1->setSizePolicy(keep);
+    buttons->addWidget(ChasingArrows1, 0, Qt::AlignVCenter);
+    buttons->addStretch(1);
+    PushButton2 = new QPushButton(QStringLiteral("Aktualisieren"), this);
+    PushButton2->setObjectName(QStringLiteral("PushButton2"));
+    PushButton2->setAutoDefault(false);
+    buttons->addWidget(PushButton2);
+    PushButton1 = new QPushButton(QStringLiteral("Schließen"), this);
+    PushButton1->setObjectName(QStringLiteral("PushButton1"));
+    PushButton1->setDefault(true);
+    buttons->addWidget(PushButton1);
+    layout->addLayout(buttons);
+
+    TimerRemainingUpdate.setObjectName(QStringLiteral("TimerRemainingUpdate"));
+    TimerRemainingUpdate.setInterval(RemainingUpdateMilliseconds);
+    TimerUpdateTimeout.setObjectName(QStringLiteral("TimerUpdateTimeout"));
+    TimerUpdateTimeout.setInterval(UpdateTimeoutMilliseconds);
+    TimerUpdateTimeout.setSingleShot(true);
+
+    connect(TabPanel1, &QTabWidget::currentChanged, this, &FensterInfoSheet::TabPanel1_Change);
+    connect(PushButton1, &QPushButton::clicked, this, &FensterInfoSheet::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &FensterInfoSheet::PushButton2_Action);
+    connect(&TimerRemainingUpdate, &QTimer::timeout, this, &FensterInfoSheet::TimerRemainingUpdate_Action);
+    connect(&TimerUpdateTimeout, &QTimer::timeout, this, &FensterInfoSheet::TimerUpdateTimeout_Action);
+    connect(BevelButtonUser, &QToolButton::clicked, this, &FensterInfoSheet::BevelButtonUser_Action);
+    connect(BevelButtonTeam, &QToolButton::clicked, this, &FensterInfoSheet::BevelButtonTeam_Action);
+    connect(BevelButtonProjects, &QToolButton::clicked, this, &FensterInfoSheet::BevelButtonProjects_Action);
+
+    setFixedSize(QSize(SheetWidth, SheetHeight).expandedTo(sizeHint()));
+    AddMenuHandlers();
+}
+
+FensterInfoSheet::~FensterInfoSheet()
+{
+    // Released without a close (its main window went away first): the close steps still run.
+    Event_Close();
+}
+
+QWidget *FensterInfoSheet::buildGeneralTab()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("TabGeneral"));
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(8, 10, 8, 8);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(5);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+
+    grid->addWidget(caption(page, "StaticText1", QStringLiteral("Computer:")), row, 0);
+    StaticTextComputer = value(page, "StaticTextComputer", Placeholder + QLatin1Char('\n'));
+    grid->addWidget(StaticTextComputer, row++, 1, 1, 2);
+
+    grid->addWidget(caption(page, "StaticText12", QStringLiteral("Gruppe:")), row, 0);
+    auto *group = new QHBoxLayout;
+    group->setSpacing(0);
+    Canvas1 = new QLabel(page);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setFixedSize(Pictures::GroupPictureSize, Pictures::GroupPictureSize);
+    group->addWidget(Canvas1);
+    StaticTextGroup = value(page, "StaticTextGroup", QStringLiteral("Label:"));
+    group->addWidget(StaticTextGroup, 1);
+    grid->addLayout(group, row++, 1, 1, 2);
+
+    grid->addWidget(separator(page, "Separator1"), row++, 0, 1, 3);
+
+    grid->addWidget(caption(page, "StaticText17", QStringLiteral("Status:")), row, 0);
+    StaticTextStatus = value(page, "StaticTextStatus");
+    grid->addWidget(StaticTextStatus, row++, 1, 1, 2);
+    grid->addWidget(caption(page, "StaticText5", QStringLiteral("Aktive Kerne:")), row, 0);
+    StaticTextCores = value(page, "StaticTextCores");
+    grid->addWidget(StaticTextCores, row++, 1, 1, 2);
+    grid->addWidget(caption(page, "StaticText11", QStringLiteral("CPU- Nutzung:")), row, 0);
+    StaticTextCPU = value(page, "StaticTextCPU");
+    grid->addWidget(StaticTextCPU, row++, 1, 1, 2);
+
+    grid->addWidget(separator(page, "Separator6"), row++, 0, 1, 3);
+
+    const QString statsTip = QStringLiteral("Statistik- Details im Browser anzeigen");
+    grid->addWidget(caption(page, "StaticText2", QStringLiteral("Maschinen- ID:")), row, 0);
+    StaticTextID = value(page, "StaticTextID");
+    grid->addWidget(StaticTextID, row++, 1, 1, 2);
+    grid->addWidget(caption(page, "StaticText3", QStringLiteral("Benutzer:")), row, 0);
+    StaticTextUser = value(page, "StaticTextUser");
+    grid->addWidget(StaticTextUser, row, 1);
+    BevelButtonUser = infoButton(page, "BevelButtonUser", statsTip);
+    grid->addWidget(BevelButtonUser, row++, 2);
+    grid->addWidget(caption(page, "StaticText4", QStringLiteral("Gruppe:")), row, 0);
+    StaticTextTeam = value(page, "StaticTextTeam");
+    grid->addWidget(StaticTextTeam, row, 1);
+    BevelButtonTeam = infoButton(page, "BevelButtonTeam", statsTip);
+    grid->addWidget(BevelButtonTeam, row++, 2);
+
+    grid->addWidget(separator(page, "Separator2"), row++, 0, 1, 3);
+
+    grid->addWidget(caption(page, "StaticText10", QStringLiteral("Letzte\nAktualisierung:")), row, 0);
+    StaticTextLastUpdate = value(page, "StaticTextLastUpdate");
+    grid->addWidget(StaticTextLastUpdate, row++, 1, 1, 2);
+
+    grid->setRowStretch(row, 1);
+    return page;
+}
+
+QWidget *FensterInfoSheet::buildProteinTab()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("TabProtein"));
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(8, 10, 8, 8);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(5);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+
+    grid->addWidget(caption(page, "StaticText7", QStringLiteral("Protein:")), row, 0);
+    StaticTextProtein = value(page, "StaticTextProtein");
+    grid->addWidget(StaticTextProtein, row, 1);
+    BevelButtonProjects = infoButton(page, "BevelButtonProjects", QString());
+    grid->addWidget(BevelButtonProjects, row++, 2);
+
+    grid->addWidget(separator(page, "Separator3"), row++, 0, 1, 3);
+
+    grid->addWidget(caption(page, "StaticText8", QStringLiteral("Gestartet am:")), row, 0);
+    StaticTextDownload = value(page, "StaticTextDownload");
+    grid->addWidget(StaticTextDownload, row++, 1, 1, 2);
+    grid->addWidget(caption(page, "StaticText9", QStringLiteral("Fällig am:")), row, 0);
+    StaticTextDue = value(page, "StaticTextDue");
+    grid->addWidget(StaticTextDue, row++, 1, 1, 2);
+
+    grid->addWidget(separator(page, "Separator4"), row++, 0, 1, 3);
+
+    const QString rateTip = QStringLiteral("Zeigt den Fortschritt der Berechnungen pro Zeiteinheit. Für eine erste "
+                                           "Anzeige muß mindestens ein Prozent berechnet worden sein.");
+    QLabel *rateCaption = caption(page, "StaticText15", QStringLiteral("Benötigte Zeit\npro Prozent:"));
+    rateCaption->setToolTip(rateTip);
+    grid->addWidget(rateCaption, row, 0);
+    StaticTextProgPerH = value(page, "StaticTextProgPerH", Calculating + QLatin1Char('\n'));
+    StaticTextProgPerH->setToolTip(rateTip);
+    grid->addWidget(StaticTextProgPerH, row++, 1, 1, 2);
+    grid->addWidget(caption(page, "StaticText16", QStringLiteral("Restzeit:")), row, 0);
+    StaticTextRemaining = value(page, "StaticTextRemaining", Calculating + QLatin1Char('\n'));
+    grid->addWidget(StaticTextRemaining, row++, 1, 1, 2);
+
+    grid->addWidget(separator(page, "Separator5"), row++, 0, 1, 3);
+
+    grid->addWidget(caption(page, "StaticText6", QStringLiteral("Fortschritt:")), row, 0);
+    // The bar with the checkpoint mark on its upper edge and the progress text under it.
+    auto *area = new QWidget(page);
+    area->setObjectName(QStringLiteral("ProgressArea"));
+    QFont small = page->font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
+    const int textHeight = QFontMetrics(small).height();
+    area->setFixedSize(BarWidth, ArrowHeight + BarHeight + 2 + textHeight);
+    ProgressBarProgress = new QProgressBar(area);
+    ProgressBarProgress->setObjectName(QStringLiteral("ProgressBarProgress"));
+    ProgressBarProgress->setRange(0, 100);
+    ProgressBarProgress->setValue(0);
+    ProgressBarProgress->setTextVisible(false);
+    ProgressBarProgress->setGeometry(0, ArrowHeight, BarWidth, BarHeight);
+    CheckpointArrow = new CheckpointArrowMark(area);
+    CheckpointArrow->setToolTip(QStringLiteral("Checkpunkt"));
+    CheckpointArrow->move(0, 0);
+    CheckpointArrow->hide();
+    StaticTextProgress =
+        makePlainLabel(area, QStringLiteral("StaticTextProgress"), Placeholder, Qt::AlignCenter, small);
+    StaticTextProgress->setGeometry(0, ArrowHeight + BarHeight + 2, BarWidth, textHeight);
+    grid->addWidget(area, row++, 1, 1, 2, Qt::AlignLeft);
+
+    grid->addWidget(caption(page, "StaticText14", QStringLiteral("Seit Checkpunkt:")), row, 0);
+    StaticTextSinceCheck = value(page, "StaticTextSinceCheck");
+    grid->addWidget(StaticTextSinceCheck, row++, 1, 1, 2);
+    grid->addWidget(caption(page, "StaticText13", QStringLiteral("Checkpunkt am:")), row, 0);
+    StaticTextCheck = value(page, "StaticTextCheck");
+    grid->addWidget(StaticTextCheck, row++, 1, 1, 2);
+
+    grid->setRowStretch(row, 1);
+    return page;
+}
+
+// ---- Events --------------------------------------------------------------------------
+
+void FensterInfoSheet::Event_Open()
+{
+    if (m_opened)
+        return;
+    m_opened = true;
+    WindowLink::instance().FensterInfoSheetVisible = true;
+    Q_EMIT openChanged(true);
+    const int row = findClientRow(Eigenschaften.FoldingClientArray, m_client, ArrayLine);
+    if (row >= 0) {
+        UpdateInfoTab2(row);
+        UpdateInfoTab1(row);
+    } else {
+        showNoClient();
+    }
+    TimerRemainingUpdate.start();
+}
+
+void FensterInfoSheet::Event_Close()
+{
+    if (!m_opened || m_closed)
+        return;
+    m_closed = true;
+    TimerRemainingUpdate.stop();
+    // A wait still pending ends with the sheet: the client is not marked.
+    TimerUpdateTimeout.stop();
+    RequestedUpdateSecond.reset();
+    if (g_instance == this)
+        g_instance = nullptr;
+    WindowLink::instance().FensterInfoSheetVisible = false;
+    Q_EMIT openChanged(false);
+}
 
 void FensterInfoSheet::showEvent(QShowEvent *event)
 {
-    WindowLink::instance().FensterInfoSheetVisible = true;
-    QWidget::showEvent(event);
+    placeOnMainWindow();
+    QDialog::showEvent(event);
 }
 
 void FensterInfoSheet::closeEvent(QCloseEvent *event)
 {
-    QWidget::closeEvent(event);
-    if (event->isAccepted()) {
-        WindowLink::instance().FensterInfoSheetVisible = false;
-        if (g_instance == this)
-            g_instance = nullptr;
+    // Not QDialog's: that one closes through reject(), which closes the sheet here.
+    event->accept();
+    Event_Close();
+}
+
+void FensterInfoSheet::reject()
+{
+    // Escape closes the sheet like its "Schließen" button.
+    close();
+}
+
+// A sheet hangs from the top of its main window's content, centred on it.
+void FensterInfoSheet::placeOnMainWindow()
+{
+    QWidget *main = parentWidget();
+    if (!main)
+        return;
+    main = main->window();
+    int top = main->geometry().top();
+    if (auto *mw = qobject_cast<QMainWindow *>(main)) {
+        if (mw->menuBar() && mw->menuBar()->isVisible())
+            top += mw->menuBar()->height();
     }
+    const int left = main->geometry().left() + (main->geometry().width() - width()) / 2;
+    move(std::max(0, left), std::max(0, top));
+}
+
+// ---- Menus ---------------------------------------------------------------------------
+
+void FensterInfoSheet::AddMenuHandlers()
+{
+    Menueleiste1 &bar = Menueleiste1::instance();
+    bar.addWindowHandler(this, QStringLiteral("MenuFileUpdate"), [this] { return _MenuFileUpdate_Action(); });
+    bar.addWindowHandler(this, QStringLiteral("DateiSchließen"), [this] { return _DateiSchliessen_Action(); });
+    bar.setEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+    // The main window's menu bar is blocked while the sheet is up: the sheet answers the
+    // menu items' shortcuts itself (each item still follows the enabling).
+    for (QAction *item : bar.items()) {
+        if (!item->isSeparator() && !item->shortcut().isEmpty())
+            addAction(item);
+    }
+}
+
+void FensterInfoSheet::Event_EnableMenuItems()
+{
+    menuItem("MenuFileUpdate")->setEnabled(true);
+    menuItem("MenuFileCheckpoint")->setEnabled(true);
+    menuItem("DateiSchließen")->setEnabled(true);
+}
+
+bool FensterInfoSheet::_MenuFileUpdate_Action()
+{
+    // Asks every instance for fresh data, without a wait or a time-out.
+    requestUpdate();
+    update();
+    return false;
+}
+
+bool FensterInfoSheet::_DateiSchliessen_Action()
+{
+    close();
+    return false;
+}
+
+// ---- Filling -------------------------------------------------------------------------
+
+void FensterInfoSheet::showClient(int arrayRow)
+{
+    const TextTable &table = Eigenschaften.FoldingClientArray;
+    m_client = keyOfRow(table, arrayRow);
+    ArrayLine = table.isRealRow(arrayRow) ? arrayRow : -1;
+    // A wait for another client does not carry over.
+    if (isWaitingForUpdate())
+        endWait();
+    Update_InfoFields();
+}
+
+bool FensterInfoSheet::isWaitingForUpdate() const
+{
+    return RequestedUpdateSecond.has_value();
+}
+
+void FensterInfoSheet::endWait()
+{
+    ChasingArrows1->hide();
+    TimerUpdateTimeout.stop();
+    RequestedUpdateSecond.reset();
+}
+
+void FensterInfoSheet::Update_InfoFields()
+{
+    const TextTable &table = Eigenschaften.FoldingClientArray;
+    const int row = findClientRow(table, m_client, ArrayLine);
+    ArrayLine = row;
+    if (isWaitingForUpdate() && row >= 0 && updateArrived(table.cell(row, FcaLastUpdateTime), *RequestedUpdateSecond))
+        endWait();
+    if (row < 0) {
+        showNoClient();
+        return;
+    }
+    if (TabPanel1->currentIndex() == 0)
+        UpdateInfoTab1(row);
+    else
+        UpdateInfoTab2(row);
+}
+
+void FensterInfoSheet::UpdateInfoTab1(int row)
+{
+    const TextTable &table = Eigenschaften.FoldingClientArray;
+    if (!table.isRealRow(row))
+        return;
+    auto cell = [&](int column) { return table.cell(row, column); };
+
+    setTextIfChanged(StaticTextComputer,
+                     computerText(cell(FcaComputerName), cell(FcaIPAddress), QSysInfo::machineHostName()));
+
+    const GroupDisplay group = groupDisplay(cell(FcaGroupCode));
+    switch (group.kind) {
+    case GroupDisplay::Kind::NoGroup:
+        setTextIfChanged(StaticTextGroup, QStringLiteral("Keine"));
+        Canvas1->clear();
+        break;
+    case GroupDisplay::Kind::Picture:
+        StaticTextGroup->clear();
+        Canvas1->setPixmap(Pictures::groupPicture(group.code));
+        break;
+    case GroupDisplay::Kind::Unchanged:
+        break;
+    }
+
+    const StatusTexts status =
+        statusTexts(cell(FcaClientStatus), cell(FcaProgress), cell(FcaCPUUsageLast), cell(FcaCPUUsageAverage));
+    setTextIfChanged(StaticTextStatus, status.status);
+    setTextIfChanged(StaticTextCores, status.cores);
+    setTextIfChanged(StaticTextCPU, status.cpu);
+
+    setTextIfChanged(StaticTextID, cell(FcaMachineID));
+    setTextIfChanged(StaticTextUser, cell(FcaUserName));
+    setTextIfChanged(StaticTextTeam, cell(FcaTeamNumber));
+    BevelButtonUser->setEnabled(true);
+    BevelButtonTeam->setEnabled(true);
+    setTextIfChanged(StaticTextLastUpdate, lastUpdateText(cell(FcaLastUpdateTime), dateOf));
+}
+
+void FensterInfoSheet::UpdateInfoTab2(int row)
+{
+    const TextTable &table = Eigenschaften.FoldingClientArray;
+    if (!table.isRealRow(row))
+        return;
+    auto cell = [&](int column) { return table.cell(row, column); };
+    const qint64 now = Clock::nowTotalSeconds();
+
+    const QString protein = cell(FcaProteinName);
+    setTextIfChanged(StaticTextProtein, protein);
+    StaticTextProtein->setToolTip(plainToolTip(protein));
+
+    const QString status = cell(FcaClientStatus);
+    setTextIfChanged(StaticTextDownload, dateText(cell(FcaDownloadTime), dateOf));
+    setTextColour(StaticTextDue,
+                  status.compare(QLatin1String("O"), Qt::CaseInsensitive) == 0 ? OverdueDateColour : QRgb(0x000000));
+    setTextIfChanged(StaticTextDue, dateText(cell(FcaDueTime), dateOf));
+
+    const bool inactive = ClientListRules::isInactiveStatus(status);
+    const QString timePerPercent = cell(FcaTimePerPercent);
+    setTextIfChanged(StaticTextProgPerH, timePerPercentText(timePerPercent, inactive));
+    setTextIfChanged(StaticTextRemaining, remainingText(cell(FcaProgress), timePerPercent, inactive, now, dateOf));
+
+    const QString progress = cell(FcaProgress);
+    ProgressBarProgress->setValue(progressBarValue(progress));
+    setTextIfChanged(StaticTextProgress, progress);
+
+    const CheckpointTexts checkpoint =
+        checkpointTexts(checkpointOn(), cell(FcaCheckpointMark), progress, Eigenschaften.CheckpointSetDate, dateOf);
+    if (checkpoint.arrowVisible) {
+        CheckpointArrow->setToolTip(plainToolTip(checkpoint.arrowToolTip));
+        const QRect bar = ProgressBarProgress->geometry();
+        CheckpointArrow->move(arrowLeft(bar.left(), bar.width(), CheckpointArrow->width(), checkpoint.arrowPercent),
+                              bar.top() - CheckpointArrow->height());
+        CheckpointArrow->show();
+        CheckpointArrow->update();
+    } else {
+        CheckpointArrow->hide();
+    }
+    setTextIfChanged(StaticTextCheck, checkpoint.dateText);
+    setTextIfChanged(StaticTextSinceCheck, checkpoint.sinceText);
+}
+
+void FensterInfoSheet::showNoClient()
+{
+    for (QLabel *label : {StaticTextComputer, StaticTextStatus, StaticTextCores, StaticTextCPU, StaticTextID,
+                          StaticTextUser, StaticTextTeam, StaticTextLastUpdate, StaticTextProtein, StaticTextDownload,
+                          StaticTextDue, StaticTextProgPerH, StaticTextRemaining, StaticTextProgress,
+                          StaticTextSinceCheck, StaticTextCheck, StaticTextGroup})
+        setTextIfChanged(label, Dash);
+    Canvas1->clear();
+    StaticTextProtein->setToolTip(QString());
+    setTextColour(StaticTextDue, 0x000000);
+    ProgressBarProgress->setValue(0);
+    CheckpointArrow->hide();
+    // No user or team to look up.
+    BevelButtonUser->setEnabled(false);
+    BevelButtonTeam->setEnabled(false);
+}
+
+// ---- Actions -------------------------------------------------------------------------
+
+void FensterInfoSheet::TabPanel1_Change(int)
+{
+    Update_InfoFields();
+}
+
+void FensterInfoSheet::PushButton1_Action()
+{
+    close();
+}
+
+void FensterInfoSheet::PushButton2_Action()
+{
+    // A second request during a wait counts the 30 seconds from this request.
+    RequestedUpdateSecond = Clock::nowTotalSeconds();
+    ChasingArrows1->show();
+    TimerUpdateTimeout.start();
+    requestUpdate();
+    update();
+}
+
+void FensterInfoSheet::TimerRemainingUpdate_Action()
+{
+    Update_InfoFields();
+}
+
+void FensterInfoSheet::TimerUpdateTimeout_Action()
+{
+    if (!isWaitingForUpdate())
+        return;
+    const qint64 requested = *RequestedUpdateSecond;
+    endWait();
+    // Only the shown client is marked, and only when nothing of it arrived since the
+    // request (an answer the refresh has not seen yet still counts).
+    TextTable &table = Eigenschaften.FoldingClientArray;
+    const int row = findClientRow(table, m_client, ArrayLine);
+    if (row >= 0 && !updateArrived(table.cell(row, FcaLastUpdateTime), requested))
+        table.setCell(row, FcaClientStatus, QStringLiteral("I"));
+    Update_InfoFields();
+}
+
+void FensterInfoSheet::BevelButtonUser_Action()
+{
+    Browser::open(WebAddresses::fahUserStatsPage(StaticTextTeam->text(), StaticTextUser->text()));
+}
+
+void FensterInfoSheet::BevelButtonTeam_Action()
+{
+    Browser::open(WebAddresses::fahTeamStatsPage(StaticTextTeam->text()));
+}
+
+void FensterInfoSheet::BevelButtonProjects_Action()
+{
+    Browser::open(WebAddresses::fahProjectSummaryPage());
+}
+
+void FensterInfoSheet::requestUpdate()
+{
+    if (SocketKlasse *socket = WindowLink::instance().socket())
+        socket->UpdateAll();
+    Q_EMIT updateRequested(m_client.senderID, m_client.machineID);
 }

@@ -1,26 +1,143 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/detail/InfoSheetTexts.h"
 
-// The information sheet of one client. (Its fields and buttons come with the detail
-// windows; this shell keeps the single instance and the window flag.)
-class FensterInfoSheet : public QWidget
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class ChasingArrows;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+// The information sheet: one client of FoldingClientArray in full, on two tabs
+// ("Allgemein" and "Aktuelles Protein"), with a remaining-time estimate refreshed every
+// 2 seconds and an update request that waits up to 30 seconds for fresh data.
+//
+// On Linux the sheet is a dialog, window-modal to the main window it is attached to. It
+// remembers which client it shows (sender ID or address, and machine ID), not only the
+// row: when the table was cleared it shows no values until the client reports again
+// (in whatever row), it never reads or writes a row that does not hold its client.
+//
+// The sheet does not reach for the application: it sets its open flag and asks for fresh
+// data through WindowLink, and follows a cleared table by WindowLink's signal. It also
+// reports both by its own signals.
+class FensterInfoSheet : public QDialog
 {
     Q_OBJECT
 public:
-    // The open sheet, or a new one (opened visible).
-    static FensterInfoSheet *instance();
+    // The open sheet, or a new one (shown; a sheet of `mainWindow` when one is given).
+    static FensterInfoSheet *instance(QWidget *mainWindow = nullptr);
     // The open sheet, or nullptr; never creates one.
     static FensterInfoSheet *ifOpen();
+    // The opening steps of the main list (double click, "Details einblenden..."): the
+    // sheet shows the client of table row `arrayRow` and opens as a sheet of `mainWindow`.
+    // Nothing happens for a row that does not exist.
+    static FensterInfoSheet *openFor(QWidget *mainWindow, int arrayRow);
 
-    // The FoldingClientArray row the sheet shows.
+    ~FensterInfoSheet() override;
+
+    // The row shown (-1: none) and the client it holds.
     int ArrayLine = -1;
+    const InfoSheetTexts::ClientKey &client() const { return m_client; }
+    // Shows the client of that row from now on and refills the visible tab.
+    void showClient(int arrayRow);
 
-    // Fills the fields again from row ArrayLine.
+    // The second at which fresh data was requested; set while a request waits.
+    std::optional<qint64> RequestedUpdateSecond;
+    bool isWaitingForUpdate() const;
+
+    // Ends a wait when fresh data has arrived and refills the visible tab.
     void Update_InfoFields();
+    void UpdateInfoTab1(int row);
+    void UpdateInfoTab2(int row);
+
+    // Control and timer actions (public so that tests can run them without waiting).
+    void TabPanel1_Change(int tab);
+    void PushButton1_Action();
+    void PushButton2_Action();
+    void TimerRemainingUpdate_Action();
+    void TimerUpdateTimeout_Action();
+    void BevelButtonUser_Action();
+    void BevelButtonTeam_Action();
+    void BevelButtonProjects_Action();
+    // Menu handlers (each returns false).
+    bool _MenuFileUpdate_Action();
+    bool _DateiSchliessen_Action();
+
+    // Controls outside the tabs.
+    QTabWidget *TabPanel1 = nullptr;
+    ChasingArrows *ChasingArrows1 = nullptr;
+    QPushButton *PushButton2 = nullptr; // "Aktualisieren"
+    QPushButton *PushButton1 = nullptr; // "Schließen"
+    QTimer TimerRemainingUpdate;        // 2000 ms, repeating while open
+    QTimer TimerUpdateTimeout;          // 30000 ms, once per request
+
+    // First tab.
+    QLabel *StaticTextComputer = nullptr;
+    QLabel *Canvas1 = nullptr; // the group picture
+    QLabel *StaticTextGroup = nullptr;
+    QLabel *StaticTextStatus = nullptr;
+    QLabel *StaticTextCores = nullptr;
+    QLabel *StaticTextCPU = nullptr;
+    QLabel *StaticTextID = nullptr;
+    QLabel *StaticTextUser = nullptr;
+    QToolButton *BevelButtonUser = nullptr;
+    QLabel *StaticTextTeam = nullptr;
+    QToolButton *BevelButtonTeam = nullptr;
+    QLabel *StaticTextLastUpdate = nullptr;
+
+    // Second tab.
+    QLabel *StaticTextProtein = nullptr;
+    QToolButton *BevelButtonProjects = nullptr;
+    QLabel *StaticTextDownload = nullptr;
+    QLabel *StaticTextDue = nullptr;
+    QLabel *StaticTextProgPerH = nullptr;
+    QLabel *StaticTextRemaining = nullptr;
+    QProgressBar *ProgressBarProgress = nullptr;
+    QWidget *CheckpointArrow = nullptr;
+    QLabel *StaticTextProgress = nullptr;
+    QLabel *StaticTextSinceCheck = nullptr;
+    QLabel *StaticTextCheck = nullptr;
+
+    static constexpr int RemainingUpdateMilliseconds = 2000;
+    static constexpr int UpdateTimeoutMilliseconds = 30000;
+
+Q_SIGNALS:
+    // True when the sheet opens, false when it closes.
+    void openChanged(bool open);
+    // Fresh data for this client was asked for (every instance is asked to send its status
+    // now: the exchange has no request for one client).
+    void updateRequested(const QString &senderID, const QString &machineID);
+
+public Q_SLOTS:
+    void reject() override;
 
 protected:
-    explicit FensterInfoSheet(QWidget *parent = nullptr);
+    explicit FensterInfoSheet(QWidget *mainWindow);
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Asks every instance for fresh data (the socket's UpdateAll) and says so by updateRequested.
+    void requestUpdate();
+    static FensterInfoSheet *create(QWidget *mainWindow);
+    void Event_Open();
+    void Event_Close();
+    void AddMenuHandlers();
+    void Event_EnableMenuItems();
+    QWidget *buildGeneralTab();
+    QWidget *buildProteinTab();
+    // Values of a client that is not in the table (any more).
+    void showNoClient();
+    void endWait();
+    void placeOnMainWindow();
+
+    InfoSheetTexts::ClientKey m_client;
+    bool m_opened = false;
+    bool m_closed = false;
 };

@@ -1,10 +1,9 @@
 #include "ui/overview/ClientListController.h"
 
-#include "ui/common/Menueleiste1.h"
-#include "ui/common/WindowLink.h"
 #include "state/DateFunctions.h"
 #include "state/Eigenschaften.h"
-#include "net/SocketKlasse.h"
+#include "ui/common/Menueleiste1.h"
+#include "ui/common/WindowLink.h"
 #include "platform/Clock.h"
 #include "ui/overview/ClientListDelegate.h"
 #include "ui/overview/ClientListModel.h"
@@ -111,8 +110,6 @@ BuildContext ClientListController::makeContext()
     c.now = Clock::nowTotalSeconds();
     c.checkpointOn = checkpointOn();
     c.checkpointSetDate = Eigenschaften.CheckpointSetDate;
-    const SocketKlasse *socket = WindowLink::instance().socket();
-    c.layout10 = socket && socket->MessageProtocolVersion == QLatin1String("1.0");
     c.startTimeFormat = Eigenschaften.PrefStartTimeFormat;
     c.dueTimeFormat = Eigenschaften.PrefDueTimeFormat;
     c.updateTimeFormat = Eigenschaften.PrefUpdateTimeFormat;

@@ -2,7 +2,7 @@
 
 #include "state/Eigenschaften.h"
 #include "ui/overview/ClientListModel.h"
-#include "ui/overview/ClientListRules.h"
+#include "ui/common/ClientListRules.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

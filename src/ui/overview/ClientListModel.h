@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/overview/ClientListRules.h"
+#include "ui/common/ClientListRules.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

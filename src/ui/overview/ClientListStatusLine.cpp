@@ -1,6 +1,6 @@
 #include "ui/overview/ClientListStatusLine.h"
 
-#include "ui/overview/ClientListRules.h"
+#include "ui/common/ClientListRules.h"
 
 #include <QPainter>
 

@@ -1,19 +1,24 @@
 #include "ui/overview/FensterMain.h"
 #include "ui/overview/ClientListController.h"
+#include "ui/overview/ClientListView.h"
 
 #include "ui/common/WindowLink.h"
 #include "state/Eigenschaften.h"
 #include "state/MainWindowFrame.h"
 #include "ui/common/Menueleiste1.h"
 #include "net/SocketKlasse.h"
+#include "ui/detail/FensterAnsicht.h"
+#include "ui/detail/FensterInfoSheet.h"
 
 #include <QAction>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTreeView>
 
 namespace {
@@ -43,6 +48,10 @@ public:
     void Event_Close();
     void AddMenuHandlers();
     void Event_EnableMenuItems();
+    // The information sheet on the selected row (double click, "Details einblenden...").
+    void openDetails();
+    // The display options ("Darstellungsoptionen einblenden...").
+    void openDisplayOptions();
 
     FensterMain *w;
     QWidget *content;
@@ -128,14 +137,12 @@ void FensterMainShell::AddMenuHandlers()
         window->close();
         return false;
     });
-    bar.addWindowHandler(window, QStringLiteral("BearbeitenAnsicht"), [window] {
-        // The widths are stored first; the display options come with the detail windows.
-        window->UpdateColumnWidthsArray();
+    bar.addWindowHandler(window, QStringLiteral("BearbeitenAnsicht"), [this] {
+        openDisplayOptions();
         return false;
     });
-    bar.addWindowHandler(window, QStringLiteral("MenuFileDetails"), [window] {
-        // Nothing without a selected row; the information sheet comes with the detail windows.
-        Q_UNUSED(window)
+    bar.addWindowHandler(window, QStringLiteral("MenuFileDetails"), [this] {
+        openDetails();
         return false;
     });
     bar.addWindowHandler(window, QStringLiteral("MenuFileMenuClearFoldingArray"), [] {
@@ -146,6 +153,31 @@ void FensterMainShell::AddMenuHandlers()
         return false;
     });
     bar.setEnableMenuItems(window, [this] { Event_EnableMenuItems(); });
+}
+
+void FensterMainShell::openDetails()
+{
+    // Nothing without a selected row, or for a row whose client is no longer in the table.
+    ClientListController *list = w->clientList();
+    const int arrayRow = list ? list->selectedArrayRow() : -1;
+    if (arrayRow >= 0)
+        FensterInfoSheet::openFor(w, arrayRow);
+}
+
+void FensterMainShell::openDisplayOptions()
+{
+    // The widths the user dragged are kept first, so the rebuild after "Übernehmen" keeps them.
+    w->UpdateColumnWidthsArray();
+    const bool wasOpen = FensterAnsicht::ifOpen() != nullptr;
+    FensterAnsicht *sheet = FensterAnsicht::openFor(w);
+    if (wasOpen)
+        return;
+    FensterMain *window = w;
+    connect(sheet, &FensterAnsicht::applied, window, [window] {
+        window->Update_ListBoxHeader();
+        window->Update_ListBox();
+        window->ListBox1->viewport()->update();
+    });
 }
 
 void FensterMainShell::Event_EnableMenuItems()
@@ -178,10 +210,15 @@ bool FensterMainShell::eventFilter(QObject *watched, QEvent *event)
             break;
         }
     } else if (listBox && watched == listBox) {
-        if (event->type() == QEvent::FocusIn)
+        if (event->type() == QEvent::FocusIn) {
             item("MenuFileDetails")->setEnabled(true); // ListBox1_GotFocus
-        else if (event->type() == QEvent::FocusOut)
-            item("MenuFileDetails")->setEnabled(false); // ListBox1_LostFocus
+        } else if (event->type() == QEvent::FocusOut) {
+            // ListBox1_LostFocus. The focus going to an open menu or the menu bar is not the
+            // list losing it: the item must stay usable from the menu that is opening.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
+                item("MenuFileDetails")->setEnabled(false);
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -219,18 +256,29 @@ FensterMain::FensterMain(QWidget *parent) : QMainWindow(parent)
 
     const int barHeight = menuBar() ? menuBar()->sizeHint().height() : 0;
     resize(LayoutWidth, LayoutHeight + barHeight);
-    setMinimumSize(200, 80);
     setMaximumSize(32000, 32000);
 
     // The list, its status line and the drawer's triangle fill the content area; the
     // list's open step sets its columns, headings and widths from the preferences.
     setupClientList();
 
+    // 200 x 80 at the least. The menu bar is part of the window here, so the smallest
+    // window also leaves room for the list's heading and one row below it (and for the
+    // horizontal scroll bar that narrow windows get), besides the status line.
+    if (auto *view = qobject_cast<ClientListView *>(ListBox1)) {
+        view->setMinimumHeight(view->header()->sizeHint().height() + view->rowHeight() + 2 * view->frameWidth() +
+                               view->horizontalScrollBar()->sizeHint().height());
+    }
+    setMinimumSize(200, std::max(80, minimumSizeHint().height()));
+
     auto *shell = new FensterMainShell(this, content);
     content->installEventFilter(shell);
     if (ListBox1) {
         shell->listBox = ListBox1;
         ListBox1->installEventFilter(shell);
+        // ListBox1_DoubleClick: the information sheet on the row double-clicked (a double
+        // click selects its row first; one beside the rows opens nothing).
+        connect(ListBox1, &QAbstractItemView::doubleClicked, shell, [shell] { shell->openDetails(); });
     }
     installEventFilter(shell);
     shell->AddMenuHandlers();

@@ -4,6 +4,7 @@
 #include "state/Eigenschaften.h"
 #include "ui/common/Menueleiste1.h"
 #include "net/SocketKlasse.h"
+#include "platform/ToolTipText.h"
 #include "ui/common/WindowLink.h"
 
 #include <QAction>
@@ -118,10 +119,10 @@ void FensterStatistik::CreateControls()
     QFont buttonFont = PushButton1->font();
     buttonFont.setPixelSize(11);
     PushButton1->setFont(buttonFont);
-    PushButton1->setToolTip(
+    PushButton1->setToolTip(ToolTipText::wrapped(
         QStringLiteral("Setzt die Protokoll- Version aller Clients in Ihrem Netzwerk auf die Aktuellste. "
                        "Anmerkung: Sendet ein Client Daten in einer älteren (oder neueren) Protokoll- Version, "
-                       "fallen alle Clients automatisch auf Version 1.0 zurück."));
+                       "fallen alle Clients automatisch auf Version 1.0 zurück.")));
 
     connect(TabPanel1, &QTabWidget::currentChanged, this, [this] { TabPanel1_Change(); });
     connect(TimerReadStatus, &QTimer::timeout, this, [this] { TimerReadStatus_Action(); });

@@ -1,27 +1,31 @@
 #include "ui/settings/FensterEinstellung.h"
 
+#include "platform/Browser.h"
+#include "platform/MessageBox.h"
 #include "state/Eigenschaften.h"
+#include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/Pictures.h"
-#include "state/WebAddresses.h"
-#include "platform/Browser.h"
-#include "ui/common/WindowLink.h"
+#include "ui/settings/ConnectionRules.h"
+#include "ui/settings/SettingsClientsPage.h"
+#include "ui/settings/SettingsConnectionPage.h"
+#include "ui/settings/SettingsGeneralPage.h"
+#include "ui/settings/PlacedControls.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QToolBar>
 #include <QVariantAnimation>
@@ -29,29 +33,51 @@
 namespace {
 
 QPointer<FensterEinstellung> g_instance;
+FensterEinstellung::CreatedHook g_createdHook;
 
 constexpr int PagePanelHeight = 400; // the pages' own height in the layout
 constexpr int ResizeMilliseconds = 180;
+constexpr int ToolbarPicture = Pictures::ToolbarPictureSize; // every toolbar item's picture
 
-QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
+// The icon as one picture of the toolbar's picture size, so that every item's picture has
+// the one size whatever sizes the icon comes in.
+QIcon toolbarIcon(const QIcon &icon)
 {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(geometry);
-    return l;
+    return QIcon(icon.pixmap(ToolbarPicture, ToolbarPicture)
+                     .scaled(ToolbarPicture, ToolbarPicture, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-// A push button at its layout place; a style that needs more height keeps the button's
-// vertical centre.
-QPushButton *button(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
+// The connection page's picture: the desktop's network icon where its theme has one,
+// else two computers joined by a cable.
+QIcon networkIcon()
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromUtf8(name));
-    const int h = std::max(geometry.height(), b->sizeHint().height());
-    b->setGeometry(geometry.x(), geometry.y() - (h - geometry.height()) / 2, geometry.width(), h);
-    return b;
+    const QString name = QStringLiteral("network-wired");
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    QPixmap picture(ToolbarPicture, ToolbarPicture);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x55, 0x5b, 0x64), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF cable[] = {{8, 21}, {8, 27}, {24, 27}, {24, 21}};
+    p.drawPolyline(cable, 4);
+    p.drawLine(QPointF(16, 27), QPointF(16, 31));
+    for (const double left : {1.5, 17.5}) {
+        QLinearGradient screen(0, 5, 0, 17);
+        screen.setColorAt(0, QColor(0x8c, 0xc4, 0xf0));
+        screen.setColorAt(1, QColor(0x2f, 0x6c, 0xb0));
+        p.setPen(QPen(QColor(0x3c, 0x41, 0x48), 1));
+        p.setBrush(screen);
+        p.drawRoundedRect(QRectF(left, 5.5, 13, 11), 1.5, 1.5);
+        p.setBrush(QColor(0x78, 0x7e, 0x88));
+        p.drawRect(QRectF(left + 4.5, 16.5, 4, 4));
+    }
+    p.end();
+    return QIcon(picture);
 }
+
+using PlacedControls::button;
+using PlacedControls::label;
 
 QWidget *newPage(const char *name)
 {
@@ -59,14 +85,6 @@ QWidget *newPage(const char *name)
     p->setObjectName(QString::fromUtf8(name));
     p->resize(FensterEinstellung::ContentWidth, PagePanelHeight);
     return p;
-}
-
-QGroupBox *groupBox(QWidget *parent, const char *name, const QString &title, const QRect &geometry)
-{
-    auto *g = new QGroupBox(title, parent);
-    g->setObjectName(QString::fromUtf8(name));
-    g->setGeometry(geometry);
-    return g;
 }
 
 } // namespace
@@ -77,6 +95,8 @@ FensterEinstellung *FensterEinstellung::instance()
         auto *window = new FensterEinstellung;
         window->setAttribute(Qt::WA_DeleteOnClose);
         g_instance = window;
+        if (g_createdHook)
+            g_createdHook(window);
         window->Event_Open();
         window->show();
     }
@@ -86,6 +106,16 @@ FensterEinstellung *FensterEinstellung::instance()
 FensterEinstellung *FensterEinstellung::ifOpen()
 {
     return g_instance;
+}
+
+void FensterEinstellung::setCreatedHook(CreatedHook hook)
+{
+    g_createdHook = std::move(hook);
+}
+
+bool FensterEinstellung::ValidateIP(const QString &text)
+{
+    return ConnectionRules::ValidateIP(text);
 }
 
 FensterEinstellung::FensterEinstellung(QWidget *parent) : QMainWindow(parent)
@@ -104,17 +134,19 @@ FensterEinstellung::FensterEinstellung(QWidget *parent) : QMainWindow(parent)
     Toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     Toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
     Toolbar->toggleViewAction()->setEnabled(false);
+    // One picture size for the three items, so that their labels share one baseline.
+    Toolbar->setIconSize(QSize(ToolbarPicture, ToolbarPicture));
     addToolBar(Qt::TopToolBarArea, Toolbar);
-    const QIcon networkIcon =
-        QIcon::fromTheme(QStringLiteral("network-wired"), style()->standardIcon(QStyle::SP_DriveNetIcon));
     const QList<std::pair<QString, QIcon>> toolbarItems{
         {QStringLiteral("Einstellungen"), QIcon(Pictures::Optionen())},
         {QStringLiteral("Clients"), QIcon(Pictures::fah())},
-        {QStringLiteral("Verbindungseinstellungen"), networkIcon},
+        {QStringLiteral("Verbindungseinstellungen"), networkIcon()},
     };
     for (int i = 0; i < toolbarItems.size(); ++i) {
-        QAction *item = Toolbar->addAction(toolbarItems[i].second, toolbarItems[i].first);
+        QAction *item = Toolbar->addAction(toolbarIcon(toolbarItems[i].second), toolbarItems[i].first);
         item->setObjectName(QStringLiteral("ToolbarItem1_%1").arg(i));
+        // The item of the page shown is marked (markToolbarItem keeps exactly that one checked).
+        item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, i] { ToolbarItem1_Action(i); });
         ToolbarItem1.append(item);
     }
@@ -126,6 +158,8 @@ FensterEinstellung::FensterEinstellung(QWidget *parent) : QMainWindow(parent)
     PagePanel1->addWidget(buildConnectionPage());
     PagePanel1->addWidget(buildWelcomePage());
     PagePanel1->setFixedSize(ContentWidth, pageHeight(GeneralPage));
+    connect(PagePanel1, &QStackedWidget::currentChanged, this, [this] { markToolbarItem(); });
+    markToolbarItem();
     setCentralWidget(PagePanel1);
     // The window always has the size of its bars and the page panel.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -155,68 +189,31 @@ FensterEinstellung::~FensterEinstellung()
 
 QWidget *FensterEinstellung::buildGeneralPage()
 {
-    QWidget *p = newPage("Page0");
-    GroupBox1 = groupBox(p, "GroupBox1", QStringLiteral("Allgemeine Einstellungen"), QRect(10, 10, 450, 345));
-
-    label(GroupBox1, "StaticTextGroup", QStringLiteral("Gruppe"), QRect(15, 25, 100, 18));
-    auto *description = label(GroupBox1, "StaticTextGroupDescription",
-                              QStringLiteral("Gruppieren Sie Ihre Computer indem Sie ihnen eine Farbe zuweisen."),
-                              QRect(15, 45, 420, 34));
-    description->setWordWrap(true);
-
-    // Two swatches with one 25-pixel row per group; each button sits beside its colour.
-    // Buttons 1 to 4 beside the first swatch, 5 to 7 beside the second, "Keine" in the
-    // second column's fourth row.
-    const QRect swatch1(20, 85, Pictures::SwatchWidth, Pictures::SwatchHeight);
-    const QRect swatch2(150, 85, Pictures::SwatchWidth, Pictures::SwatchHeight);
-    auto *canvas1 = label(GroupBox1, "CanvasGruppe1", QString(), swatch1);
-    canvas1->setPixmap(Pictures::Farbreihe1());
-    auto *canvas2 = label(GroupBox1, "CanvasGruppe2", QString(), swatch2);
-    canvas2->setPixmap(Pictures::Farbreihe2());
-
-    m_groupButtons = new QButtonGroup(this);
-    m_groupButtons->setExclusive(true);
-    for (int index = 0; index < 8; ++index) {
-        const bool first = index >= 1 && index <= 4;
-        const int row = index == 0 ? 3 : (first ? index - 1 : index - 5);
-        const QRect &swatch = first ? swatch1 : swatch2;
-        auto *radio = new QRadioButton(index == 0 ? QStringLiteral("Keine") : QString(), GroupBox1);
-        radio->setObjectName(QStringLiteral("RadioButtonGruppe_%1").arg(index));
-        const int h = Pictures::SwatchRowHeight;
-        radio->setGeometry(swatch.right() + 6, swatch.top() + row * h, index == 0 ? 90 : 24, h);
-        m_groupButtons->addButton(radio, index);
-        RadioButtonGruppe[size_t(index)] = radio;
-    }
-    // A selection by the user or by the program sets the window's group.
-    connect(m_groupButtons, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
-        if (checked)
-            GroupSettingInteger = index;
-    });
-    return p;
+    PageGeneral = new SettingsGeneralPage;
+    PageGeneral->resize(ContentWidth, PagePanelHeight);
+    GroupBox1 = PageGeneral->GroupBox1;
+    RadioButtonGruppe = PageGeneral->RadioButtonGruppe;
+    // RadioButtonGruppe_Action: a selection by the user or by the program sets the window's group.
+    connect(PageGeneral, &SettingsGeneralPage::groupSelected, this, [this](int index) { GroupSettingInteger = index; });
+    connect(PageGeneral, &SettingsGeneralPage::transparencyChanged, this, &FensterEinstellung::transparencyChanged);
+    return PageGeneral;
 }
 
 QWidget *FensterEinstellung::buildClientsPage()
 {
-    QWidget *p = newPage("Page1");
-    GroupBoxAddClient =
-        groupBox(p, "GroupBoxAddClient", QStringLiteral("Einen neuen Client hinzufügen:"), QRect(10, 185, 450, 140));
-    auto *busy = new QProgressBar(GroupBoxAddClient);
-    busy->setObjectName(QStringLiteral("ChasingArrows1"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setGeometry(410, 25, 24, 16);
-    busy->hide();
-    ChasingArrows1 = busy;
-    return p;
+    LocalClientsPage = new SettingsClientsPage;
+    GroupBoxAddClient = LocalClientsPage->GroupBoxAddClient;
+    ChasingArrows1 = LocalClientsPage->ChasingArrows1;
+    return LocalClientsPage;
 }
 
 QWidget *FensterEinstellung::buildConnectionPage()
 {
-    QWidget *p = newPage("Page2");
-    GroupBoxRendezvous = groupBox(p, "GroupBoxRendezvous", QStringLiteral("Netzwerk- und Verbindungseinstellungen"),
-                                  QRect(10, 10, 450, 170));
-    GroupBox2 = groupBox(p, "GroupBox2", QStringLiteral("Erweiterte Einstellungen"), QRect(10, 191, 450, 120));
-    return p;
+    PageConnection = new SettingsConnectionPage;
+    PageConnection->resize(ContentWidth, PagePanelHeight);
+    GroupBoxRendezvous = PageConnection->GroupBoxRendezvous;
+    GroupBox2 = PageConnection->GroupBox2;
+    return PageConnection;
 }
 
 QWidget *FensterEinstellung::buildWelcomePage()
@@ -280,12 +277,11 @@ QWidget *FensterEinstellung::buildWelcomePage()
 
 void FensterEinstellung::Event_Open()
 {
-    CancelSearch = false;
-
-    // The general page's controls take their values from the preferences.
+    // The controls of the general and connection pages take their values from the
+    // preferences; the group starts as the stored one, whether a button shows it or not.
     GroupSettingInteger = Eigenschaften.PrefGroupSettingInteger;
-    if (GroupSettingInteger >= 0 && GroupSettingInteger < int(RadioButtonGruppe.size()))
-        RadioButtonGruppe[size_t(GroupSettingInteger)]->setChecked(true);
+    PageGeneral->loadFromPreferences();
+    PageConnection->loadFromPreferences();
 
     // A new window starts on page 0 at that page's height, centred on the main screen.
     PagePanel1->setCurrentIndex(GeneralPage);
@@ -300,7 +296,8 @@ void FensterEinstellung::Event_Open()
                           size));
     }
 
-    TheVolumeCount = int(QStorageInfo::mountedVolumes().size());
+    // Both client lists, the volume menu and the number of volumes.
+    LocalClientsPage->Event_Open();
     TimerCheckNewVolumes.start();
 }
 
@@ -347,6 +344,7 @@ void FensterEinstellung::PagePanel1_Change(int value)
         return;
     for (QShortcut *key : std::as_const(m_returnKeys))
         key->setEnabled(value == WelcomePage);
+    markToolbarItem();
     m_targetHeight = h;
     m_resize->stop();
     if (!isVisible() || PagePanel1->height() == h) {
@@ -380,33 +378,100 @@ void FensterEinstellung::PushButton5_Action()
 
 void FensterEinstellung::TimerCheckNewVolumes_Action()
 {
-    // The volume menu follows newly mounted volumes (with the local clients page).
+    LocalClientsPage->TimerCheckNewVolumes_Action();
 }
 
+bool FensterEinstellung::searchRunning() const
+{
+    return LocalClientsPage && LocalClientsPage->searchRunning();
+}
+
+void FensterEinstellung::markToolbarItem()
+{
+    const int shown = PagePanel1 ? PagePanel1->currentIndex() : -1;
+    for (int i = 0; i < ToolbarItem1.size(); ++i)
+        ToolbarItem1[i]->setChecked(i == shown);
+}
+
+bool FensterEinstellung::closeForQuit(bool forced)
+{
+    m_quitting = true;
+    m_forcedQuit = forced;
+    const bool closed = close();
+    if (!closed) {
+        m_quitting = false;
+        m_forcedQuit = false;
+    }
+    return closed;
+}
+
+// The close check; true keeps the window open. Only one message per attempt: the group is
+// checked before the port.
 bool FensterEinstellung::Event_CancelClose(bool appQuitting)
 {
-    Q_UNUSED(appQuitting)
-    // Stopping the program (signal, end of session) closes without asking: a running
-    // search is told to stop.
-    if (WindowLink::instance().quitIsForced()) {
-        CancelSearch = true;
-        return false;
-    }
-    // A volume search is running: the window stays open, without a message.
-    if (ChasingArrows1 && !ChasingArrows1->isHidden())
+    // Closing the window during a volume search is refused without a message; quitting the
+    // program is not refused for it (the search is told to end once the window may close).
+    const bool search = searchRunning();
+    if (search && !appQuitting)
         return true;
+    // A stop by signal or the end of the session cannot ask.
+    if (!m_forcedQuit) {
+        const ConnectionRules::Problem problem =
+            ConnectionRules::closeCheck(PageConnection->groupField(), PageConnection->portField());
+        if (problem != ConnectionRules::Problem::None) {
+            MessageBox::showText(ConnectionRules::message(problem));
+            // The field is selected where the user sees it: on the connection page.
+            if (page() != ConnectionPage)
+                setPage(ConnectionPage);
+            SettingsConnectionPage::selectField(problem == ConnectionRules::Problem::Group
+                                                    ? PageConnection->EditFieldMCGroup
+                                                    : PageConnection->EditFieldUDP);
+            return true;
+        }
+    }
+    if (search)
+        LocalClientsPage->PushButtonStopSearch_Action();
     return false;
 }
 
+// The close steps, once the check let the window close.
 void FensterEinstellung::Event_Close()
 {
+    // The controls' own close steps.
+    PageGeneral->storeOnClose();
+    PageConnection->storeOnClose();
+
     Eigenschaften.PrefGroupSettingInteger = GroupSettingInteger;
     TimerCheckNewVolumes.stop();
+
+    // Port, group and hop limit are stored only when one of them differs from what the
+    // socket was set up with (its port is the stored port's number), and only when they
+    // passed the check (a forced quit does not check).
+    const bool valid = ConnectionRules::closeCheck(PageConnection->groupField(), PageConnection->portField()) ==
+                       ConnectionRules::Problem::None;
+    const ConnectionRules::ClosePlan plan = ConnectionRules::closePlan(
+        {ConnectionRules::portNumber(Eigenschaften.PrefUDPPortString), Eigenschaften.PrefUDPGroupString,
+         Eigenschaften.PrefRouterHops},
+        PageConnection->portField(), PageConnection->groupField(), PageConnection->routerHops());
+    const bool reopen = valid && plan.reopenSocket;
+    if (reopen) {
+        Eigenschaften.PrefUDPGroupString = plan.groupText;
+        Eigenschaften.PrefUDPPortString = plan.portText;
+        Eigenschaften.PrefRouterHops = plan.routerHops;
+    }
+
+    // At quit the application stops its timers and sends its shutdown records itself.
+    if (m_quitting)
+        return;
+    Q_EMIT sendTimerRestartRequested(PageConnection->sendMinutes());
+    if (reopen)
+        Q_EMIT socketReopenRequested();
+    Q_EMIT statusOfAllRequested();
 }
 
 void FensterEinstellung::closeEvent(QCloseEvent *event)
 {
-    if (Event_CancelClose(WindowLink::instance().isClosing())) {
+    if (Event_CancelClose(m_quitting)) {
         event->ignore();
         return;
     }

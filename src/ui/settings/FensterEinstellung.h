@@ -4,9 +4,9 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
+#include <functional>
 
 class QAction;
-class QButtonGroup;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -15,13 +15,21 @@ class QShortcut;
 class QStackedWidget;
 class QToolBar;
 class QVariantAnimation;
+class SettingsClientsPage;
+class SettingsConnectionPage;
+class SettingsGeneralPage;
 
 // The settings window: a toolbar of three items switches the page panel between the
 // general page (0), the local clients page (1) and the connection page (2); the welcome
 // page (3) is shown only at the first run. The window's content height follows the page
 // shown (the bottom of the page's main group box plus 10 pixels; 380 for the welcome
-// page), reached with an animated resize. Closing the window stores and applies the
-// settings; it is refused while a volume search runs.
+// page), reached with an animated resize; the toolbar marks the item of the page shown.
+//
+// Closing the window stores and applies the settings. The close is refused while a volume
+// search runs (unless the program is quitting: then the search is told to stop) and while
+// the multicast group or the port is not valid (the message is shown and the field
+// selected). What the application has to do after a close (restart the send timer, reopen
+// the socket, ask every instance for fresh status) the window asks for by its signals.
 class FensterEinstellung : public QMainWindow
 {
     Q_OBJECT
@@ -30,6 +38,10 @@ public:
     static FensterEinstellung *instance();
     // The open settings window, or nullptr; never creates one.
     static FensterEinstellung *ifOpen();
+    // Runs for every new window, before its open step: the application connects the
+    // window's signals here.
+    using CreatedHook = std::function<void(FensterEinstellung *)>;
+    static void setCreatedHook(CreatedHook hook);
 
     enum Page { GeneralPage = 0, ClientsPage = 1, ConnectionPage = 2, WelcomePage = 3 };
     static constexpr int ContentWidth = 470;
@@ -56,15 +68,32 @@ public:
     QGroupBox *GroupBoxRendezvous = nullptr; // page 2 "Netzwerk- und Verbindungseinstellungen"
     QGroupBox *GroupBox2 = nullptr;          // page 2 "Erweiterte Einstellungen"
 
-    // General page: the colour group (index = group code, 0 "Keine").
+    // The general page (0) and the connection page (2) with their controls.
+    SettingsGeneralPage *PageGeneral = nullptr;
+    SettingsConnectionPage *PageConnection = nullptr;
+
+    // General page: the colour group (index = group code, 0 "Keine"; the page's buttons).
     std::array<QRadioButton *, 8> RadioButtonGruppe{};
     int GroupSettingInteger = 0;
 
-    // Local clients page: the volume search's busy indicator (visible while it runs).
+    // True when the text is an acceptable multicast group (four decimal fields of one to
+    // three digits, the first 224 to 239, each at most 255).
+    static bool ValidateIP(const QString &text);
+
+    // Closes the window as part of quitting the program. A running volume search is told
+    // to stop instead of keeping the window open. With `forced` (a stop by signal or the
+    // end of the session) nothing is asked: the window closes, stores what it may and
+    // leaves an invalid port or group unstored. Returns false when the window stayed open.
+    bool closeForQuit(bool forced);
+
+    // Local clients page: its lists, adding and removing, the volume menu and search.
+    SettingsClientsPage *LocalClientsPage = nullptr;
+    // The volume search's busy indicator (the clients page's; visible while it runs).
     QWidget *ChasingArrows1 = nullptr;
-    bool CancelSearch = false;
-    int TheVolumeCount = 0;
+    // The volume watch of the clients page, every second while the window is open.
     QTimer TimerCheckNewVolumes;
+    // A volume search is under way (the window must not close then).
+    bool searchRunning() const;
 
     // Welcome page.
     QLabel *StaticText9 = nullptr;
@@ -83,6 +112,16 @@ public:
 
     ~FensterEinstellung() override;
 
+Q_SIGNALS:
+    // The transparency slider moved: the open main window shows the value at once.
+    void transparencyChanged(int value);
+    // After a close (not at quit): the status-send timer restarts with this period, now.
+    void sendTimerRestartRequested(int minutes);
+    // After a close that changed port, group or hop limit (already stored): reopen the socket.
+    void socketReopenRequested();
+    // The last step of every close (not at quit): every instance is asked for its status.
+    void statusOfAllRequested();
+
 protected:
     explicit FensterEinstellung(QWidget *parent = nullptr);
     void closeEvent(QCloseEvent *event) override;
@@ -94,6 +133,8 @@ private:
     // The close steps, once the check let the window close.
     void Event_Close();
     void PagePanel1_Change(int page);
+    // Checks the toolbar item of the page shown (none for the welcome page).
+    void markToolbarItem();
     void TimerCheckNewVolumes_Action();
 
     QWidget *buildGeneralPage();
@@ -101,7 +142,8 @@ private:
     QWidget *buildConnectionPage();
     QWidget *buildWelcomePage();
 
-    QButtonGroup *m_groupButtons = nullptr;
+    bool m_quitting = false;
+    bool m_forcedQuit = false;
     QList<QShortcut *> m_returnKeys; // the welcome page's default button, only on that page
     QVariantAnimation *m_resize = nullptr;
     int m_targetHeight = 0;

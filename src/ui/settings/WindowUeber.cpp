@@ -1,12 +1,13 @@
 #include "ui/settings/WindowUeber.h"
 
 #include "state/Version.h"
+#include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/Pictures.h"
-#include "state/WebAddresses.h"
 #include "platform/Browser.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -115,9 +116,11 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
     setFixedSize(WindowWidth, WindowHeight);
     setAutoFillBackground(false);
 
+    // Top to bottom: icon, name, version, author and mail, home page, credits, logo. The
+    // rows of text are as high as their font needs; the credits field takes 90 pixels.
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("Canvas1"));
-    icon->setGeometry((WindowWidth - Pictures::IconSize) / 2, 8, Pictures::IconSize, Pictures::IconSize);
+    icon->setGeometry((WindowWidth - Pictures::IconSize) / 2, 4, Pictures::IconSize, Pictures::IconSize);
     icon->setPixmap(Pictures::Icon());
 
     auto *name = new QLabel(QStringLiteral("ProteinSentinel"), this);
@@ -127,20 +130,24 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
     nameFont.setBold(true);
     name->setFont(nameFont);
     name->setAlignment(Qt::AlignCenter);
-    name->setGeometry(10, 138, 300, 22);
+    const int nameHeight = QFontMetrics(nameFont).height();
+    name->setGeometry(10, 132, 300, nameHeight);
 
     QFont small = font();
     small.setPointSize(9);
+    const int line = QFontMetrics(small).lineSpacing();
 
     StaticTextVersion = new QLabel(versionText(), this);
     StaticTextVersion->setObjectName(QStringLiteral("StaticTextVersion"));
     StaticTextVersion->setTextFormat(Qt::PlainText);
     StaticTextVersion->setFont(small);
-    StaticTextVersion->setAlignment(Qt::AlignCenter);
-    StaticTextVersion->setGeometry(10, 160, 300, 44);
+    StaticTextVersion->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    const int versionTop = 132 + nameHeight;
+    StaticTextVersion->setGeometry(10, versionTop, 300, std::max(40, 3 * line));
 
     auto *author = new QLabel(QString::fromUtf8(AuthorName), this);
     author->setObjectName(QStringLiteral("StaticTextCopyRight"));
+    author->setTextFormat(Qt::PlainText);
     author->setFont(small);
     author->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -153,17 +160,22 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
     StaticTextEmail->setFont(link);
     StaticTextEmail->adjustSize();
     author->adjustSize();
+    const int authorTop = StaticTextVersion->geometry().bottom() + 1;
     const int lineWidth = author->width() + 5 + StaticTextEmail->width();
     const int lineLeft = std::max(0, (WindowWidth - lineWidth) / 2);
-    author->move(lineLeft, 206);
-    StaticTextEmail->move(lineLeft + author->width() + 5, 206);
+    author->move(lineLeft, authorTop);
+    StaticTextEmail->move(lineLeft + author->width() + 5, authorTop);
 
     StaticTextHome = new QLabel(WebAddresses::value(WebAddresses::Key::HomePageAddress), this);
     StaticTextHome->setObjectName(QStringLiteral("StaticTextHome"));
     StaticTextHome->setTextFormat(Qt::PlainText);
     StaticTextHome->setFont(link);
     StaticTextHome->setAlignment(Qt::AlignCenter);
-    StaticTextHome->setGeometry(10, 222, 300, 16);
+    StaticTextHome->setGeometry(10, authorTop + line, 300, line);
+
+    // All labels in black, whatever the desktop's colours (the backdrop is a fixed picture).
+    for (QLabel *l : findChildren<QLabel *>())
+        setTextColour(l, LinkNormal);
 
     EditField1 = new QPlainTextEdit(this);
     EditField1->setObjectName(QStringLiteral("EditField1"));
@@ -172,11 +184,18 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
     EditField1->setPlainText(creditsText());
     EditField1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     EditField1->setFocusPolicy(Qt::NoFocus);
-    EditField1->setGeometry(10, 242, 300, 70);
+    QPalette white = EditField1->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::Text, Qt::black);
+    EditField1->setPalette(white);
+    constexpr int LogoFrameHeight = 36;
+    constexpr int CreditsHeight = 90;
+    const int logoTop = WindowHeight - 3 - LogoFrameHeight;
+    EditField1->setGeometry(10, logoTop - 3 - CreditsHeight, 300, CreditsHeight);
 
     auto *frame = new LogoFrame(this);
     frame->setObjectName(QStringLiteral("Rectangle1"));
-    frame->setGeometry((WindowWidth - 220) / 2, 318, 220, 36);
+    frame->setGeometry((WindowWidth - 220) / 2, logoTop, 220, LogoFrameHeight);
     frame->setCursor(Qt::PointingHandCursor);
     Rectangle1 = frame;
 

@@ -78,6 +78,9 @@ private Q_SLOTS:
         MessageBox::setTestMode(true);
         Browser::setTestMode(true);
         resetEigenschaften();
+        // The connection as the open sequence leaves it (the settings window checks it at close).
+        Eigenschaften.PrefUDPPortString = QStringLiteral("29179");
+        Eigenschaften.PrefUDPGroupString = QStringLiteral("224.0.0.0");
         m_app = std::make_unique<App>();
     }
 

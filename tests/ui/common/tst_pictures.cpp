@@ -190,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(loadCount(OptionenID), 2);
     }
 
-    void installProgramIconSetsTileAndWindowIcon()
+    void installProgramIconSetsTileAndPlainWindowIcon()
     {
         installProgramIcon();
         installProgramIcon(); // a second call changes nothing
@@ -199,11 +199,13 @@ private Q_SLOTS:
         QCOMPARE(tile.currentImage(), image(IconID));
         QVERIFY(!QGuiApplication::windowIcon().isNull());
 
-        // The window icon follows the tile.
+        // Title bars keep the plain program icon whatever the tile shows.
+        QCOMPARE(maxChannelDifference(QGuiApplication::windowIcon().pixmap(128).toImage(), image(IconID)), 0);
         QImage red(128, 128, QImage::Format_ARGB32);
         red.fill(Qt::red);
         tile.setImage(red);
-        QCOMPARE(QGuiApplication::windowIcon().pixmap(128).toImage().pixel(64, 64), QColor(Qt::red).rgb());
+        QCOMPARE(tile.currentImage(), red);
+        QCOMPARE(maxChannelDifference(QGuiApplication::windowIcon().pixmap(128).toImage(), image(IconID)), 0);
         tile.restore();
         QCOMPARE(maxChannelDifference(QGuiApplication::windowIcon().pixmap(128).toImage(), image(IconID)), 0);
     }

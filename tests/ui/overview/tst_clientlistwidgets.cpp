@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/ClientListModel.h"
-#include "ui/overview/ClientListRules.h"
+#include "ui/common/ClientListRules.h"
 #include "ui/overview/ClientListStatusLine.h"
 #include "ui/overview/ClientListView.h"
 #include "ui/overview/FensterCPUHistory.h"

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 class TestFensterStatistik : public QObject
@@ -79,7 +80,11 @@ private Q_SLOTS:
         QVERIFY(w->TimerReadStatus->isActive());
         QCOMPARE(w->TimerReadStatus->interval(), 500);
         QCOMPARE(w->PushButton1->text(), QStringLiteral("Alle Clients rücksetzen"));
-        QVERIFY(w->PushButton1->toolTip().startsWith(QStringLiteral("Setzt die Protokoll- Version aller Clients")));
+        // A long tooltip: rich text, so that it wraps.
+        QVERIFY(Qt::mightBeRichText(w->PushButton1->toolTip()));
+        QVERIFY(QTextDocumentFragment::fromHtml(w->PushButton1->toolTip())
+                    .toPlainText()
+                    .startsWith(QStringLiteral("Setzt die Protokoll- Version aller Clients")));
         // Labels lie within the window.
         for (QLabel *label : w->findChildren<QLabel *>()) {
             const QRect r(label->mapTo(w, QPoint(0, 0)), label->size());

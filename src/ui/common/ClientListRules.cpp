@@ -1,4 +1,4 @@
-#include "ui/overview/ClientListRules.h"
+#include "ui/common/ClientListRules.h"
 
 #include "state/TextTable.h"
 #include "platform/Numbers.h"
@@ -244,11 +244,31 @@ QString remainingText(const QString &remainingCell, const QString &lastPercentSt
            QStringLiteral(" min");
 }
 
-QString dateCell(const QString &stored, int style, bool layout10, const DateFormatter &format)
+bool isSecondsDate(const QString &stored)
+{
+    // Optional blanks and sign, digits, optionally "." and digits, and nothing else.
+    const QStringView t = QStringView(stored).trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        if (t[i].isDigit() && t[i].unicode() < 128)
+            ++digits;
+        else if (t[i] == u'.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+QString dateCell(const QString &stored, int style, const DateFormatter &format)
 {
     if (isMissingDate(stored))
         return Dash;
-    if (layout10)
+    if (!isSecondsDate(stored))
         return stored;
     const double seconds = leading(stored);
     if (seconds <= 0 || !format)
@@ -288,11 +308,9 @@ BuildResult buildRows(TextTable &table, const BuildContext &context, BuildCache 
     // The cache holds only while the settings that shape the cells are the same.
     if (cache) {
         const int formats[3] = {context.startTimeFormat, context.dueTimeFormat, context.updateTimeFormat};
-        if (cache->m_checkpointOn != context.checkpointOn || cache->m_layout10 != context.layout10 ||
-            !std::equal(formats, formats + 3, cache->m_formats)) {
+        if (cache->m_checkpointOn != context.checkpointOn || !std::equal(formats, formats + 3, cache->m_formats)) {
             cache->m_rows.clear();
             cache->m_checkpointOn = context.checkpointOn;
-            cache->m_layout10 = context.layout10;
             std::copy(formats, formats + 3, cache->m_formats);
         }
         cache->m_rows.resize(size_t(count));
@@ -330,16 +348,19 @@ BuildResult buildRows(TextTable &table, const BuildContext &context, BuildCache 
         h[DcUserName] = fca.at(FcaUserName);
         h[DcTeamNumber] = fca.at(FcaTeamNumber);
 
-        const QString progress = shownProgress(fca.at(FcaProgress));
+        // The checkpoint rule compares the stored progress with the mark set from it; what is
+        // shown (cell, status line, remaining time) is the progress brought into 0..100.
+        const QString &stored = fca.at(FcaProgress);
+        const QString progress = shownProgress(stored);
         QString mark = fca.at(FcaCheckpointMark);
         if (context.checkpointOn) {
-            CheckpointCell c = checkpointCell(progress, mark);
+            CheckpointCell c = checkpointCell(stored, mark);
             if (c.newMark) {
                 mark = *c.newMark;
                 table.setCell(j, FcaCheckpointMark, mark);
                 written = true;
             }
-            h[DcProgress] = c.text;
+            h[DcProgress] = progress + c.text.mid(stored.size());
         } else {
             h[DcProgress] = progress;
         }
@@ -354,9 +375,8 @@ BuildResult buildRows(TextTable &table, const BuildContext &context, BuildCache 
         h[DcRemaining] = remainingSecondsCell(progress, tpp, inactiveBefore);
         h[DcLastPercentStamp] = fieldView(tpp, QLatin1Char('@'), 2).toString();
         h[DcProteinName] = fca.at(FcaProteinName);
-        h[DcStartTime] =
-            dateCell(fca.at(FcaDownloadTime), context.startTimeFormat, context.layout10, context.formatDate);
-        h[DcDueTime] = dateCell(fca.at(FcaDueTime), context.dueTimeFormat, context.layout10, context.formatDate);
+        h[DcStartTime] = dateCell(fca.at(FcaDownloadTime), context.startTimeFormat, context.formatDate);
+        h[DcDueTime] = dateCell(fca.at(FcaDueTime), context.dueTimeFormat, context.formatDate);
         h[DcUpdateTime] = updateCell(fca.at(FcaLastUpdateTime), context.updateTimeFormat, context.formatDate);
 
         if (isStale(fca.at(FcaLastUpdateTime), context.now)) {

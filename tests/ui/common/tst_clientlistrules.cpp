@@ -1,6 +1,6 @@
 #include "state/Eigenschaften.h"
 #include "state/TextTable.h"
-#include "ui/overview/ClientListRules.h"
+#include "ui/common/ClientListRules.h"
 
 #include <QTest>
 #include <functional>
@@ -17,11 +17,10 @@ QString fakeDate(double seconds, int style)
     return QStringLiteral("D%1/%2").arg(qint64(seconds)).arg(style);
 }
 
-BuildContext context(bool layout10 = false, bool checkpoint = false)
+BuildContext context(bool checkpoint = false)
 {
     BuildContext c;
     c.now = Now;
-    c.layout10 = layout10;
     c.checkpointOn = checkpoint;
     c.startTimeFormat = 4;
     c.dueTimeFormat = 6;
@@ -109,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(enabledDataColumns(flags), columns);
     }
 
-    // What each cell of a row shows, for both record layouts and the missing values.
+    // What each cell of a row shows, for the dates of both record layouts and the missing values.
     void cells_data()
     {
         QTest::addColumn<QString>("status");
@@ -117,7 +116,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tpp");
         QTest::addColumn<QString>("download");
         QTest::addColumn<QString>("due");
-        QTest::addColumn<bool>("layout10");
         QTest::addColumn<qint64>("age");
         // Expected: data columns 7, 8, 10, 11, 12, 13, 14, 15
         QTest::addColumn<QStringList>("expected");
@@ -127,63 +125,64 @@ private Q_SLOTS:
             << "45 %"
             << "400:432@1000"
             << "5000"
-            << "9000" << false << qint64(10)
+            << "9000" << qint64(10)
             << QStringList{"07 min 12 s", "23760",  "D5000/4", "D9000/6", QString("D%1/5").arg(Now - 10),
                            "45,3 %",      "30,0 %", "1"};
-        QTest::newRow("layout 1.0 dates unchanged")
+        QTest::newRow("layout 1.0 date texts unchanged")
             << "2"
             << "45 %"
             << "400:432@1000"
             << "März 4 07:05:09"
-            << "März 9 07:05:09" << true << qint64(10) << QStringList{"07 min 12 s",
-                                                                      "23760",
-                                                                      "März 4 07:05:09",
-                                                                      "März 9 07:05:09",
-                                                                      QString("D%1/5").arg(Now - 10),
-                                                                      "45,3 %",
-                                                                      "30,0 %",
-                                                                      "2"};
-        QTest::newRow("missing dates, layout 1.0")
+            << "März 9 07:05:09" << qint64(10) << QStringList{"07 min 12 s",
+                                                              "23760",
+                                                              "März 4 07:05:09",
+                                                              "März 9 07:05:09",
+                                                              QString("D%1/5").arg(Now - 10),
+                                                              "45,3 %",
+                                                              "30,0 %",
+                                                              "2"};
+        QTest::newRow("missing dates") << "1"
+                                       << "45 %"
+                                       << ""
+                                       << "nicht vorhanden"
+                                       << "0" << qint64(10)
+                                       << QStringList{"Berechne...", "+",      "-", "-", QString("D%1/5").arg(Now - 10),
+                                                      "45,3 %",      "30,0 %", "1"};
+        QTest::newRow("a missing date is never the epoch, a date text stays text")
             << "1"
             << "45 %"
             << ""
-            << "nicht vorhanden"
-            << "0" << true << qint64(10)
-            << QStringList{"Berechne...", "+", "-", "-", QString("D%1/5").arg(Now - 10), "45,3 %", "30,0 %", "1"};
-        QTest::newRow("missing and text dates, layout 1.1 (never the epoch)")
-            << "1"
-            << "45 %"
             << ""
-            << ""
-            << "März 4 07:05:09" << false << qint64(10)
-            << QStringList{"Berechne...", "+", "-", "-", QString("D%1/5").arg(Now - 10), "45,3 %", "30,0 %", "1"};
+            << "März 4 07:05:09" << qint64(10)
+            << QStringList{"Berechne...", "+",      "-", "März 4 07:05:09", QString("D%1/5").arg(Now - 10),
+                           "45,3 %",      "30,0 %", "1"};
         QTest::newRow("overdue, no rate")
             << "O"
             << "80 %"
             << ""
             << "5000"
-            << "9000" << false << qint64(10)
+            << "9000" << qint64(10)
             << QStringList{"-", "-", "D5000/4", "D9000/6", QString("D%1/5").arg(Now - 10), "-", "-", "O"};
         QTest::newRow("inactive with a rate")
             << "0"
             << "80 %"
             << "100:3725@1000"
             << "5000"
-            << "9000" << false << qint64(10)
+            << "9000" << qint64(10)
             << QStringList{"1 h 02 min 05 s", "-", "D5000/4", "D9000/6", QString("D%1/5").arg(Now - 10), "-", "-", "0"};
         QTest::newRow("progress ?")
             << "1"
             << "?"
             << ""
             << "5000"
-            << "9000" << false << qint64(10)
+            << "9000" << qint64(10)
             << QStringList{"Berechne...", "+",      "D5000/4", "D9000/6", QString("D%1/5").arg(Now - 10),
                            "45,3 %",      "30,0 %", "1"};
         QTest::newRow("finished") << "1"
                                   << "100 %"
                                   << "400:432@1000"
                                   << "5000"
-                                  << "9000" << false << qint64(10)
+                                  << "9000" << qint64(10)
                                   << QStringList{
                                          "07 min 12 s", "-",      "D5000/4", "D9000/6", QString("D%1/5").arg(Now - 10),
                                          "45,3 %",      "30,0 %", "1"};
@@ -192,7 +191,7 @@ private Q_SLOTS:
             << "45 %"
             << "400:432@1000"
             << "5000"
-            << "9000" << false << qint64(1231)
+            << "9000" << qint64(1231)
             << QStringList{"07 min 12 s", "23760", "D5000/4", "D9000/6", QString("D%1/5").arg(Now - 1231),
                            "-",           "-",     "I"};
     }
@@ -203,7 +202,6 @@ private Q_SLOTS:
         QFETCH(QString, tpp);
         QFETCH(QString, download);
         QFETCH(QString, due);
-        QFETCH(bool, layout10);
         QFETCH(qint64, age);
         QFETCH(QStringList, expected);
 
@@ -216,7 +214,7 @@ private Q_SLOTS:
         c.due = due;
         c.age = age;
         addClient(t, c);
-        const BuildResult r = buildRows(t, context(layout10));
+        const BuildResult r = buildRows(t, context());
         QCOMPARE(int(r.rows.size()), 1);
         const HiddenRow &h = r.rows[0];
         const QStringList got{h[DcTimePerPercent], h[DcRemaining],    h[DcStartTime],       h[DcDueTime],
@@ -227,6 +225,59 @@ private Q_SLOTS:
         QCOMPARE(h[DcComputerName], QString("Labor"));
         QCOMPARE(h[DcGroupCode], QString("1"));
         QCOMPARE(h[DcLastPercentStamp], tpp.isEmpty() ? QString() : QString("1000"));
+    }
+
+    // Start and due dates are decided for each value: seconds are formatted, a date text is
+    // shown as received, whatever layout this computer or the other rows speak.
+    void datesPerValue_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("seconds") << "3879180524"
+                                 << "D3879180524/4";
+        QTest::newRow("seconds with blanks and sign") << " +5000 "
+                                                      << "D5000/4";
+        QTest::newRow("layout 1.0 text") << "März 4 07:05:09"
+                                         << "März 4 07:05:09";
+        QTest::newRow("text that starts with a number") << "3 4 07:05:09"
+                                                        << "3 4 07:05:09";
+        QTest::newRow("zero") << "0"
+                              << "-";
+        QTest::newRow("empty") << ""
+                               << "-";
+        QTest::newRow("not available") << "nicht vorhanden"
+                                       << "-";
+        QTest::newRow("before the epoch") << "-5"
+                                          << "-";
+    }
+    void datesPerValue()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(dateCell(stored, 4, fakeDate), shown);
+    }
+
+    // One peer of each layout in one table: both rows show their dates.
+    void datesOfBothLayoutsInOneList()
+    {
+        TextTable t(FcaColumnCount);
+        Client old;
+        old.name = "Alt";
+        old.sender = "";
+        old.download = "März 4 07:05:09";
+        old.due = "März 9 07:05:09";
+        addClient(t, old);
+        Client current;
+        current.name = "Neu";
+        current.machine = "2";
+        current.download = "3879180524";
+        current.due = "3879785324";
+        addClient(t, current);
+        const BuildResult r = buildRows(t, context());
+        QCOMPARE(r.rows[0][DcStartTime], QString("März 4 07:05:09"));
+        QCOMPARE(r.rows[0][DcDueTime], QString("März 9 07:05:09"));
+        QCOMPARE(r.rows[1][DcStartTime], QString("D3879180524/4"));
+        QCOMPARE(r.rows[1][DcDueTime], QString("D3879785324/6"));
     }
 
     // The staleness rule with a fixed clock: written into the table, counted inactive.
@@ -298,7 +349,7 @@ private Q_SLOTS:
         c.progress = progress;
         c.mark = mark;
         addClient(t, c);
-        BuildResult r = buildRows(t, context(false, true));
+        BuildResult r = buildRows(t, context(true));
         QCOMPARE(r.rows[0][DcProgress], cell);
         QCOMPARE(t.cell(0, FcaCheckpointMark), storedMark);
         QCOMPARE(r.rows[0][DcCheckpointMark], storedMark);
@@ -306,7 +357,7 @@ private Q_SLOTS:
         // With the checkpoint off the cell is the progress and the mark is left alone.
         TextTable off(FcaColumnCount);
         addClient(off, c);
-        r = buildRows(off, context(false, false));
+        r = buildRows(off, context(false));
         QCOMPARE(r.rows[0][DcProgress], progress);
         QCOMPARE(off.cell(0, FcaCheckpointMark), mark);
     }
@@ -413,7 +464,7 @@ private Q_SLOTS:
         c.progress = "87 %";
         c.status = "X";
         addClient(t, c);
-        BuildContext ctx = context(false, true);
+        BuildContext ctx = context(true);
         ctx.checkpointSetDate = 777;
         const BuildResult r = buildRows(t, ctx);
         QCOMPARE(statusText(r, ctx),
@@ -458,6 +509,15 @@ private Q_SLOTS:
         QVERIFY2(status.contains(QString::fromUtf8("Höchster Fortschritt: %1 %").arg(highest)), qPrintable(status));
         // The table keeps what the peer sent.
         QCOMPARE(t.cell(0, FcaProgress), sent);
+
+        // With the checkpoint on, a mark set from the stored progress stays (no new work unit is
+        // counted), and the cell shows the same progress.
+        const QString mark = QStringLiteral("0:") + dropLast(sent, 2);
+        t.setCell(0, FcaCheckpointMark, mark);
+        const BuildResult withCheckpoint = buildRows(t, context(true));
+        QCOMPARE(t.cell(0, FcaCheckpointMark), mark);
+        QVERIFY(withCheckpoint.rows.at(0)[DcProgress].startsWith(shown + QStringLiteral(" (")));
+        QCOMPARE(withCheckpoint.highestProgress, highest);
     }
 
     // Sort keys per column type: numbers by value, addresses by their four numbers,
@@ -750,8 +810,8 @@ private Q_SLOTS:
         both([](TextTable &t) { t.setCell(1, FcaProgress, "5 %"); }); // below its mark: a new unit
         check("new unit");
         check("new unit again");
-        ctx.layout10 = true;
-        check("layout 1.0");
+        both([](TextTable &t) { t.setCell(0, FcaDueTime, "März 9 07:05:09"); });
+        check("a date text");
         both([](TextTable &t) {
             t.clear();
             Client c;

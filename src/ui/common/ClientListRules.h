@@ -104,10 +104,13 @@ QString remainingSecondsCell(const QString &progress, const QString &timePerPerc
 QString remainingText(const QString &remainingCell, const QString &lastPercentStamp, qint64 now);
 
 using DateFormatter = std::function<QString(double totalSeconds, int style)>;
-// Start and due dates: "-" for "0", an empty text, "nicht vorhanden" or a time stamp
-// that is not after the epoch; the received text unchanged while this computer speaks
-// layout "1.0"; otherwise the time stamp in the given style.
-QString dateCell(const QString &stored, int style, bool layout10, const DateFormatter &format);
+// Start and due dates, decided for each value on its own: "-" for "0", an empty text,
+// "nicht vorhanden" or a time stamp that is not after the epoch; a number of seconds (as
+// layout "1.1" sends it) in the given style; a date text (as layout "1.0" sends it)
+// unchanged.
+QString dateCell(const QString &stored, int style, const DateFormatter &format);
+// True when a stored date is a number of seconds rather than a date text.
+bool isSecondsDate(const QString &stored);
 // The last update column: always formatted ("-" as above for missing values).
 QString updateCell(const QString &stored, int style, const DateFormatter &format);
 // The processor columns: "-" for an inactive client, else "45,3 %".
@@ -123,7 +126,6 @@ struct BuildContext
     qint64 now = 0;            // whole seconds of the date epoch, taken once
     bool checkpointOn = false; // the check mark of the checkpoint menu item
     std::optional<qint64> checkpointSetDate;
-    bool layout10 = false; // this computer's record layout is "1.0"
     int startTimeFormat = 0;
     int dueTimeFormat = 0;
     int updateTimeFormat = 0;
@@ -157,7 +159,6 @@ private:
     };
     std::vector<Row> m_rows;
     bool m_checkpointOn = false;
-    bool m_layout10 = false;
     int m_formats[3] = {-1, -1, -1};
 };
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+class QThread;
+
+// The volume search: walks one file system on a worker thread (see VolumeWalk) and hands
+// every client.cfg it finds back to the GUI thread by the signal found(), one at a time and
+// in the order found. The walk runs once per object; it never starts itself again.
+//
+// After requestStop() no further match is delivered, and the walk ends at its next folder.
+// finished() comes last, after every delivered match. Destroying the object stops the walk
+// and waits for the worker to end.
+class CatSearchKlasse : public QObject
+{
+    Q_OBJECT
+public:
+    enum class End {
+        Complete,     // the whole file system was searched
+        Stopped,      // the stop request ended the search
+        NotSearchable // the volume's root could not be opened
+    };
+    Q_ENUM(End)
+
+    explicit CatSearchKlasse(const QString &volumeRoot, QObject *parent = nullptr);
+    ~CatSearchKlasse() override;
+
+    QString volumeRoot() const { return m_root; }
+
+    // Starts the walk (once; later calls do nothing).
+    void start();
+    void requestStop();
+    bool stopRequested() const { return m_stop.load(); }
+    // From start() until finished() was emitted.
+    bool isRunning() const { return m_running; }
+
+Q_SIGNALS:
+    void found(const QString &configPath);
+    void finished(CatSearchKlasse::End end);
+
+private:
+    void deliver(const QString &configPath);
+    void end(bool started, bool stopped);
+
+    QString m_root;
+    std::atomic<bool> m_stop{false};
+    QThread *m_thread = nullptr;
+    bool m_started = false;
+    bool m_running = false;
+};

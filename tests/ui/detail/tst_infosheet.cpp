@@ -1,0 +1,559 @@
+#include "app/App.h"
+#include "ui/common/WindowLink.h"
+#include "state/DateFunctions.h"
+#include "state/Eigenschaften.h"
+#include "ui/common/Menueleiste1.h"
+#include "state/WebAddresses.h"
+#include "net/Framing.h"
+#include "net/SocketKlasse.h"
+#include "platform/Browser.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "ui/detail/ChasingArrows.h"
+#include "ui/detail/FensterInfoSheet.h"
+#include "ui/overview/ClientListController.h"
+#include "ui/overview/FensterMain.h"
+
+#include "support/TestSupport.h"
+#include "support/WindowTestApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrlQuery>
+#include <memory>
+
+namespace {
+
+constexpr qint64 Now = 3'900'000'000;
+
+QAction *item(const char *name)
+{
+    return Menueleiste1::instance()._Lookup(QString::fromUtf8(name));
+}
+
+struct Client
+{
+    QString sender;
+    QString address;
+    QString machine = QStringLiteral("1");
+    QString name;
+    QString status = QStringLiteral("2");
+    QString progress = QStringLiteral("45 %");
+    QString download = QStringLiteral("3879180524");
+    QString due = QStringLiteral("3879785324");
+    qint64 lastUpdate = Now - 30;
+    QString user = QStringLiteral("anna");
+    QString team = QStringLiteral("0");
+    QString group = QStringLiteral("2");
+    QString timePerPercent;
+    QString mark = QStringLiteral("0:45");
+};
+
+int addClient(const Client &c)
+{
+    QStringList row(FcaColumnCount);
+    row[FcaSenderID] = c.sender;
+    row[FcaIPAddress] = c.address;
+    row[FcaMachineID] = c.machine;
+    row[FcaUserName] = c.user;
+    row[FcaTeamNumber] = c.team;
+    row[FcaClientStatus] = c.status;
+    row[FcaProteinName] = QStringLiteral("p1234");
+    row[FcaDownloadTime] = c.download;
+    row[FcaDueTime] = c.due;
+    row[FcaProgress] = c.progress;
+    row[FcaLastUpdateTime] = QString::number(c.lastUpdate);
+    row[FcaComputerName] = c.name;
+    row[FcaCPUUsageLast] = QStringLiteral("12.5");
+    row[FcaCPUUsageAverage] = QStringLiteral("10");
+    row[FcaGroupCode] = c.group;
+    row[FcaCheckpointMark] = c.mark;
+    row[FcaTimePerPercent] = c.timePerPercent;
+    return Eigenschaften.FoldingClientArray.addRow(row);
+}
+
+Client client(const char *name, const char *sender, const char *address)
+{
+    Client c;
+    c.name = QString::fromUtf8(name);
+    c.sender = QString::fromUtf8(sender);
+    c.address = QString::fromUtf8(address);
+    return c;
+}
+
+// A status record of layout "1.1" for a client, as a peer sends it.
+QByteArray record11(const Client &c, const QString &status = QStringLiteral("2"))
+{
+    const QStringList fields{c.sender, c.address,  c.machine, c.user, c.team, status,  "p1234",         c.download,
+                             c.due,    c.progress, c.name,    "12.5", "10",   c.group, c.timePerPercent};
+    return Framing::frame(fields.join(QLatin1Char(';')).toUtf8(), Framing::Layout11);
+}
+
+int updateRequestsSent(const SocketKlasse &socket)
+{
+    int n = 0;
+    for (const QByteArray &d : socket.sentDatagrams())
+        if (Framing::parse(d).payload == "UpdateAllClients")
+            ++n;
+    return n;
+}
+
+QString dateOf(qint64 seconds)
+{
+    return DateFunctions::FormatDateTimeString(double(seconds), 3);
+}
+
+} // namespace
+
+// The information sheet with the main window that opens it, the application's wiring
+// (open flag, update request, read-pass refresh) and a socket without a network.
+class TestInfoSheet : public QObject
+{
+    Q_OBJECT
+    TestSupport::TempConfig m_config;
+    std::unique_ptr<App> m_app;
+
+    SocketKlasse &socket() { return *m_app->UDPCommSocket; }
+
+    FensterMain *openMain()
+    {
+        FensterMain *main = FensterMain::instance();
+        main->Update_ListBox();
+        return main;
+    }
+
+    // Opens the sheet on a table row the way the main list does.
+    FensterInfoSheet *openOn(int arrayRow)
+    {
+        FensterInfoSheet *sheet = FensterInfoSheet::openFor(openMain(), arrayRow);
+        if (sheet)
+            Menueleiste1::instance().updateEnabling(sheet);
+        return sheet;
+    }
+
+    // A record of the client arrives and is read (the read pass refreshes the sheet).
+    void receive(const Client &c, const QString &status = QStringLiteral("2"))
+    {
+        socket().receiveForTests(record11(c, status));
+        socket().ReadData();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_app = TestSupport::makeWindowTestApp();
+    }
+
+    void init()
+    {
+        resetEigenschaften();
+        Eigenschaften.PrefMainListBoxEnabledColums =
+            QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,False,");
+        Eigenschaften.PrefListBoxSortedColumn = 1; // computer name
+        Clock::setFixedNow(Now);
+        Browser::clearOpened();
+        item("MenuFileCheckpoint")->setChecked(false);
+        m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
+        QVERIFY(socket().Connect());
+        socket().setSendToSelf(false);
+    }
+
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && !qobject_cast<QMenu *>(w))
+                w->close();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!FensterInfoSheet::ifOpen());
+        QVERIFY(!WindowLink::instance().FensterInfoSheetVisible);
+        m_app->UDPCommSocket.reset();
+        Clock::setFixedNow(std::nullopt);
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    // The double click and "Details einblenden..." open the client of the selected row,
+    // whatever the list's order; nothing without a selection.
+    void opensOnTheSelectedClient()
+    {
+        addClient(client("Charlie", "S1", "10.0.0.1"));
+        addClient(client("Alpha", "S2", "10.0.0.2"));
+        addClient(client("Bravo", "S3", "10.0.0.3"));
+        FensterMain *main = openMain();
+        QTreeView *list = main->ListBox1;
+        QCOMPARE(list->model()->rowCount(), 3);
+
+        Menueleiste1::instance().updateEnabling(main);
+        QVERIFY(!item("MenuFileDetails")->isEnabled());
+        item("MenuFileDetails")->trigger();
+        QVERIFY(!FensterInfoSheet::ifOpen());
+
+        // Visible row 2 is "Charlie", table row 0.
+        list->setCurrentIndex(list->model()->index(2, 0));
+        Menueleiste1::instance().updateEnabling(main);
+        QVERIFY(item("MenuFileDetails")->isEnabled());
+        item("MenuFileDetails")->trigger();
+        FensterInfoSheet *sheet = FensterInfoSheet::ifOpen();
+        QVERIFY(sheet);
+        QVERIFY(WindowLink::instance().FensterInfoSheetVisible);
+        QCOMPARE(sheet->ArrayLine, 0);
+        QCOMPARE(sheet->StaticTextComputer->text(), QString("Charlie\n(10.0.0.1)"));
+        QCOMPARE(sheet->windowTitle(), QString("Informationen"));
+        QCOMPARE(sheet->parentWidget(), main);
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet->TabPanel1->currentIndex(), 0);
+        QCOMPARE(sheet->TabPanel1->tabText(1), QString("Aktuelles Protein"));
+        // "Schließen" closes the sheet only.
+        sheet->PushButton1->click();
+        QVERIFY(!FensterInfoSheet::ifOpen());
+        QVERIFY(!WindowLink::instance().FensterInfoSheetVisible);
+        QVERIFY(FensterMain::ifOpen());
+
+        // A double click on visible row 0 ("Alpha", table row 1).
+        const QRect cell = list->visualRect(list->model()->index(0, 0));
+        // A double click: the first click, then the second as a double click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QTRY_VERIFY(FensterInfoSheet::ifOpen());
+        QCOMPARE(FensterInfoSheet::ifOpen()->ArrayLine, 1);
+        QCOMPARE(FensterInfoSheet::ifOpen()->StaticTextID->text(), QString("1"));
+        QCOMPARE(FensterInfoSheet::ifOpen()->StaticTextComputer->text(), QString("Alpha\n(10.0.0.2)"));
+        // Escape closes it too.
+        QTest::keyClick(FensterInfoSheet::ifOpen(), Qt::Key_Escape);
+        QVERIFY(!FensterInfoSheet::ifOpen());
+    }
+
+    // "Details einblenden..." stays enabled while the user opens its menu with the mouse:
+    // the list losing the focus to the menu does not grey it out.
+    void detailsEnabledWhileItsMenuIsOpen()
+    {
+        addClient(client("Alpha", "S1", "10.0.0.1"));
+        FensterMain *main = openMain();
+        QApplication::setActiveWindow(main);
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        main->ListBox1->setCurrentIndex(main->ListBox1->model()->index(0, 0));
+        main->ListBox1->setFocus();
+        QTRY_VERIFY(main->ListBox1->hasFocus());
+
+        QMenu *menu = Menueleiste1::instance().Child(QStringLiteral("AblageMenu"));
+        menu->popup(main->mapToGlobal(QPoint(10, 10)));
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(item("MenuFileDetails")->isEnabled());
+        // Clicked in the open menu, it opens the sheet.
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item("MenuFileDetails")).center());
+        QTRY_VERIFY(FensterInfoSheet::ifOpen());
+        QTRY_VERIFY(!menu->isVisible());
+        FensterInfoSheet::ifOpen()->close();
+
+        // Losing the focus to something else than a menu still disables it.
+        QApplication::setActiveWindow(main);
+        main->ListBox1->setFocus();
+        QTRY_VERIFY(main->ListBox1->hasFocus());
+        QVERIFY(item("MenuFileDetails")->isEnabled());
+        main->centralWidget()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(!item("MenuFileDetails")->isEnabled());
+    }
+
+    void firstTab()
+    {
+        Client c = client("<b>Labor</b>", "S1", "10.0.0.7");
+        c.user = QStringLiteral("<i>Jürgen M+M</i>");
+        c.team = QStringLiteral("223518");
+        c.group = QStringLiteral("11");
+        c.machine = QStringLiteral("7");
+        const int row = addClient(c);
+        Client here = client("", "S2", "10.0.0.8");
+        here.name = QSysInfo::machineHostName();
+        here.group = QStringLiteral("0");
+        here.status = QStringLiteral("0");
+        here.progress = QStringLiteral("100 %");
+        const int hereRow = addClient(here);
+
+        FensterInfoSheet *sheet = openOn(row);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->StaticTextComputer->text(), QString("<b>Labor</b>\n(10.0.0.7)"));
+        QCOMPARE(sheet->StaticTextComputer->textFormat(), Qt::PlainText);
+        QCOMPARE(sheet->StaticTextUser->text(), QString("<i>Jürgen M+M</i>"));
+        QCOMPARE(sheet->StaticTextUser->textFormat(), Qt::PlainText);
+        QCOMPARE(sheet->StaticTextTeam->text(), QString("223518"));
+        QCOMPARE(sheet->StaticTextID->text(), QString("7"));
+        QCOMPARE(sheet->StaticTextStatus->text(), QString("Protein wird berechnet ..."));
+        QCOMPARE(sheet->StaticTextCores->text(), QString("2"));
+        QCOMPARE(sheet->StaticTextCPU->text(), QString("12,5 % (Ø 10,0 %)"));
+        QCOMPARE(sheet->StaticTextLastUpdate->text(), dateOf(Now - 30));
+        QVERIFY(!sheet->Canvas1->pixmap().isNull());
+        QCOMPARE(sheet->StaticTextGroup->text(), QString());
+
+        sheet->showClient(hereRow);
+        QCOMPARE(sheet->StaticTextComputer->text(), QSysInfo::machineHostName() + "\n(Dieser Computer)");
+        QCOMPARE(sheet->StaticTextGroup->text(), QString("Keine"));
+        QVERIFY(sheet->Canvas1->pixmap().isNull());
+        QCOMPARE(sheet->StaticTextStatus->text(), QString("Kern vollständig bearbeitet."));
+        QCOMPARE(sheet->StaticTextCPU->text(), QString("-"));
+        // A group code outside the table keeps what the group display showed.
+        Eigenschaften.FoldingClientArray.setCell(hereRow, FcaGroupCode, QStringLiteral("8"));
+        sheet->Update_InfoFields();
+        QCOMPARE(sheet->StaticTextGroup->text(), QString("Keine"));
+    }
+
+    // The values placed into the statistics pages are percent-encoded ("+" arrives as "+").
+    void statisticsLinks()
+    {
+        Client c = client("Labor", "S1", "10.0.0.7");
+        c.user = QStringLiteral("Jürgen M+M&x=1");
+        c.team = QStringLiteral("22 35");
+        FensterInfoSheet *sheet = openOn(addClient(c));
+        QTest::mouseClick(sheet->BevelButtonUser, Qt::LeftButton);
+        QTest::mouseClick(sheet->BevelButtonTeam, Qt::LeftButton);
+        sheet->TabPanel1->setCurrentIndex(1);
+        QTest::mouseClick(sheet->BevelButtonProjects, Qt::LeftButton);
+        const QList<QUrl> opened = Browser::opened();
+        QCOMPARE(opened.size(), 3);
+        const QUrlQuery user(opened[0]);
+        QCOMPARE(opened[0].path(), QString("/cgi-bin/main.py"));
+        QCOMPARE(user.queryItemValue("qtype"), QString("userpage"));
+        QCOMPARE(user.queryItemValue("teamnum", QUrl::FullyDecoded), QString("22 35"));
+        QCOMPARE(user.queryItemValue("username", QUrl::FullyDecoded), QString("Jürgen M+M&x=1"));
+        QVERIFY(opened[0].toEncoded().contains("username=J%C3%BCrgen%20M%2BM%26x%3D1"));
+        QCOMPARE(QUrlQuery(opened[1]).queryItemValue("qtype"), QString("teampage"));
+        QCOMPARE(QUrlQuery(opened[1]).queryItemValue("teamnum", QUrl::FullyDecoded), QString("22 35"));
+        QCOMPARE(opened[2], WebAddresses::fahProjectSummaryPage());
+    }
+
+    void secondTab()
+    {
+        Client current = client("Neu", "S1", "10.0.0.1");
+        current.status = QStringLiteral("O");
+        current.progress = QStringLiteral("150 %");
+        current.timePerPercent = QStringLiteral("3725:3600@") + QString::number(Now);
+        current.mark = QStringLiteral("1:40");
+        const int currentRow = addClient(current);
+        Client old = client("Alt", "", "10.0.0.2");
+        old.download = QStringLiteral("März 4 07:05:09");
+        old.due = QStringLiteral("nicht vorhanden");
+        old.progress = QStringLiteral("98 %");
+        old.timePerPercent = QStringLiteral("60:600@") + QString::number(Now - 60);
+        const int oldRow = addClient(old);
+
+        FensterInfoSheet *sheet = openOn(currentRow);
+        // Selecting the tab right after opening shows this client.
+        sheet->TabPanel1->setCurrentIndex(1);
+        QCOMPARE(sheet->StaticTextProtein->text(), QString("p1234"));
+        QCOMPARE(sheet->StaticTextDownload->text(), dateOf(3879180524));
+        QCOMPARE(sheet->StaticTextDue->text(), dateOf(3879785324));
+        QCOMPARE(sheet->StaticTextDue->palette().color(QPalette::WindowText), QColor(190, 0, 0));
+        QCOMPARE(sheet->StaticTextProgPerH->text(), QString("1 h 2 min 5 sec\n(Ø 1 h 0 min 0 sec)"));
+        QCOMPARE(sheet->StaticTextRemaining->text(), QString("-")); // overdue counts as inactive
+        QCOMPARE(sheet->ProgressBarProgress->value(), 100);
+        QCOMPARE(sheet->StaticTextProgress->text(), QString("150 %"));
+        QVERIFY(sheet->CheckpointArrow->isHidden());
+        QCOMPARE(sheet->StaticTextSinceCheck->text(), QString("nicht gesetzt"));
+
+        // The checkpoint set from the menu while the sheet is in front refreshes it.
+        Menueleiste1::instance().updateEnabling(sheet);
+        QVERIFY(item("MenuFileCheckpoint")->isEnabled());
+        item("MenuFileCheckpoint")->trigger();
+        QVERIFY(item("MenuFileCheckpoint")->isChecked());
+        QVERIFY(!sheet->CheckpointArrow->isHidden());
+        QCOMPARE(sheet->StaticTextCheck->text(), dateOf(Now));
+        // The checkpoint restarted every mark at the received progress text less " %".
+        QCOMPARE(sheet->StaticTextSinceCheck->text(), QString("0 %"));
+        Eigenschaften.FoldingClientArray.setCell(currentRow, FcaCheckpointMark, QStringLiteral("2:40"));
+        sheet->Update_InfoFields();
+        QCOMPARE(sheet->StaticTextSinceCheck->text(), QString("2 Pakete und 110 %"));
+        const QRect bar = sheet->ProgressBarProgress->geometry();
+        // Its centre marks 40 % of the bar (to the pixel).
+        const QRect arrow = sheet->CheckpointArrow->geometry();
+        QVERIFY(std::abs(arrow.left() + arrow.width() / 2.0 - (bar.left() + bar.width() * 0.4)) <= 1);
+        QCOMPARE(arrow.bottom() + 1, bar.top());
+        QVERIFY(sheet->CheckpointArrow->toolTip().contains("Checkpunkt (@ 40%)"));
+
+        // Layout "1.0" dates of another client: the text as received, "-" for a missing one.
+        sheet->showClient(oldRow);
+        QCOMPARE(sheet->StaticTextDownload->text(), QString("März 4 07:05:09"));
+        QCOMPARE(sheet->StaticTextDue->text(), QString("-"));
+        QCOMPARE(sheet->StaticTextDue->palette().color(QPalette::WindowText), QColor(Qt::black));
+        // 2 % left at 600 s each, 60 s of it gone: 19 minutes.
+        QCOMPARE(sheet->StaticTextRemaining->text(), QString("ca. 0 h 19 min verbleibend\n") + dateOf(Now + 1140));
+
+        // The estimate follows the clock at each periodic refresh.
+        QVERIFY(sheet->TimerRemainingUpdate.isActive());
+        QCOMPARE(sheet->TimerRemainingUpdate.interval(), 2000);
+        Clock::advance(6 * 60);
+        sheet->TimerRemainingUpdate_Action();
+        QCOMPARE(sheet->StaticTextRemaining->text(), QString("ca. 0 h 13 min verbleibend\n") + dateOf(Now + 1140));
+    }
+
+    // The update request ends when a record of the shown client arrives at or after the
+    // second of the request; after 30 seconds without one the client is marked "I".
+    void updateRequest_data()
+    {
+        QTest::addColumn<qint64>("answerAfter"); // seconds after the request, -1: no answer
+        QTest::addColumn<bool>("otherAnswers");  // another client's record arrives meanwhile
+        QTest::addColumn<bool>("ended");
+        QTest::addColumn<QString>("statusAfterTimeout");
+        QTest::newRow("answer within the same second") << qint64(0) << false << true << "2";
+        QTest::newRow("later answer") << qint64(3) << false << true << "2";
+        QTest::newRow("another client's record does not end it") << qint64(-1) << true << false << "I";
+        QTest::newRow("nothing within 30 s") << qint64(-1) << false << false << "I";
+    }
+    void updateRequest()
+    {
+        QFETCH(qint64, answerAfter);
+        QFETCH(bool, otherAnswers);
+        QFETCH(bool, ended);
+        QFETCH(QString, statusAfterTimeout);
+
+        Client shown = client("Labor", "S1", "10.0.0.1");
+        const int row = addClient(shown);
+        Client other = client("Keller", "S2", "10.0.0.2");
+        const int otherRow = addClient(other);
+        FensterInfoSheet *sheet = openOn(row);
+
+        QTest::mouseClick(sheet->PushButton2, Qt::LeftButton);
+        QVERIFY(!sheet->ChasingArrows1->isHidden());
+        QVERIFY(sheet->ChasingArrows1->isTurning());
+        QVERIFY(sheet->TimerUpdateTimeout.isActive());
+        QCOMPARE(sheet->TimerUpdateTimeout.interval(), 30000);
+        QVERIFY(sheet->TimerUpdateTimeout.isSingleShot());
+        QCOMPARE(updateRequestsSent(socket()), 1);
+        if (otherAnswers) {
+            Clock::advance(2);
+            receive(other);
+            QCOMPARE(Eigenschaften.FoldingClientArray.cell(otherRow, FcaLastUpdateTime), QString::number(Now + 2));
+        }
+        if (answerAfter >= 0) {
+            Clock::advance(answerAfter);
+            receive(shown, QStringLiteral("2"));
+        }
+        sheet->Update_InfoFields();
+        QCOMPARE(sheet->ChasingArrows1->isHidden(), ended);
+        QCOMPARE(sheet->TimerUpdateTimeout.isActive(), !ended);
+        QCOMPARE(sheet->isWaitingForUpdate(), !ended);
+
+        sheet->TimerUpdateTimeout_Action();
+        QVERIFY(sheet->ChasingArrows1->isHidden());
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), statusAfterTimeout);
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(otherRow, FcaClientStatus), QString("2"));
+        if (statusAfterTimeout == "I")
+            QCOMPARE(sheet->StaticTextStatus->text(), QString("Sendet keine aktuellen Daten"));
+    }
+
+    // An answer that arrives in the second of the request but that the refresh has not seen
+    // yet still counts at the time-out.
+    void timeoutChecksTheRowOnceMore()
+    {
+        Client shown = client("Labor", "S1", "10.0.0.1");
+        const int row = addClient(shown);
+        FensterInfoSheet *sheet = openOn(row);
+        sheet->PushButton2_Action();
+        Eigenschaften.FoldingClientArray.setCell(row, FcaLastUpdateTime, QString::number(Now));
+        sheet->TimerUpdateTimeout_Action();
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QString("2"));
+    }
+
+    // A wait still pending ends with the sheet: nothing is marked afterwards.
+    void closedWhileWaiting()
+    {
+        const int row = addClient(client("Labor", "S1", "10.0.0.1"));
+        QPointer<FensterInfoSheet> sheet = openOn(row);
+        sheet->PushButton2_Action();
+        QVERIFY(sheet->isWaitingForUpdate());
+        QTest::keyClick(sheet, Qt::Key_Return); // "Schließen" is the default button
+        QVERIFY(!FensterInfoSheet::ifOpen());
+        QVERIFY(!WindowLink::instance().FensterInfoSheetVisible);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!sheet);
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QString("2"));
+        // A read pass with no sheet open refreshes nothing (and does not open one).
+        receive(client("Labor", "S1", "10.0.0.1"));
+        QVERIFY(!FensterInfoSheet::ifOpen());
+    }
+
+    // The table cleared and refilled while the sheet is open: no row past the table is
+    // read, another client in the old row is neither shown nor marked, and the client is
+    // found again when it reports.
+    void tableClearedWhileOpen()
+    {
+        addClient(client("Keller", "S2", "10.0.0.2"));
+        Client shown = client("Labor", "S1", "10.0.0.1");
+        shown.progress = QStringLiteral("77 %");
+        const int row = addClient(shown);
+        FensterInfoSheet *sheet = openOn(row);
+        QCOMPARE(sheet->StaticTextComputer->text(), QString("Labor\n(10.0.0.1)"));
+        sheet->PushButton2_Action();
+
+        m_app->ClearFoldingClientArray(); // the sheet lets go of the row at once
+        QCOMPARE(sheet->ArrayLine, -1);
+        QCOMPARE(sheet->StaticTextComputer->text(), QString("-"));
+        QCOMPARE(sheet->StaticTextStatus->text(), QString("-"));
+        QVERIFY(!sheet->BevelButtonUser->isEnabled());
+        sheet->TabPanel1->setCurrentIndex(1);
+        QCOMPARE(sheet->ProgressBarProgress->value(), 0);
+
+        // Another client fills rows 0 and 1: not shown, not marked at the time-out.
+        Client stranger = client("Fremd", "S7", "10.0.0.7");
+        receive(stranger);
+        stranger.machine = QStringLiteral("2");
+        receive(stranger);
+        QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 2);
+        QCOMPARE(sheet->StaticTextProgress->text(), QString("-"));
+        QVERIFY(sheet->isWaitingForUpdate());
+        sheet->TimerUpdateTimeout_Action();
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaClientStatus), QString("2"));
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(1, FcaClientStatus), QString("2"));
+
+        // The client reports again, in row 2: the sheet follows it, and its answer ends a wait.
+        sheet->PushButton2_Action();
+        receive(shown);
+        QCOMPARE(sheet->ArrayLine, 2);
+        QCOMPARE(sheet->StaticTextProgress->text(), QString("77 %"));
+        QVERIFY(!sheet->isWaitingForUpdate());
+    }
+
+    // While the sheet is in front it serves "Schließen" and "Übersicht aktualisieren"; each
+    // menu command runs one handler, never the sheet's and the application's both.
+    void menusWhileTheSheetIsInFront()
+    {
+        const int row = addClient(client("Labor", "S1", "10.0.0.1"));
+        FensterInfoSheet *sheet = openOn(row);
+        Menueleiste1 &bar = Menueleiste1::instance();
+        bar.updateEnabling(sheet);
+        QVERIFY(item("MenuFileUpdate")->isEnabled());
+        QVERIFY(item("MenuFileCheckpoint")->isEnabled());
+        QVERIFY(item("DateiSchließen")->isEnabled());
+        QVERIFY(!item("MenuFileDetails")->isEnabled());
+        QVERIFY(!item("BearbeitenAnsicht")->isEnabled());
+        // The main window's bar is blocked: the sheet answers the shortcuts itself.
+        QVERIFY(sheet->actions().contains(item("DateiSchließen")));
+        QVERIFY(sheet->actions().contains(item("MenuFileCheckpoint")));
+
+        item("MenuFileUpdate")->trigger();
+        QCOMPARE(updateRequestsSent(socket()), 1);
+        QVERIFY(!sheet->isWaitingForUpdate()); // no busy indicator, no time-out
+        QVERIFY(sheet->ChasingArrows1->isHidden());
+        QVERIFY(!sheet->TimerUpdateTimeout.isActive());
+
+        item("DateiSchließen")->trigger();
+        QVERIFY(!FensterInfoSheet::ifOpen());
+        QVERIFY(FensterMain::ifOpen());
+
+        // With the main window in front the application's handler sends it, once.
+        bar.updateEnabling(FensterMain::ifOpen());
+        item("MenuFileUpdate")->trigger();
+        QCOMPARE(updateRequestsSent(socket()), 2);
+    }
+};
+
+QTEST_MAIN(TestInfoSheet)
+#include "tst_infosheet.moc"

@@ -1,0 +1,95 @@
+#include "app/App.h"
+#include "state/Eigenschaften.h"
+#include "ui/overview/FensterMain.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeView>
+#include <memory>
+
+namespace {
+
+void addClient(const QString &name, const QString &machine)
+{
+    QStringList row(FcaColumnCount);
+    row[FcaSenderID] = QStringLiteral("S-") + machine;
+    row[FcaMachineID] = machine;
+    row[FcaProgress] = QStringLiteral("45 %");
+    row[FcaComputerName] = name;
+    row[FcaClientStatus] = QStringLiteral("1");
+    Eigenschaften.FoldingClientArray.addRow(row);
+}
+
+} // namespace
+
+// The main window at its smallest: the menu bar is part of the window here, and below it
+// the list still shows its heading and one whole row, above the status line.
+class TestMainWindowSize : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<App> m_app;
+
+private Q_SLOTS:
+    void init()
+    {
+        resetEigenschaften();
+        m_app = std::make_unique<App>();
+    }
+    void cleanup()
+    {
+        if (QPointer<FensterMain> w = FensterMain::ifOpen()) {
+            w->close();
+            QTRY_VERIFY(w.isNull());
+        }
+        m_app.reset();
+    }
+
+    void smallestWindowShowsOneRow_data()
+    {
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<bool>("scrollBar"); // columns wider than the window
+        QTest::newRow("the first-run columns")
+            << "False,True,False,True,False,False,True,False,False,True,False,False,False,False," << false;
+        QTest::newRow("every column") << "True,True,True,True,True,True,True,True,True,True,True,True,True,True,True,"
+                                      << true;
+    }
+    void smallestWindowShowsOneRow()
+    {
+        QFETCH(QString, columns);
+        QFETCH(bool, scrollBar);
+        Eigenschaften.PrefMainListBoxEnabledColums = columns;
+        addClient(QStringLiteral("alpha"), QStringLiteral("1"));
+        addClient(QStringLiteral("beta"), QStringLiteral("2"));
+
+        FensterMain *w = FensterMain::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(w->minimumWidth() >= 200);
+        QVERIFY(w->minimumHeight() >= 80);
+        // As small as it gets.
+        w->resize(1, 1);
+        QCOMPARE(w->size(), w->minimumSize());
+        w->ListBox1->scrollToTop();
+        QTRY_COMPARE(w->ListBox1->model()->rowCount(), 2);
+
+        QVERIFY(w->menuBar()->isVisible());
+        QVERIFY(w->ListBox1->header()->isVisible());
+        QCOMPARE(w->ListBox1->horizontalScrollBar()->isVisible(), scrollBar);
+        const QRect row = w->ListBox1->visualRect(w->ListBox1->model()->index(0, 0));
+        QVERIFY(row.isValid());
+        QVERIFY2(row.top() >= 0 && row.bottom() < w->ListBox1->viewport()->height(),
+                 qPrintable(QStringLiteral("row %1..%2, list area %3 high")
+                                .arg(row.top())
+                                .arg(row.bottom())
+                                .arg(w->ListBox1->viewport()->height())));
+        // The status line below the list keeps its room.
+        QVERIFY(w->StatusLine->isVisible());
+        QVERIFY(w->StatusLine->height() >= w->StatusLine->fontMetrics().height());
+    }
+};
+
+QTEST_MAIN(TestMainWindowSize)
+#include "tst_mainwindowsize.moc"
