@@ -1,9 +1,9 @@
 #include "ui/settings/LocalClientRules.h"
 
+#include "platform/FileNames.h"
 #include "state/Eigenschaften.h"
 #include "state/Prefs.h"
 #include "state/TextTable.h"
-#include "platform/FileNames.h"
 
 #include <QDir>
 #include <QFile>
