@@ -64,15 +64,11 @@ void MessageBox::setAnswerAllWithDefault(bool on)
         s.closeOpenBoxes();
 }
 
-bool MessageBox::answersAllWithDefault()
-{
-    return state().answerAllWithDefault;
-}
-
 void MessageBox::setCloseOpenBoxes(std::function<void()> closeOpenBoxes)
 {
     state().closeOpenBoxes = std::move(closeOpenBoxes);
 }
+
 void MessageBox::setTestMode(bool enabled)
 {
     state().testMode = enabled;

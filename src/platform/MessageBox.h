@@ -37,7 +37,6 @@ public:
     // had been chosen, and every later box is answered so at once, without being shown: no
     // box can hold a quit. The backend closes its open boxes through closeOpenBoxes.
     static void setAnswerAllWithDefault(bool on);
-    static bool answersAllWithDefault();
     static void setCloseOpenBoxes(std::function<void()> closeOpenBoxes);
 
     // Test seam: while enabled, nothing is shown; each box is recorded and answered
