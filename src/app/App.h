@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgressTally.h"
 #include "monitor/ExchangeLink.h"
 #include "monitor/UnitinfoCache.h"
 
@@ -99,7 +100,8 @@ public:
     static QString ConvertMonthToString(int month);
     static QString CleanDateString(const QString &text);
 
-    // Draws the tray/window icon from the shared state (modes of PrefDockMode).
+    // Draws the tray/window icon from the shared state (modes of PrefDockMode). Reads the
+    // progress of every row again; a read pass draws from the figures it keeps instead.
     void DrawDockIcon(const QString &first, const QString &second);
 
     // The send period: a stored number of minutes brought into 1..35791 (the largest whole
@@ -151,12 +153,14 @@ private:
     double socketReads() const override;
 
     // Reactions to the workers' signals.
+    void onRecordsMerged(const QList<int> &rows, bool layout11);
     void onReadPassFinished();
     void onCoresChanged(bool started);
     void onHistoryPointAdded();
     void onCheckFinished();
     void onSleepDemanded();
 
+    void drawDockIcon(const QString &first, const QString &second, const DockIconRenderer::Progress &progress);
     void step(const char *name);
     void installDesktop();
     void bindApplicationMenuHandlers();
@@ -167,6 +171,12 @@ private:
     bool m_forcedQuit = false;
     bool m_closed = false;
     quint64 m_socketGeneration = 0;
+    // The progress of every row of FoldingClientArray, for the tile.
+    ProgressTally m_progressTally;
+    // The read pass under way merged records; the last pass ended with layout "1.0" (in which
+    // the lists show dates as received).
+    bool m_passMerged = false;
+    bool m_passLayout10 = false;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
     // The preference file found at start that was not read (unknown version or
