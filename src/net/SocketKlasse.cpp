@@ -184,11 +184,12 @@ void SocketKlasse::drain()
 {
     if (!m_udp || m_udp->state() != QAbstractSocket::BoundState)
         return;
-    // Datagrams are taken from the system only here, in the socket's data event: QUdpSocket
-    // announces a datagram once and stays silent until one is read, so a datagram read anywhere
-    // else could leave an announcement with nothing to read, after which it would never
-    // announce again. For the same reason an announcement that finds nothing still reads (an
-    // empty read that only re-arms the socket; its "try again" error is not an error).
+    // Datagrams are taken from the system only here, after the socket's data event (at once or
+    // when the read interval is over): QUdpSocket announces a datagram once and stays silent
+    // until one is read, so a datagram read anywhere else could leave an announcement with
+    // nothing to read, after which it would never announce again. For the same reason an
+    // announcement that finds nothing still reads (an empty read that only re-arms the socket;
+    // its "try again" error is not an error).
     if (!m_udp->hasPendingDatagrams()) {
         const QNetworkDatagram late = m_udp->receiveDatagram(MaxDatagramSize);
         if (late.isValid())
@@ -268,8 +269,8 @@ void SocketKlasse::continuePass()
             return;
         }
         ++m_passRead;
-        // The pass ends when nothing waits; a pass that keeps finding datagrams ends after a
-        // queue's worth so that the windows still refresh during a flood.
+        // The pass ends when nothing waits; a pass that keeps finding datagrams ends after
+        // DatagramsPerPass so that the windows still refresh during a flood.
         if (m_queue.empty() || m_passRead >= DatagramsPerPass) {
             finishPass();
             return;
@@ -372,7 +373,7 @@ void SocketKlasse::Read11Data(const QString &payload)
     const RecordMerge::Result r = RecordMerge::Read11Data(m_state.FoldingClientArray, m_index, payload, m_turnNow);
     noteMerged(r);
     // The tile shows the state of the whole table: drawn once when the pass ends, not once
-    // for every record (each drawing walks the table).
+    // for every record.
     if (r.row >= 0)
         m_layout11Merged = true;
 }
