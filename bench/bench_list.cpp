@@ -1,15 +1,18 @@
-// Cost of the main list with many clients: one rebuild (rules, sort, model update) and one
-// received record merged into the table followed by its rebuild, in microseconds.
+// Cost of the main list with many clients: one rebuild (rules, sort, model update), one
+// received record merged into the table followed by its rebuild, and followed by the list's
+// update of that row alone; and the painting of the status line with a long computer name;
+// in microseconds.
 //
 //   bench_list [clients...]        (default: 1000 10000)
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Reports the median of several runs.
 
 #include "app/App.h"
-#include "state/Eigenschaften.h"
 #include "platform/Clock.h"
+#include "state/Eigenschaften.h"
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/ClientListModel.h"
+#include "ui/overview/ClientListStatusLine.h"
 #include "ui/overview/ClientListView.h"
 
 #if __has_include("net/RecordMerge.h")
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -90,7 +94,7 @@ double median(std::vector<double> v)
 
 struct Figures
 {
-    double rebuild = 0, merge = 0, mergeAndRebuild = 0, burst = 0, paint = 0;
+    double rebuild = 0, merge = 0, mergeAndRebuild = 0, mergeAndUpdate = 0, burst = 0, paint = 0;
     int burstRebuilds = 0;
 };
 
@@ -115,7 +119,7 @@ Figures run(int clients, const QString &flags, int sortColumn)
 
     const int runs = clients >= 10000 ? 9 : 31;
     QElapsedTimer t;
-    std::vector<double> rebuilds, merges, both, paints;
+    std::vector<double> rebuilds, merges, both, updates, paints;
     for (int r = 0; r < runs; ++r) {
         t.start();
         list->rebuild();
@@ -138,6 +142,24 @@ Figures run(int clients, const QString &flags, int sortColumn)
         const double total = t.nsecsElapsed() / 1000.0;
         merges.push_back(merged);
         both.push_back(total);
+
+        // The same, followed by the list's update of the merged row alone (and whatever it
+        // repaints; the repaint the rebuild asked for is done first).
+        QCoreApplication::processEvents();
+        const int k = (r * 104729 + 17) % clients;
+        t.start();
+#ifdef PS_HAVE_MERGE
+        const int row =
+            RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, mergeIndex, record(k, (r * 29) % 100), Now).row;
+#else
+        const int row = k;
+        Eigenschaften.FoldingClientArray.setCell(k, FcaProgress, QStringLiteral("%1 %").arg((r * 29) % 100));
+#endif
+        list->rowsChanged({row});
+        while (list->rowUpdatePending())
+            QCoreApplication::processEvents();
+        updates.push_back(t.nsecsElapsed() / 1000.0);
+        QThread::msleep(ClientListController::RowUpdateIntervalMs); // the next update comes at once
     }
 
     // A burst: 100 records read in one pass, each asking for a rebuild; the list is
@@ -161,6 +183,7 @@ Figures run(int clients, const QString &flags, int sortColumn)
     f.rebuild = median(rebuilds);
     f.merge = median(merges);
     f.mergeAndRebuild = median(both);
+    f.mergeAndUpdate = median(updates);
     f.paint = median(paints);
     return f;
 }
@@ -190,24 +213,44 @@ int main(int argc, char *argv[])
 #else
     out << "merge: one cell written directly (no merge function in this build)\n";
 #endif
-    out << "clients  columns  sort      rebuild_us  merge_us  merge+rebuild_us  paint_us  burst100_us  "
-           "burst_rebuilds\n";
+    out << "clients  columns  sort      rebuild_us  merge_us  merge+rebuild_us  merge+update_us  paint_us  "
+           "burst100_us  burst_rebuilds\n";
     for (int n : sizes) {
         for (int variant = 0; variant < 2; ++variant) {
             const bool allColumns = variant == 1;
             const Figures f = run(n, allColumns ? all : defaults, allColumns ? 6 : 1);
-            out << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8  %9\n")
+            out << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8  %9  %10\n")
                        .arg(n, 7)
                        .arg(allColumns ? "all 15 " : "default", 7)
                        .arg(allColumns ? "progress" : "computer", 8)
                        .arg(f.rebuild, 10, 'f', 0)
                        .arg(f.merge, 8, 'f', 1)
                        .arg(f.mergeAndRebuild, 16, 'f', 0)
+                       .arg(f.mergeAndUpdate, 15, 'f', 0)
                        .arg(f.paint, 8, 'f', 0)
                        .arg(f.burst, 11, 'f', 0)
                        .arg(f.burstRebuilds, 14);
             out.flush();
         }
+    }
+
+    // The status line with the highest progress on a computer with a long name, 900 pixels
+    // wide: one paint (the text is cut to the width).
+    out << "status line, 900 px, computer name of N characters: paint_us\n";
+    for (int length : {500, 2000, 4000}) {
+        ClientListStatusLine line;
+        line.resize(900, 20);
+        const QString name(length, QLatin1Char('W'));
+        std::vector<double> paints;
+        for (int r = 0; r < 9; ++r) {
+            // A new text each time, as a new record brings it.
+            line.setText(QStringLiteral("10000 Objekte; Höchster Fortschritt: %1 % (").arg(90 + r) + name + ')');
+            QElapsedTimer t;
+            t.start();
+            line.grab();
+            paints.push_back(t.nsecsElapsed() / 1000.0);
+        }
+        out << QStringLiteral("%1  %2\n").arg(length, 5).arg(median(paints), 10, 'f', 0);
     }
     return 0;
 }

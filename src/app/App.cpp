@@ -31,6 +31,7 @@
 #include <QTextStream>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace {
 App *g_app = nullptr;
@@ -212,11 +213,7 @@ void App::setSocket(std::unique_ptr<SocketKlasse> socket)
     WindowLink::instance().setSocket(s);
     if (!s)
         return;
-    connect(s, &SocketKlasse::recordsMerged, this, [this](const QList<int> &, bool layout11) {
-        // The tile shows the state of the whole table: drawn once per pass.
-        if (layout11)
-            DrawDockIcon(QString(), QString());
-    });
+    connect(s, &SocketKlasse::recordsMerged, this, &App::onRecordsMerged);
     connect(s, &SocketKlasse::readPassFinished, this, &App::onReadPassFinished);
     connect(s, &SocketKlasse::updateRequested, GlobalTimer.get(), &GlobalTimerKlasse::sendNowAndRestartPeriod);
 }
@@ -285,10 +282,24 @@ double App::socketReads() const
     return UDPCommSocket ? UDPCommSocket->RXPackets : 0;
 }
 
+// The rows a read pass merged: the tile follows (layout "1.1") from the figures kept per row,
+// and an open main list updates those rows alone.
+void App::onRecordsMerged(const QList<int> &rows, bool layout11)
+{
+    m_passMerged = true;
+    m_progressTally.rowsChanged(Eigenschaften.FoldingClientArray, rows);
+    if (layout11)
+        drawDockIcon(QString(), QString(), m_progressTally.progress());
+    if (FensterMain *main = FensterMain::ifOpen())
+        main->clientRowsChanged(rows);
+}
+
 void App::onReadPassFinished()
 {
-    if (FensterMain *main = FensterMain::ifOpen())
-        main->scheduleUpdate_ListBox();
+    // A pass that merged nothing (defective datagrams, commands) changes nothing shown (the
+    // dates are decided per value, not by the layout this computer speaks).
+    if (!std::exchange(m_passMerged, false))
+        return;
     if (WindowLink::instance().FensterInfoSheetVisible) {
         if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
             sheet->Update_InfoFields();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgressTally.h"
 #include "app/TrayIconRenderer.h"
 #include "monitor/ExchangeLink.h"
 #include "monitor/UnitinfoCache.h"
@@ -107,7 +108,8 @@ public:
     static QString ConvertMonthToString(int month);
     static QString CleanDateString(const QString &text);
 
-    // Draws the tray/window icon from the shared state (modes of PrefDockMode).
+    // Draws the tray/window icon from the shared state (modes of PrefDockMode). Reads the
+    // progress of every row again; a read pass draws from the figures it keeps instead.
     void DrawDockIcon(const QString &first, const QString &second);
 
     // The send period: a stored number of minutes brought into 1..35791 (the largest whole
@@ -168,12 +170,14 @@ private:
     double socketReads() const override;
 
     // Reactions to the workers' signals.
+    void onRecordsMerged(const QList<int> &rows, bool layout11);
     void onReadPassFinished();
     void onCoresChanged(bool started);
     void onHistoryPointAdded();
     void onCheckFinished();
     void onSleepDemanded();
 
+    void drawDockIcon(const QString &first, const QString &second, const DockIconRenderer::Progress &progress);
     void step(const char *name);
     void installDesktop();
     void updateTray();
@@ -191,6 +195,11 @@ private:
     int m_pendingExitCode = 0;  // of a quit that came while they were read
     bool m_writeFailed = false; // a file could not be written at quit
     quint64 m_socketGeneration = 0;
+    // The progress of every row of FoldingClientArray, for the tile.
+    ProgressTally m_progressTally;
+    // The read pass under way merged records; the last pass ended with layout "1.0" (in which
+    // the lists show dates as received).
+    bool m_passMerged = false;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
     TrayIconRenderer::Badge m_trayBadge;

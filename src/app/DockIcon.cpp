@@ -6,15 +6,21 @@
 
 #include <QGuiApplication>
 
-// Called after every status read of a local client (machine ID and progress text) and
-// after every merged layout-"1.1" record (two empty texts). Cheap when nothing changed:
-// one pass over the progress column and a comparison of the change key; the tile is only
-// redrawn when the text it would show differs from the one it shows.
+// Called after every status read of a local client (machine ID and progress text): one pass
+// over the progress column. A read pass that merged layout-"1.1" records draws from the
+// figures kept as rows change (App::onRecordsMerged), without a pass over the table.
 void App::DrawDockIcon(const QString &machineID, const QString &progressText)
+{
+    m_progressTally.recount(Eigenschaften.FoldingClientArray);
+    drawDockIcon(machineID, progressText, m_progressTally.progress());
+}
+
+// The tile is only redrawn when the text it would show differs from the one it shows.
+void App::drawDockIcon(const QString &machineID, const QString &progressText,
+                       const DockIconRenderer::Progress &progress)
 {
     using namespace DockIconRenderer;
 
-    const Progress progress = highestProgress(Eigenschaften.FoldingClientArray);
     Eigenschaften.MaxClientProgress = progress.max1;
     Eigenschaften.MaxClient2Progress = progress.max2;
     Eigenschaften.MaxClient3Progress = progress.max3;

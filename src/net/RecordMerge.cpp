@@ -3,7 +3,8 @@
 #include "state/DateFunctions.h"
 #include "state/Eigenschaften.h"
 
-#include <QHash>
+#include <algorithm>
+#include <array>
 
 namespace RecordMerge {
 
@@ -22,64 +23,154 @@ QString firstCheckpointMark(const QString &progress)
     return QStringLiteral("0:") + (progress.size() > 2 ? progress.left(progress.size() - 2) : QString());
 }
 
-int RowIndex::find(const TextTable &table, int keyColumn, const QString &key, const QString &machineID)
+QString cleanDate(const QString &received)
+{
+    // A text of digits only has no month name to translate; only its first two characters
+    // can turn it into one (a month number 1 to 12 at the start).
+    const bool digitsOnly =
+        std::all_of(received.cbegin(), received.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (digitsOnly) {
+        const QStringView first = QStringView(received).left(2);
+        const bool monthNumber =
+            (first.size() == 1 && first != u"0") || first == u"10" || first == u"11" || first == u"12";
+        if (!monthNumber)
+            return received;
+    }
+    return DateFunctions::CleanDateString(received);
+}
+
+// ---- The row index ------------------------------------------------------------------
+
+namespace {
+
+// Key texts are compared as everywhere in the program, without regard to letter case.
+bool sameText(QStringView a, QStringView b)
+{
+    return a == b || a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A hash that texts equal by sameText share: such texts agree unit by unit once case-folded,
+// and surrogates (whose folding depends on their neighbours) only ever match surrogates, so
+// they count by their place alone.
+size_t foldedHash(QStringView text, size_t seed)
+{
+    size_t h = seed;
+    for (const QChar c : text) {
+        const char16_t unit = c.isSurrogate() ? char16_t(0xD800) : c.toCaseFolded().unicode();
+        h = (h ^ unit) * 0x100000001b3ULL;
+    }
+    return h;
+}
+
+} // namespace
+
+bool RowIndex::Key::operator==(const Key &other) const
+{
+    return column == other.column && sameText(text, other.text) && sameText(machineID, other.machineID);
+}
+
+size_t qHash(const RowIndex::Key &key, size_t seed) noexcept
+{
+    size_t h = seed ^ (size_t(key.column) * 0x9E3779B97F4A7C15ULL);
+    h = foldedHash(key.text, h);
+    return foldedHash(key.machineID, h);
+}
+
+RowIndex::Key RowIndex::keyOf(const TextTable &table, int row, int keyColumn)
+{
+    return Key{keyColumn, table.cell(row, keyColumn), table.cell(row, FcaMachineID)};
+}
+
+bool RowIndex::matches(const TextTable &table, int row, const Key &key) const
+{
+    return table.isRealRow(row) && sameText(table.cell(row, key.column), key.text) &&
+           sameText(table.cell(row, FcaMachineID), key.machineID);
+}
+
+void RowIndex::file(const Key &key, int row)
+{
+    QVarLengthArray<int, 1> &rows = m_rows[key];
+    rows.insert(std::lower_bound(rows.begin(), rows.end(), row), row);
+}
+
+void RowIndex::unfile(const Key &key, int row)
+{
+    const auto it = m_rows.find(key);
+    if (it == m_rows.end())
+        return;
+    QVarLengthArray<int, 1> &rows = *it;
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+    if (at != rows.end() && *at == row)
+        rows.erase(at);
+    if (rows.isEmpty())
+        m_rows.erase(it);
+}
+
+void RowIndex::reset(const TextTable &table)
+{
+    m_table = &table;
+    m_generation = table.generation();
+    m_filed.clear();
+    m_rows.clear();
+}
+
+void RowIndex::sync(const TextTable &table)
+{
+    if (m_table != &table || m_generation != table.generation() || int(m_filed.size()) > table.rowCount())
+        reset(table);
+    // Rows added since (by a merge, or otherwise) are filed under what they hold now; as the
+    // highest rows so far they go to the end of their keys' lists.
+    while (int(m_filed.size()) < table.rowCount()) {
+        const int row = int(m_filed.size());
+        Filed f{keyOf(table, row, FcaSenderID), keyOf(table, row, FcaIPAddress)};
+        file(f.sender, row);
+        file(f.address, row);
+        m_filed.push_back(std::move(f));
+    }
+}
+
+void RowIndex::refile(const TextTable &table, int row)
+{
+    Filed &f = m_filed[size_t(row)];
+    for (Key *filed : {&f.sender, &f.address}) {
+        Key now = keyOf(table, row, filed->column);
+        if (now == *filed) {
+            // The same key; the texts are taken over so that the old ones can go.
+            filed->text = std::move(now.text);
+            filed->machineID = std::move(now.machineID);
+            continue;
+        }
+        unfile(*filed, row);
+        file(now, row);
+        *filed = std::move(now);
+    }
+}
+
+int RowIndex::find(const TextTable &table, const Key &key)
 {
     sync(table);
-    const auto it = m_first.constFind(indexKey(keyColumn, key, machineID));
-    if (it == m_first.cend())
-        return -1;
-    if (matches(table, *it, keyColumn, key, machineID))
-        return *it;
-    for (int r = 0; r < table.rowCount(); ++r) {
-        if (matches(table, r, keyColumn, key, machineID)) {
-            m_first.insert(indexKey(keyColumn, key, machineID), r);
-            return r;
-        }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto it = m_rows.constFind(key);
+        if (it == m_rows.cend() || it->isEmpty())
+            return -1;
+        const int row = it->first();
+        if (matches(table, row, key))
+            return row;
+        // The key columns were written without a note: file the whole table afresh.
+        reset(table);
+        sync(table);
     }
-    m_first.remove(indexKey(keyColumn, key, machineID));
     return -1;
 }
 
 void RowIndex::note(const TextTable &table, int row)
 {
     sync(table);
-    for (int keyColumn : {FcaSenderID, FcaIPAddress}) {
-        const QString k = indexKey(keyColumn, table.cell(row, keyColumn), table.cell(row, FcaMachineID));
-        const auto it = m_first.find(k);
-        if (it == m_first.end() || *it > row || !matches(table, *it, keyColumn, table.cell(row, keyColumn),
-                                                       table.cell(row, FcaMachineID)))
-            m_first.insert(k, row);
-    }
+    if (row >= 0 && row < int(m_filed.size()))
+        refile(table, row);
 }
 
-QString RowIndex::indexKey(int keyColumn, const QString &key, const QString &machineID)
-{
-    return QString::number(keyColumn) + QChar(0x1f) + key.toCaseFolded() + QChar(0x1f) + machineID.toCaseFolded();
-}
-
-bool RowIndex::matches(const TextTable &table, int row, int keyColumn, const QString &key, const QString &machineID)
-{
-    return table.isRealRow(row) && table.cell(row, keyColumn).compare(key, Qt::CaseInsensitive) == 0 &&
-           table.cell(row, FcaMachineID).compare(machineID, Qt::CaseInsensitive) == 0;
-}
-
-void RowIndex::sync(const TextTable &table)
-{
-    if (m_table != &table || m_generation != table.generation() || m_rows > table.rowCount()) {
-        m_table = &table;
-        m_generation = table.generation();
-        m_rows = 0;
-        m_first.clear();
-    }
-    while (m_rows < table.rowCount()) {
-        const int row = m_rows++;
-        for (int keyColumn : {FcaSenderID, FcaIPAddress}) {
-            const QString k = indexKey(keyColumn, table.cell(row, keyColumn), table.cell(row, FcaMachineID));
-            if (!m_first.contains(k))
-                m_first.insert(k, row);
-        }
-    }
-}
+// ---- The merge ----------------------------------------------------------------------
 
 namespace {
 
@@ -98,19 +189,36 @@ struct FieldMap
 constexpr FieldMap Map10{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 constexpr FieldMap Map11{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
+// The fifteen fields of a record, as splitRecord gives them, without a list.
+using Fields = std::array<QString, RecordFieldCount>;
+
+void split(const QString &payload, Fields &fields)
+{
+    qsizetype start = 0;
+    for (int i = 0; i < RecordFieldCount; ++i) {
+        if (start > payload.size())
+            break;
+        const qsizetype end = payload.indexOf(QLatin1Char(';'), start);
+        const qsizetype stop = end < 0 ? payload.size() : end;
+        if (stop > start)
+            fields[size_t(i)] = payload.sliced(start, stop - start);
+        start = end < 0 ? payload.size() + 1 : end + 1;
+    }
+}
+
 Result merge(TextTable &table, RowIndex &index, const QString &payload, qint64 now, const FieldMap &map)
 {
-    const QStringList f = splitRecord(payload);
-    auto field = [&f](int number) { return f.at(number - 1); };
+    Fields f;
+    split(payload, f);
+    auto field = [&f](int number) -> QString & { return f[size_t(number - 1)]; };
 
     // Layout "1.1" rows are keyed by sender ID, layout "1.0" rows by address.
     const int keyColumn = map.senderID ? FcaSenderID : FcaIPAddress;
-    const QString key = map.senderID ? field(map.senderID) : field(map.address);
-    const QString machineID = field(map.machineID);
-    if (key.isEmpty())
+    const RowIndex::Key key{keyColumn, map.senderID ? field(map.senderID) : field(map.address), field(map.machineID)};
+    if (key.text.isEmpty())
         return {Outcome::EmptyKey, -1};
 
-    int row = index.find(table, keyColumn, key, machineID);
+    int row = index.find(table, key);
     Outcome outcome = Outcome::Updated;
     if (row < 0) {
         if (table.rowCount() >= MaxFoldingClientRows)
@@ -120,16 +228,16 @@ Result merge(TextTable &table, RowIndex &index, const QString &payload, qint64 n
     }
 
     if (map.senderID)
-        table.setCell(row, FcaSenderID, key);
+        table.setCell(row, FcaSenderID, key.text);
     table.setCell(row, FcaIPAddress, field(map.address));
-    table.setCell(row, FcaMachineID, machineID);
+    table.setCell(row, FcaMachineID, key.machineID);
     table.setCell(row, FcaUserName, field(map.userName));
     table.setCell(row, FcaTeamNumber, field(map.teamNumber));
     table.setCell(row, FcaClientStatus, field(map.status));
     table.setCell(row, FcaProteinName, orNotAvailable(field(map.protein)));
-    table.setCell(row, FcaDownloadTime, orNotAvailable(DateFunctions::CleanDateString(field(map.download))));
-    table.setCell(row, FcaDueTime, orNotAvailable(DateFunctions::CleanDateString(field(map.due))));
-    const QString progress = field(map.progress);
+    table.setCell(row, FcaDownloadTime, orNotAvailable(cleanDate(field(map.download))));
+    table.setCell(row, FcaDueTime, orNotAvailable(cleanDate(field(map.due))));
+    const QString &progress = field(map.progress);
     table.setCell(row, FcaProgress, progress);
     table.setCell(row, FcaLastUpdateTime, QString::number(now));
     table.setCell(row, FcaComputerName, field(11));

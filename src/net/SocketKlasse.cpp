@@ -9,6 +9,7 @@
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QTextStream>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QVariant>
@@ -20,6 +21,9 @@ SocketKlasse::SocketKlasse(EigenschaftenState &state, QObject *parent) : QObject
 {
     m_udp = new QUdpSocket(this);
     connect(m_udp, &QUdpSocket::readyRead, this, &SocketKlasse::Event_DataAvailable);
+    m_drainTimer = new QTimer(this);
+    m_drainTimer->setSingleShot(true);
+    connect(m_drainTimer, &QTimer::timeout, this, &SocketKlasse::drainAndRead);
     connect(m_udp, &QUdpSocket::errorOccurred, this, &SocketKlasse::Event_Error);
 }
 
@@ -61,6 +65,15 @@ bool SocketKlasse::Connect()
         return false;
     }
     m_udp->setSocketOption(QAbstractSocket::MulticastTtlOption, QVariant(m_routerHops));
+    // A burst of records arrives faster than any program reads; the system keeps what waits.
+    m_udp->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(WantedReceiveBufferBytes));
+    // Linux reports twice what it grants; it grants at most net.core.rmem_max. Said once.
+    static bool told = false;
+    if (const int granted = ReceiveBufferSize(); granted > 0 && granted < WantedReceiveBufferBytes && !told) {
+        told = true;
+        QTextStream(stderr) << "ProteinSentinel: the system grants a receive buffer of " << granted / 2
+                            << " bytes (net.core.rmem_max); a burst of records on a big LAN may be lost." << Qt::endl;
+    }
     m_udp->setSocketOption(QAbstractSocket::MulticastLoopbackOption, QVariant(m_sendToSelf ? 1 : 0));
     return true;
 }
@@ -82,6 +95,13 @@ bool SocketKlasse::IsConnected() const
     if (m_detached)
         return m_detachedBound;
     return m_udp->state() == QAbstractSocket::BoundState;
+}
+
+int SocketKlasse::ReceiveBufferSize() const
+{
+    if (!m_udp || m_udp->state() != QAbstractSocket::BoundState)
+        return 0;
+    return m_udp->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
 }
 
 int SocketKlasse::PacketsAvailable() const
@@ -150,18 +170,12 @@ void SocketKlasse::GroupBroadcast(const QString &payload)
 
 void SocketKlasse::receiveForTests(const QByteArray &datagram, const QString &sender)
 {
-    if (m_queue.size() >= MaxQueuedDatagrams) {
-        RXPackets += 1;
-        LostPackets += 1;
-        RXDataSize += double(datagram.size());
-        return;
-    }
-    m_queue.append({datagram, sender});
+    enqueue(datagram, QHostAddress(sender));
     if (!m_deliveryScheduled) {
         m_deliveryScheduled = true;
         QTimer::singleShot(0, this, [this] {
             m_deliveryScheduled = false;
-            Event_DataAvailable();
+            drainAndRead();
         });
     }
 }
@@ -170,43 +184,65 @@ void SocketKlasse::drain()
 {
     if (!m_udp || m_udp->state() != QAbstractSocket::BoundState)
         return;
-    // Datagrams are taken from the system only here, in the socket's data event: QUdpSocket
-    // announces a datagram once and stays silent until one is read, so a datagram read anywhere
-    // else could leave an announcement with nothing to read, after which it would never
-    // announce again. For the same reason an announcement that finds nothing still reads (an
-    // empty read that only re-arms the socket; its "try again" error is not an error).
+    // Datagrams are taken from the system only here, after the socket's data event (at once or
+    // when the read interval is over): QUdpSocket announces a datagram once and stays silent
+    // until one is read, so a datagram read anywhere else could leave an announcement with
+    // nothing to read, after which it would never announce again. For the same reason an
+    // announcement that finds nothing still reads (an empty read that only re-arms the socket;
+    // its "try again" error is not an error).
     if (!m_udp->hasPendingDatagrams()) {
         const QNetworkDatagram late = m_udp->receiveDatagram(MaxDatagramSize);
         if (late.isValid())
-            enqueue(late);
+            enqueue(late.data(), late.senderAddress());
         return;
     }
-    // Bounded, so that a socket that keeps reporting data cannot hold the event loop.
-    for (int n = 0; n < 4 * MaxQueuedDatagrams && m_udp->hasPendingDatagrams(); ++n) {
+    // Everything the system holds goes into the queue at once, before any of it is merged, so
+    // that reading keeps up with arrival. Bounded, so that a socket that keeps reporting data
+    // cannot hold the event loop.
+    for (int n = 0; n < 8 * DatagramsPerPass && m_udp->hasPendingDatagrams(); ++n) {
         const QNetworkDatagram d = m_udp->receiveDatagram();
         if (!d.isValid())
             break;
-        enqueue(d);
+        enqueue(d.data(), d.senderAddress());
     }
 }
 
-void SocketKlasse::enqueue(const QNetworkDatagram &d)
+void SocketKlasse::enqueue(QByteArray data, const QHostAddress &sender)
 {
-    if (m_queue.size() >= MaxQueuedDatagrams) {
+    const qsizetype cost = data.size() + QueueEntryOverhead;
+    if (m_queuedBytes + cost > m_maxQueuedBytes) {
         RXPackets += 1;
         LostPackets += 1;
-        RXDataSize += double(d.data().size());
+        RXDataSize += double(data.size());
         return;
     }
-    QByteArray data = d.data();
     data.squeeze(); // a read into a buffer of the largest size keeps only what arrived
-    m_queue.append({data, d.senderAddress().toString()});
+    m_queuedBytes += cost;
+    m_queue.push_back({std::move(data), sender});
 }
 
 void SocketKlasse::Event_DataAvailable()
 {
+    if (m_udp && m_udp->state() == QAbstractSocket::BoundState) {
+        // Read soon after the last read: later, together with what else arrives by then. The
+        // socket does not announce again until it is read, so this costs no further wake-ups.
+        const qint64 since = m_sinceDrain.isValid() ? m_sinceDrain.elapsed() : qint64(ReadIntervalMs);
+        if (since < ReadIntervalMs) {
+            if (!m_drainTimer->isActive())
+                m_drainTimer->start(int(ReadIntervalMs - since));
+            return;
+        }
+    }
+    drainAndRead();
+}
+
+void SocketKlasse::drainAndRead()
+{
+    if (m_drainTimer)
+        m_drainTimer->stop();
+    m_sinceDrain.start();
     drain();
-    if (!m_passActive && !m_queue.isEmpty())
+    if (!m_passActive && !m_queue.empty())
         ReadData();
 }
 
@@ -216,7 +252,7 @@ void SocketKlasse::ReadData()
         return; // the pass under way reads what waits
     // Datagrams the system holds and has not handed over yet come with the socket's data event,
     // in this same event-loop pass; they are not a lost read.
-    if (m_queue.isEmpty() && m_udp && m_udp->state() == QAbstractSocket::BoundState && m_udp->hasPendingDatagrams())
+    if (m_queue.empty() && m_udp && m_udp->state() == QAbstractSocket::BoundState && m_udp->hasPendingDatagrams())
         return;
     m_passActive = true;
     m_passRead = 0;
@@ -225,15 +261,17 @@ void SocketKlasse::ReadData()
 
 void SocketKlasse::continuePass()
 {
+    // The records of one turn arrived within moments of each other: one reading of the clock.
+    m_turnNow = Clock::nowTotalSeconds();
     for (int n = 0; n < DatagramsPerTurn; ++n) {
         if (readOne()) {
             finishPass();
             return;
         }
         ++m_passRead;
-        // The pass ends when nothing waits; a pass that keeps finding datagrams ends after a
-        // queue's worth so that the windows still refresh during a flood.
-        if (m_queue.isEmpty() || m_passRead >= MaxQueuedDatagrams) {
+        // The pass ends when nothing waits; a pass that keeps finding datagrams ends after
+        // DatagramsPerPass so that the windows still refresh during a flood.
+        if (m_queue.empty() || m_passRead >= DatagramsPerPass) {
             finishPass();
             return;
         }
@@ -253,11 +291,11 @@ void SocketKlasse::finishPass()
     }
     Q_EMIT readPassFinished();
     // Datagrams that waited behind a command are read by the next pass.
-    if (!m_queue.isEmpty() && !m_deliveryScheduled) {
+    if (!m_queue.empty() && !m_deliveryScheduled) {
         m_deliveryScheduled = true;
         QTimer::singleShot(0, this, [this] {
             m_deliveryScheduled = false;
-            Event_DataAvailable();
+            drainAndRead();
         });
     }
 }
@@ -282,12 +320,14 @@ void SocketKlasse::requestAfterLoss()
 bool SocketKlasse::readOne()
 {
     RXPackets += 1;
-    if (m_queue.isEmpty()) {
+    if (m_queue.empty()) {
         requestAfterLoss();
         LostPackets += 1;
         return false;
     }
-    const Pending d = m_queue.takeFirst();
+    const Pending d = std::move(m_queue.front());
+    m_queue.pop_front();
+    m_queuedBytes -= d.data.size() + QueueEntryOverhead;
     RXDataSize += double(d.data.size());
     const Framing::Received r = Framing::parse(d.data);
     RXOverheadSize += double(d.data.size() - r.payload.size());
@@ -309,11 +349,11 @@ bool SocketKlasse::readOne()
 
     // A record without its key (sender ID in "1.1", address in "1.0"; field 1 in both) could
     // only land on another row whose key is empty: it is ignored and changes nothing.
-    if (payload.section(QLatin1Char(';'), 0, 0).isEmpty()) {
+    if (payload.isEmpty() || payload.startsWith(QLatin1Char(';'))) {
         RXEmptyKeyRecords += 1;
         return false;
     }
-    LastRXMessage = d.sender + QLatin1Char(':') + payload;
+    LastRXMessage = d.sender.toString() + QLatin1Char(':') + payload;
     if (r.layout == Framing::Layout11) {
         RX11Packets += 1;
         Read11Data(payload);
@@ -327,16 +367,15 @@ bool SocketKlasse::readOne()
 
 void SocketKlasse::Read10Data(const QString &payload)
 {
-    noteMerged(RecordMerge::Read10Data(m_state.FoldingClientArray, m_index, payload, Clock::nowTotalSeconds()));
+    noteMerged(RecordMerge::Read10Data(m_state.FoldingClientArray, m_index, payload, m_turnNow));
 }
 
 void SocketKlasse::Read11Data(const QString &payload)
 {
-    const RecordMerge::Result r =
-        RecordMerge::Read11Data(m_state.FoldingClientArray, m_index, payload, Clock::nowTotalSeconds());
+    const RecordMerge::Result r = RecordMerge::Read11Data(m_state.FoldingClientArray, m_index, payload, m_turnNow);
     noteMerged(r);
     // The tile shows the state of the whole table: drawn once when the pass ends, not once
-    // for every record (each drawing walks the table).
+    // for every record.
     if (r.row >= 0)
         m_layout11Merged = true;
 }

@@ -4,13 +4,17 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <deque>
 #include <memory>
 
 class QNetworkDatagram;
+class QTimer;
 class QUdpSocket;
 struct EigenschaftenState;
 
@@ -45,7 +49,7 @@ public:
     double TXPackets = 0;          // datagrams written
     QString LastRXMessage;         // sender address, ":" and payload of the last status record
     double LostPackets = 0;        // read attempts that found no datagram, and datagrams dropped
-                                   // because the receive queue was full
+                                   // because the receive queue was full (MaxQueuedBytes)
     double RXDataSize = 0;         // bytes of all datagrams read
     double TXDataSize = 0;         // bytes of all datagrams written
     double RXOverheadSize = 0;     // datagram bytes minus payload bytes, read
@@ -77,6 +81,10 @@ public:
     bool IsConnected() const;
     // Datagrams received and not yet read.
     int PacketsAvailable() const;
+    // The receive buffer the system granted (bytes; 0 while not bound).
+    int ReceiveBufferSize() const;
+    // Test seam: a smaller bound of the receive queue.
+    void setMaxQueuedBytesForTests(qsizetype bytes) { m_maxQueuedBytes = bytes; }
     // The address peers know this computer by (the interface with the multicast route).
     QString LocalAddress() const;
     // The last error of the socket (QAbstractSocket::SocketError), 0 before any.
@@ -97,8 +105,24 @@ public:
     void Event_Error(QAbstractSocket::SocketError error);
     void Event_DataAvailable();
 
-    // At most this many datagrams wait in the receive queue; more are dropped and counted lost.
-    static constexpr int MaxQueuedDatagrams = 1024;
+    // The receive queue holds datagrams read from the system and not yet merged, at most this
+    // many bytes (each datagram counted with QueueEntryOverhead for its bookkeeping): room for
+    // the records of a full table at once (an "UpdateAllClients" on a big LAN), while a flood
+    // cannot use up memory. More are dropped and counted lost.
+    static constexpr qsizetype MaxQueuedBytes = 8 * 1024 * 1024;
+    static constexpr qsizetype QueueEntryOverhead = 64;
+    // What the socket asks the system to hold for it between two reads: a burst of a
+    // thousand records and more. The system grants at most net.core.rmem_max (twice that,
+    // for its own bookkeeping); ReceiveBufferSize() tells what it granted.
+    static constexpr int WantedReceiveBufferBytes = 4 * 1024 * 1024;
+    // Every read wakes the program up, which costs more than the datagram itself: datagrams
+    // that arrive close together are read together, at most one read of the socket per this
+    // many milliseconds (the system keeps what arrives meanwhile; a datagram after a quiet
+    // spell is read at once).
+    static constexpr int ReadIntervalMs = 100;
+    // A read pass reads at most this many datagrams before it ends, so that the windows still
+    // refresh during a flood; the rest is read by the next pass.
+    static constexpr int DatagramsPerPass = 1024;
     // The largest UDP payload over IPv4.
     static constexpr int MaxDatagramSize = 65507;
     // A status record is a few hundred bytes; a longer datagram is taken as defective, so that
@@ -125,11 +149,12 @@ private:
     struct Pending
     {
         QByteArray data;
-        QString sender;
+        QHostAddress sender;
     };
 
     void drain();
-    void enqueue(const QNetworkDatagram &datagram);
+    void drainAndRead();
+    void enqueue(QByteArray data, const QHostAddress &sender);
     // One read of the pass; true when a command ends the pass.
     bool readOne();
     void continuePass();
@@ -148,7 +173,12 @@ private:
     bool m_detached = false;
     bool m_detachedBound = false;
     QList<QByteArray> m_sent;
-    QList<Pending> m_queue;
+    std::deque<Pending> m_queue;
+    qsizetype m_queuedBytes = 0;
+    qsizetype m_maxQueuedBytes = MaxQueuedBytes;
+    QTimer *m_drainTimer = nullptr;
+    QElapsedTimer m_sinceDrain;
+    qint64 m_turnNow = 0; // the receive time of the records of this turn of the pass
     bool m_passActive = false;
     int m_passRead = 0;
     bool m_deliveryScheduled = false;

@@ -1,14 +1,17 @@
 #include "app/App.h"
-#include "state/Eigenschaften.h"
 #include "monitor/GlobalTimerKlasse.h"
 #include "monitor/ReadFoldingStatusFileThread.h"
 #include "net/Framing.h"
 #include "net/RecordMerge.h"
 #include "net/SocketKlasse.h"
-#include "platform/DockTile.h"
 #include "platform/Clock.h"
+#include "platform/DockTile.h"
 #include "platform/MessageBox.h"
+#include "state/Eigenschaften.h"
 #include "support/ClientFolder.h"
+#include "ui/overview/ClientListController.h"
+#include "ui/overview/ClientListModel.h"
+#include "ui/overview/FensterMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,6 +162,58 @@ private Q_SLOTS:
         QCOMPARE(Eigenschaften.MaxClientProgress, 70);
         QCOMPARE(Eigenschaften.MaxClient3Progress, 50);
         QCOMPARE(tileChanges.size(), 1);
+    }
+
+    // An open main list follows the rows a pass merged, without rebuilding the whole list.
+    void mergedRowsReachTheOpenList()
+    {
+        Eigenschaften.PrefMainListBoxEnabledColums = "False,True,False,True,False,False,True,";
+        FensterMain *main = FensterMain::instance();
+        QTRY_VERIFY(!main->clientList()->rebuildScheduled());
+        const int rebuilds = main->clientList()->rebuildCount();
+        for (const char *id : {"IDa", "IDb", "IDc"})
+            socket().receiveForTests(frame(record11(id, "1")));
+        socket().ReadData();
+        QTRY_COMPARE(main->clientList()->model()->rowCount(), 3);
+        QCOMPARE(main->clientList()->rebuildCount(), rebuilds);
+        QVERIFY(main->clientList()->rowUpdateCount() > 0);
+        main->close();
+    }
+
+    // A pass that merged nothing (defective datagrams, a command that changes nothing shown)
+    // changes nothing downstream: no list update, no tile.
+    void passWithoutRecordsChangesNothing()
+    {
+        Eigenschaften.PrefDockMode = 2;
+        Eigenschaften.PrefMainListBoxEnabledColums = "False,True,False,True,False,False,True,";
+        socket().receiveForTests(frame(record11("IDa", "1", "60 %")));
+        socket().ReadData();
+        FensterMain *main = FensterMain::instance();
+        QTRY_VERIFY(!main->clientList()->rebuildScheduled() && !main->clientList()->rowUpdatePending());
+        QSignalSpy tile(&DockTile::instance(), &DockTile::changed);
+        const int rebuilds = main->clientList()->rebuildCount();
+        const int updates = main->clientList()->rowUpdateCount();
+
+        QByteArray bad = frame(record11("IDb", "1"));
+        bad[bad.size() - 7] = char(bad.at(bad.size() - 7) ^ 0x55);
+        socket().receiveForTests(bad);
+        socket().receiveForTests("garbage");
+        socket().ReadData();
+        socket().receiveForTests(frame("ResetProtocol")); // already "1.1": nothing shown changes
+        socket().ReadData();
+        QCOMPARE(Eigenschaften.DefectUDPDatagrams, 2);
+        QVERIFY(!main->clientList()->rebuildScheduled());
+        QVERIFY(!main->clientList()->rowUpdatePending());
+        QCOMPARE(main->clientList()->rebuildCount(), rebuilds);
+        QCOMPARE(main->clientList()->rowUpdateCount(), updates);
+        QCOMPARE(tile.count(), 0);
+
+        // A record that merges is followed: the list updates its row (dates are decided per
+        // value, so a layout-"1.0" record changes no other row).
+        socket().receiveForTests(frame(record10("10.0.0.2", "1"), "1.0"));
+        socket().ReadData();
+        QTRY_VERIFY(main->clientList()->rowUpdateCount() > updates);
+        main->close();
     }
 
     void layoutFallback_data()
@@ -373,23 +428,46 @@ private Q_SLOTS:
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(5, FcaUserName), QString("anon"));
     }
 
-    // A flood fills the receive queue only up to its limit; the rest is counted as lost, and the
-    // queue is read in slices with the event loop running in between.
+    // A flood fills the receive queue only up to its byte limit; the rest is counted as lost.
+    // The queue is read in slices with the event loop running in between, and a pass ends
+    // after DatagramsPerPass reads (the rest is read by the next pass).
     void floodIsBounded()
     {
-        const int extra = 76;
+        auto datagram = [](int i) {
+            return frame(record11(QStringLiteral("ID%1").arg(i % 50, 2, 10, QLatin1Char('0')), "1"));
+        };
+        const int fit = SocketKlasse::DatagramsPerPass + 76;
+        const int extra = 33;
+        socket().setMaxQueuedBytesForTests(fit * (datagram(0).size() + SocketKlasse::QueueEntryOverhead));
         QSignalSpy finished(&socket(), &SocketKlasse::readPassFinished);
-        for (int i = 0; i < SocketKlasse::MaxQueuedDatagrams + extra; ++i)
-            socket().receiveForTests(frame(record11(QStringLiteral("ID%1").arg(i % 50), "1")));
-        QCOMPARE(socket().PacketsAvailable(), SocketKlasse::MaxQueuedDatagrams);
+        for (int i = 0; i < fit + extra; ++i)
+            socket().receiveForTests(datagram(i));
+        QCOMPARE(socket().PacketsAvailable(), fit);
         QCOMPARE(socket().LostPackets, double(extra));
         socket().ReadData();
         QCOMPARE(socket().RX11Packets, SocketKlasse::DatagramsPerTurn);
         QCOMPARE(finished.count(), 0);
-        QTRY_COMPARE(socket().RX11Packets, SocketKlasse::MaxQueuedDatagrams);
-        QCOMPARE(finished.count(), 1);
+        QTRY_COMPARE(socket().RX11Packets, fit);
+        QCOMPARE(finished.count(), 2);
         QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 50);
-        QCOMPARE(socket().RXPackets, double(SocketKlasse::MaxQueuedDatagrams + extra));
+        QCOMPARE(socket().RXPackets, double(fit + extra));
+        // What was read makes room again.
+        socket().receiveForTests(datagram(0));
+        QCOMPARE(socket().PacketsAvailable(), 1);
+    }
+
+    // The records of a full table at once (what "UpdateAllClients" brings on a big LAN) all
+    // wait in the queue; none is lost.
+    void fullTableBurstIsKept()
+    {
+        const int clients = RecordMerge::MaxFoldingClientRows;
+        for (int i = 0; i < clients; ++i)
+            socket().receiveForTests(frame(record11(QStringLiteral("IDpeer%1").arg(i), "1")));
+        QCOMPARE(socket().PacketsAvailable(), clients);
+        QCOMPARE(socket().LostPackets, 0.0);
+        socket().ReadData();
+        QTRY_COMPARE_WITH_TIMEOUT(socket().RX11Packets, clients, 60000);
+        QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), clients);
     }
 
     void sendDataUpdateBeforeTheTimerRuns()

@@ -1,5 +1,6 @@
-#include "state/Eigenschaften.h"
 #include "net/RecordMerge.h"
+#include "state/DateFunctions.h"
+#include "state/Eigenschaften.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -200,6 +201,144 @@ private Q_SLOTS:
         TextTable other(FcaColumnCount);                                   // another table, same keys
         QCOMPARE(Read11Data(other, m_index, rec11("ID5", "5"), 9).row, 0);
         QCOMPARE(Read11Data(t, m_index, rec11("ID5", "5"), 9).row, 1);
+    }
+
+    // The row a record goes to is always the first row with its key, as a walk over the table
+    // from row 0 finds it: over random records of both layouts with clashing keys (letter
+    // case, the same address and machine ID under several senders, separators a peer may send
+    // inside a key), rows added without a merge and cleared tables.
+    void indexAgreesWithFirstMatch()
+    {
+        const QString us(QChar(0x1f));
+        const QStringList senders{"s", "S", "t", "s" + us, us + "1", "s" + us + "1", "\u00C4", "\u00E4"};
+        const QStringList machines{"1", "2", us, "1" + us, us + "1"};
+        const QStringList addresses{"10.0.0.1", "10.0.0.2", "A", "a", "10.0.0.1" + us};
+        auto firstMatch = [](const TextTable &t, int column, const QString &key, const QString &machine) {
+            for (int r = 0; r < t.rowCount(); ++r)
+                if (t.cell(r, column).compare(key, Qt::CaseInsensitive) == 0 &&
+                    t.cell(r, FcaMachineID).compare(machine, Qt::CaseInsensitive) == 0)
+                    return r;
+            return -1;
+        };
+        QRandomGenerator rng(4711);
+        TextTable t(FcaColumnCount);
+        RecordMerge::RowIndex index;
+        for (int step = 0; step < 6000; ++step) {
+            const int what = int(rng.bounded(100));
+            if (what == 0) {
+                t.clear();
+                continue;
+            }
+            const QString sender = senders.at(rng.bounded(senders.size()));
+            const QString machine = machines.at(rng.bounded(machines.size()));
+            const QString address = addresses.at(rng.bounded(addresses.size()));
+            if (what < 3) {
+                t.addRow({sender, address, machine}); // a row not made by a merge
+                continue;
+            }
+            const bool layout11 = what < 70;
+            const int column = layout11 ? FcaSenderID : FcaIPAddress;
+            const QString key = layout11 ? sender : address;
+            const int expected = firstMatch(t, column, key, machine);
+            const int rowsBefore = t.rowCount();
+            QStringList f = (layout11 ? rec11(sender, machine) : rec10(address, machine)).split(';');
+            if (layout11)
+                f[1] = address;
+            const RecordMerge::Result r = layout11 ? RecordMerge::Read11Data(t, index, f.join(';'), step)
+                                                   : RecordMerge::Read10Data(t, index, f.join(';'), step);
+            const QByteArray where = QStringLiteral("step %1").arg(step).toUtf8();
+            if (expected >= 0) {
+                QVERIFY2(r.outcome == RecordMerge::Outcome::Updated, where);
+                QVERIFY2(r.row == expected, qPrintable(QStringLiteral("%1: row %2, first match %3")
+                                                           .arg(QString::fromUtf8(where))
+                                                           .arg(r.row)
+                                                           .arg(expected)));
+            } else {
+                QVERIFY2(r.outcome == RecordMerge::Outcome::Added && r.row == rowsBefore, where);
+            }
+        }
+    }
+
+    // Rows 0 and 1 share an address and machine ID; row 0 moves to another address and a
+    // later row takes the old one: a layout-"1.0" record of that address still updates row 1.
+    void laterDuplicateIsNotPicked()
+    {
+        TextTable t(FcaColumnCount);
+        auto at = [](const QString &sender, const QString &address) {
+            QStringList f = rec11(sender, "1").split(';');
+            f[1] = address;
+            return f.join(';');
+        };
+        QCOMPARE(RecordMerge::Read11Data(t, m_index, at("S0", "10.0.0.1"), 1).row, 0);
+        QCOMPARE(RecordMerge::Read11Data(t, m_index, at("S1", "10.0.0.1"), 2).row, 1);
+        QCOMPARE(RecordMerge::Read11Data(t, m_index, at("S0", "10.0.0.9"), 3).row, 0);
+        QCOMPARE(RecordMerge::Read11Data(t, m_index, at("S2", "10.0.0.1"), 4).row, 2);
+        QCOMPARE(RecordMerge::Read10Data(t, m_index, rec10("10.0.0.1", "1"), 5).row, 1);
+    }
+
+    // Two clients whose sender and machine IDs would read alike if joined by a separator that
+    // a peer may send: each is its own client. With a full table the new one is turned away,
+    // and the known one still updates its row every time.
+    void keysCannotCollide()
+    {
+        const QString us(QChar(0x1f));
+        TextTable table(FcaColumnCount);
+        const int full = RecordMerge::MaxFoldingClientRows;
+        for (int i = 0; i < full - 1; ++i)
+            table.addRow({QStringLiteral("ID%1").arg(i), "10.0.0.1", "1"});
+        const QString known = rec11("a" + us + "b", "c", "10 %");
+        QCOMPARE(RecordMerge::Read11Data(table, m_index, known, 1).row, full - 1);
+        for (int round = 0; round < 3; ++round) {
+            const RecordMerge::Result stranger = RecordMerge::Read11Data(table, m_index, rec11("a", "b" + us + "c"), 2);
+            QCOMPARE(stranger.outcome, RecordMerge::Outcome::TableFull);
+            const RecordMerge::Result again = RecordMerge::Read11Data(
+                table, m_index, rec11("a" + us + "b", "c", QStringLiteral("%1 %").arg(20 + round)), 3);
+            QCOMPARE(again.outcome, RecordMerge::Outcome::Updated);
+            QCOMPARE(again.row, full - 1);
+        }
+        QCOMPARE(table.cell(full - 1, FcaProgress), QStringLiteral("22 %"));
+        QCOMPARE(table.rowCount(), full);
+    }
+
+    // The date cleaning of the merge gives what DateFunctions::CleanDateString gives.
+    void cleanDateAsCleanDateString_data()
+    {
+        QTest::addColumn<QString>("date");
+        for (const char *d : {"3800000000",
+                              "0",
+                              "",
+                              "-",
+                              "5",
+                              "10",
+                              "11",
+                              "12",
+                              "13",
+                              "1",
+                              "01",
+                              "120000",
+                              "123",
+                              "1 4 07:05:09",
+                              "12 31 23:59:59",
+                              "March 4 07:05:09",
+                              "maerz",
+                              "M\u008Arz 4",
+                              " 3",
+                              "3 ",
+                              "9999999999999999999999",
+                              "nicht vorhanden"})
+            QTest::newRow(d) << QString::fromUtf8(d);
+    }
+    void cleanDateAsCleanDateString()
+    {
+        QFETCH(QString, date);
+        QCOMPARE(RecordMerge::cleanDate(date), DateFunctions::CleanDateString(date));
+        QRandomGenerator rng(qHash(date));
+        for (int i = 0; i < 200; ++i) {
+            QString digits;
+            for (int n = int(rng.bounded(12)); n > 0; --n)
+                digits += QChar(u'0' + rng.bounded(10));
+            QCOMPARE(RecordMerge::cleanDate(digits), DateFunctions::CleanDateString(digits));
+        }
     }
 
     void tableLimit()

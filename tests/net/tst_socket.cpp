@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkDatagram>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
+#include <algorithm>
 
 // The exchange socket on a real (namespaced) network: opening, options, the wire format read
 // back by a plain socket with its own hand-written decoding, commands from the wire, errors.
@@ -281,6 +283,38 @@ private Q_SLOTS:
         QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 40);
         QCOMPARE(socket().LostPackets, 0.0);
         QCOMPARE(Eigenschaften.DefectUDPDatagrams, 0);
+    }
+
+    // The socket asks the system for a receive buffer that holds a burst of records (the
+    // system grants at most twice net.core.rmem_max). A burst sent back to back while the
+    // program reads nothing is kept whole and read in a few reads, none lost.
+    void burstIsKept()
+    {
+        auto cap = capture();
+        QVERIFY(cap);
+        app().StartUDPComm();
+        QFile limit(QStringLiteral("/proc/sys/net/core/rmem_max"));
+        QVERIFY(limit.open(QIODevice::ReadOnly));
+        const qint64 rmemMax = limit.readAll().trimmed().toLongLong();
+        QVERIFY(rmemMax > 0);
+        const qint64 granted = socket().ReceiveBufferSize();
+        QVERIFY2(granted >= std::min<qint64>(SocketKlasse::WantedReceiveBufferBytes, rmemMax),
+                 qPrintable(QStringLiteral("granted %1, rmem_max %2").arg(granted).arg(rmemMax)));
+
+        // A thousand records where the system grants the buffer asked for; on a machine that
+        // caps it lower, as many as that buffer surely holds (a few kilobytes each at most).
+        const int records = int(std::min<qint64>(1000, granted / 4096));
+        QVERIFY(records >= 50);
+        QSignalSpy passes(&socket(), &SocketKlasse::readPassFinished);
+        for (int i = 0; i < records; ++i)
+            QVERIFY(
+                cap->writeDatagram(
+                    handFrame(QStringLiteral("IDburst%1;10.0.0.1;1;u;1;1;p;0;0;1 %;h;1;1;0;").arg(i).toUtf8(), true),
+                    QHostAddress(TestGroup), TestPort) > 0);
+        QTRY_COMPARE(socket().RX11Packets, records);
+        QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), records);
+        QCOMPARE(socket().LostPackets, 0.0);
+        QVERIFY2(passes.count() <= 3, qPrintable(QString::number(passes.count())));
     }
 
     void groupNotJoined()

@@ -298,116 +298,123 @@ bool isStale(const QString &lastUpdateTime, qint64 now)
     return double(now) - leading(lastUpdateTime) > StaleAfterSeconds;
 }
 
+void BuildCache::prepare(const BuildContext &context, int rowCount)
+{
+    // The cache holds only while the settings that shape the cells are the same.
+    const int formats[3] = {context.startTimeFormat, context.dueTimeFormat, context.updateTimeFormat};
+    if (m_checkpointOn != context.checkpointOn || !std::equal(formats, formats + 3, m_formats)) {
+        m_rows.clear();
+        m_checkpointOn = context.checkpointOn;
+        std::copy(formats, formats + 3, m_formats);
+    }
+    m_rows.resize(size_t(std::max(rowCount, 0)));
+}
+
+HiddenRow buildRow(TextTable &table, int j, const BuildContext &context, RowFacts *facts, BuildCache *cache)
+{
+    RowFacts scratch;
+    RowFacts &f = facts ? *facts : scratch;
+    f = {};
+    HiddenRow h;
+    const QStringList fca = table.row(j);
+    if (fca.size() < FcaColumnCount)
+        return h; // not a row of the table
+
+    BuildCache::Row *memo = cache && j < int(cache->m_rows.size()) ? &cache->m_rows[size_t(j)] : nullptr;
+    if (memo && !memo->input.isEmpty() && memo->input.isSharedWith(fca) &&
+        (fca.at(FcaClientStatus) == QLatin1String("I") || !isStale(fca.at(FcaLastUpdateTime), context.now))) {
+        f.progress = memo->progress;
+        f.inactive = isInactiveStatus(memo->output[DcClientStatus]);
+        return memo->output;
+    }
+
+    h[DcGroupCode] = fca.at(FcaGroupCode);
+    h[DcComputerName] = fca.at(FcaComputerName);
+    h[DcIPAddress] = fca.at(FcaIPAddress);
+    h[DcMachineID] = fca.at(FcaMachineID);
+    h[DcUserName] = fca.at(FcaUserName);
+    h[DcTeamNumber] = fca.at(FcaTeamNumber);
+
+    // The checkpoint rule compares the stored progress with the mark set from it; what is
+    // shown (cell, status line, remaining time) is the progress brought into 0..100.
+    const QString &stored = fca.at(FcaProgress);
+    const QString progress = shownProgress(stored);
+    QString mark = fca.at(FcaCheckpointMark);
+    if (context.checkpointOn) {
+        CheckpointCell c = checkpointCell(stored, mark);
+        if (c.newMark) {
+            mark = *c.newMark;
+            table.setCell(j, FcaCheckpointMark, mark);
+            f.written = true;
+        }
+        h[DcProgress] = progress + c.text.mid(stored.size());
+    } else {
+        h[DcProgress] = progress;
+    }
+
+    f.progress = leading(dropLastView(progress, 1));
+
+    QString status = fca.at(FcaClientStatus);
+    const bool inactiveBefore = isInactiveStatus(status);
+    const QString &tpp = fca.at(FcaTimePerPercent);
+    h[DcTimePerPercent] = timePerPercentCell(tpp, inactiveBefore);
+    h[DcRemaining] = remainingSecondsCell(progress, tpp, inactiveBefore);
+    h[DcLastPercentStamp] = fieldView(tpp, QLatin1Char('@'), 2).toString();
+    h[DcProteinName] = fca.at(FcaProteinName);
+    h[DcStartTime] = dateCell(fca.at(FcaDownloadTime), context.startTimeFormat, context.formatDate);
+    h[DcDueTime] = dateCell(fca.at(FcaDueTime), context.dueTimeFormat, context.formatDate);
+    h[DcUpdateTime] = updateCell(fca.at(FcaLastUpdateTime), context.updateTimeFormat, context.formatDate);
+
+    if (isStale(fca.at(FcaLastUpdateTime), context.now)) {
+        if (status != QLatin1String("I")) {
+            status = QStringLiteral("I");
+            table.setCell(j, FcaClientStatus, status);
+            f.written = true;
+        }
+    }
+    f.inactive = isInactiveStatus(status);
+    h[DcCPUUsageLast] = cpuCell(fca.at(FcaCPUUsageLast), f.inactive);
+    h[DcCPUUsageAverage] = cpuCell(fca.at(FcaCPUUsageAverage), f.inactive);
+    h[DcClientStatus] = status;
+    h[DcCheckpointMark] = mark;
+    h[DcSenderID] = fca.at(FcaSenderID);
+    h[DcArrayRow] = QString::number(j);
+
+    if (memo) {
+        // A row this pass wrote to is built afresh next time (a row that just turned
+        // stale shows its time columns as active only in this pass).
+        if (f.written) {
+            *memo = {};
+        } else {
+            memo->input = fca;
+            memo->output = h;
+            memo->progress = f.progress;
+        }
+    }
+    return h;
+}
+
 BuildResult buildRows(TextTable &table, const BuildContext &context, BuildCache *cache)
 {
     BuildResult result;
     const int count = table.rowCount();
     result.clientCount = count;
     result.rows.resize(size_t(count));
-
-    // The cache holds only while the settings that shape the cells are the same.
-    if (cache) {
-        const int formats[3] = {context.startTimeFormat, context.dueTimeFormat, context.updateTimeFormat};
-        if (cache->m_checkpointOn != context.checkpointOn || !std::equal(formats, formats + 3, cache->m_formats)) {
-            cache->m_rows.clear();
-            cache->m_checkpointOn = context.checkpointOn;
-            std::copy(formats, formats + 3, cache->m_formats);
-        }
-        cache->m_rows.resize(size_t(count));
-    }
+    if (cache)
+        cache->prepare(context, count);
 
     double highest = 0;
-    auto takeHighest = [&](double q, const QString &name) {
-        if (q > highest) {
-            highest = std::trunc(q);
-            result.highestProgressName = name;
-        }
-    };
-
+    RowFacts facts;
     for (int j = 0; j < count; ++j) {
-        const QStringList fca = table.row(j);
-        HiddenRow &h = result.rows[size_t(j)];
-
-        if (cache) {
-            BuildCache::Row &memo = cache->m_rows[size_t(j)];
-            if (!memo.input.isEmpty() && memo.input.isSharedWith(fca) &&
-                (fca.at(FcaClientStatus) == QLatin1String("I") || !isStale(fca.at(FcaLastUpdateTime), context.now))) {
-                h = memo.output;
-                takeHighest(memo.progress, fca.at(FcaComputerName));
-                if (isInactiveStatus(h[DcClientStatus]))
-                    ++result.inactiveCount;
-                continue;
-            }
+        result.rows[size_t(j)] = buildRow(table, j, context, &facts, cache);
+        // The highest progress: rows with equal progress keep the earlier row, rows at 0
+        // never set the name.
+        if (facts.progress > highest) {
+            highest = std::trunc(facts.progress);
+            result.highestProgressName = table.cell(j, FcaComputerName);
         }
-        bool written = false;
-
-        h[DcGroupCode] = fca.at(FcaGroupCode);
-        h[DcComputerName] = fca.at(FcaComputerName);
-        h[DcIPAddress] = fca.at(FcaIPAddress);
-        h[DcMachineID] = fca.at(FcaMachineID);
-        h[DcUserName] = fca.at(FcaUserName);
-        h[DcTeamNumber] = fca.at(FcaTeamNumber);
-
-        // The checkpoint rule compares the stored progress with the mark set from it; what is
-        // shown (cell, status line, remaining time) is the progress brought into 0..100.
-        const QString &stored = fca.at(FcaProgress);
-        const QString progress = shownProgress(stored);
-        QString mark = fca.at(FcaCheckpointMark);
-        if (context.checkpointOn) {
-            CheckpointCell c = checkpointCell(stored, mark);
-            if (c.newMark) {
-                mark = *c.newMark;
-                table.setCell(j, FcaCheckpointMark, mark);
-                written = true;
-            }
-            h[DcProgress] = progress + c.text.mid(stored.size());
-        } else {
-            h[DcProgress] = progress;
-        }
-
-        const double q = leading(dropLastView(progress, 1));
-        takeHighest(q, fca.at(FcaComputerName));
-
-        QString status = fca.at(FcaClientStatus);
-        const bool inactiveBefore = isInactiveStatus(status);
-        const QString &tpp = fca.at(FcaTimePerPercent);
-        h[DcTimePerPercent] = timePerPercentCell(tpp, inactiveBefore);
-        h[DcRemaining] = remainingSecondsCell(progress, tpp, inactiveBefore);
-        h[DcLastPercentStamp] = fieldView(tpp, QLatin1Char('@'), 2).toString();
-        h[DcProteinName] = fca.at(FcaProteinName);
-        h[DcStartTime] = dateCell(fca.at(FcaDownloadTime), context.startTimeFormat, context.formatDate);
-        h[DcDueTime] = dateCell(fca.at(FcaDueTime), context.dueTimeFormat, context.formatDate);
-        h[DcUpdateTime] = updateCell(fca.at(FcaLastUpdateTime), context.updateTimeFormat, context.formatDate);
-
-        if (isStale(fca.at(FcaLastUpdateTime), context.now)) {
-            if (status != QLatin1String("I")) {
-                status = QStringLiteral("I");
-                table.setCell(j, FcaClientStatus, status);
-                written = true;
-            }
-        }
-        const bool inactive = isInactiveStatus(status);
-        if (inactive)
+        if (facts.inactive)
             ++result.inactiveCount;
-        h[DcCPUUsageLast] = cpuCell(fca.at(FcaCPUUsageLast), inactive);
-        h[DcCPUUsageAverage] = cpuCell(fca.at(FcaCPUUsageAverage), inactive);
-        h[DcClientStatus] = status;
-        h[DcCheckpointMark] = mark;
-        h[DcSenderID] = fca.at(FcaSenderID);
-        h[DcArrayRow] = QString::number(j);
-
-        if (cache) {
-            // A row this pass wrote to is built afresh next time (a row that just turned
-            // stale shows its time columns as active only in this pass).
-            BuildCache::Row &memo = cache->m_rows[size_t(j)];
-            if (written) {
-                memo = {};
-            } else {
-                memo.input = fca;
-                memo.output = h;
-                memo.progress = q;
-            }
-        }
     }
     result.highestProgress = Numbers::toInt32(highest);
     return result;
@@ -461,12 +468,6 @@ int linkedArrayRow(const HiddenRow &row, const TextTable &table)
 
 namespace {
 
-struct SortKey
-{
-    std::array<double, 4> numbers{}; // one number, or the four fields of an address
-    QString text;
-};
-
 int tableColumnFor(int dataColumn)
 {
     switch (dataColumn) {
@@ -491,8 +492,12 @@ int tableColumnFor(int dataColumn)
     }
 }
 
-SortKey makeKey(const HiddenRow &row, const TextTable &table, int dataColumn)
+} // namespace
+
+SortKey sortKey(const HiddenRow &row, const TextTable &table, int dataColumn)
 {
+    if (dataColumn < 0 || dataColumn >= DataColumnCount)
+        dataColumn = DcGroupCode;
     SortKey key;
     if (!sortsByNumber(dataColumn)) {
         // Folded once here, so that the comparisons need not ignore case themselves.
@@ -525,6 +530,8 @@ SortKey makeKey(const HiddenRow &row, const TextTable &table, int dataColumn)
     return key;
 }
 
+namespace {
+
 int compareKeys(const SortKey &a, const SortKey &b, bool numeric)
 {
     if (!numeric) {
@@ -541,6 +548,13 @@ int compareKeys(const SortKey &a, const SortKey &b, bool numeric)
 }
 
 } // namespace
+
+int compareSortKeys(const SortKey &a, const SortKey &b, int dataColumn)
+{
+    if (dataColumn < 0 || dataColumn >= DataColumnCount)
+        dataColumn = DcGroupCode;
+    return compareKeys(a, b, sortsByNumber(dataColumn));
+}
 
 bool sortsByNumber(int dataColumn)
 {
@@ -564,7 +578,7 @@ int compareRows(const HiddenRow &a, const HiddenRow &b, const TextTable &table, 
 {
     if (dataColumn < 0 || dataColumn >= DataColumnCount)
         dataColumn = DcGroupCode;
-    return compareKeys(makeKey(a, table, dataColumn), makeKey(b, table, dataColumn), sortsByNumber(dataColumn));
+    return compareKeys(sortKey(a, table, dataColumn), sortKey(b, table, dataColumn), sortsByNumber(dataColumn));
 }
 
 void sortRows(std::vector<HiddenRow> &rows, const TextTable &table, int dataColumn, bool descending)
@@ -575,7 +589,7 @@ void sortRows(std::vector<HiddenRow> &rows, const TextTable &table, int dataColu
     std::vector<SortKey> keys;
     keys.reserve(rows.size());
     for (const HiddenRow &row : rows)
-        keys.push_back(makeKey(row, table, dataColumn));
+        keys.push_back(sortKey(row, table, dataColumn));
     std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
@@ -628,15 +642,37 @@ int progressFillWidth(int cellWidth, int percent)
 
 QString cutToWidth(const QString &text, int width, const std::function<int(const QString &)> &measure)
 {
-    if (measure(text) <= width)
+    // The kept text is the longest start of the text that, followed by "...", is narrower
+    // than the width (a start one character shorter each time, as far as it takes). A start
+    // is never narrower than a shorter one, so the longest such start is found by doubling
+    // and halving: a few measurements of starts at most about twice as long as the one kept,
+    // whatever the length of the text.
+    const qsizetype n = text.size();
+    // Whether the whole text fits: a start already too wide answers without measuring it all.
+    bool tooWide = false;
+    for (qsizetype probe = 64; probe < n && !tooWide; probe *= 2)
+        tooWide = measure(text.left(probe)) > width;
+    if (!tooWide && measure(text) <= width)
         return text;
+
     const QString dots = QStringLiteral("...");
-    for (qsizetype n = 1; n <= text.size(); ++n) {
-        const QString candidate = text.left(text.size() - n) + dots;
-        if (measure(candidate) < width)
-            return candidate;
+    auto fits = [&](qsizetype k) { return measure(text.left(k) + dots) < width; };
+    if (n == 0 || !fits(0))
+        return QString();
+    qsizetype fitting = 0; // a start that fits
+    qsizetype tooLong = 1; // a start that does not fit, or the whole text (never a candidate)
+    while (tooLong < n && fits(tooLong)) {
+        fitting = tooLong;
+        tooLong = std::min(tooLong * 2, n);
     }
-    return QString();
+    while (tooLong - fitting > 1) {
+        const qsizetype mid = fitting + (tooLong - fitting) / 2;
+        if (fits(mid))
+            fitting = mid;
+        else
+            tooLong = mid;
+    }
+    return text.left(fitting) + dots;
 }
 
 // ---- Date text cache ---------------------------------------------------------------

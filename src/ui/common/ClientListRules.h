@@ -141,6 +141,14 @@ struct BuildResult
     QString highestProgressName;
 };
 
+// What building one row found besides its cells.
+struct RowFacts
+{
+    double progress = 0;   // leading number of FcaProgress less its last character
+    bool inactive = false; // after the staleness rule
+    bool written = false;  // the row's status or checkpoint mark was written back
+};
+
 // What the previous pass built from each table row. A row whose texts are still the very
 // same (shared, not rewritten since) and that does not turn stale now gives the same
 // hidden row again, so an unchanged table is rebuilt without redoing each row's rules.
@@ -148,9 +156,12 @@ class BuildCache
 {
 public:
     void clear() { m_rows.clear(); }
+    // Before rows are built with the context: drops what was built with other settings and
+    // makes room for the table's rows.
+    void prepare(const BuildContext &context, int rowCount);
 
 private:
-    friend BuildResult buildRows(TextTable &, const BuildContext &, BuildCache *);
+    friend HiddenRow buildRow(TextTable &, int, const BuildContext &, RowFacts *, BuildCache *);
     struct Row
     {
         QStringList input; // the table row the output was built from
@@ -161,6 +172,12 @@ private:
     bool m_checkpointOn = false;
     int m_formats[3] = {-1, -1, -1};
 };
+
+// One row of the hidden list from table row j, with the staleness and checkpoint updates
+// written back into the table. With a cache prepared for the context, an unchanged row is
+// taken from it (and a row built anew is kept in it).
+HiddenRow buildRow(TextTable &table, int j, const BuildContext &context, RowFacts *facts = nullptr,
+                   BuildCache *cache = nullptr);
 
 // One pass over the real rows of the table: fills the hidden rows and writes the
 // staleness ("I" into FcaClientStatus) and checkpoint (FcaCheckpointMark) updates back.
@@ -194,6 +211,20 @@ inline int directionCode(bool descending)
 // Whether a data column sorts by a number (taken from the table or the remaining cell);
 // the others sort by their hidden texts, ignoring letter case.
 bool sortsByNumber(int dataColumn);
+
+// What a row sorts by in a data column: one number, the four numbers of an address, or the
+// case-folded text of the cell.
+struct SortKey
+{
+    std::array<double, 4> numbers{};
+    QString text;
+    bool operator==(const SortKey &other) const = default;
+};
+// The key of a row (numbers from the table row it names; a row that no longer names one
+// counts as 0).
+SortKey sortKey(const HiddenRow &row, const TextTable &table, int dataColumn);
+// Three-way comparison of keys of one data column, for ascending order.
+int compareSortKeys(const SortKey &a, const SortKey &b, int dataColumn);
 
 // Three-way comparison of two hidden rows for ascending order by a data column (-1, 0,
 // 1). Equal keys compare 0 in both directions; the address compares its four numbers.

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 using namespace ClientListRules;
 
@@ -88,6 +89,9 @@ ClientListController::ClientListController(QWidget *host)
     connect(m_triangle, &QToolButton::toggled, this, &ClientListController::onTriangleToggled);
     // A cleared table: the rows it named are gone, so the list follows in the next pass.
     connect(&WindowLink::instance(), &WindowLink::foldingClientArrayCleared, this, &ClientListController::scheduleRebuild);
+
+    m_rowUpdateTimer.setSingleShot(true);
+    connect(&m_rowUpdateTimer, &QTimer::timeout, this, &ClientListController::applyChangedRows);
 }
 
 ClientListController::~ClientListController() = default;
@@ -132,6 +136,9 @@ void ClientListController::rebuild()
 {
     m_rebuildScheduled = false;
     ++m_rebuildCount;
+    // Every row is built now: rows written before need nothing more.
+    m_changedRows.clear();
+    m_rowUpdateTimer.stop();
 
     // The columns follow the flags; when the flags changed without a new header, the
     // header is built first so that cells and headings always match.
@@ -140,7 +147,8 @@ void ClientListController::rebuild()
         rebuildHeader();
     if (enabled.isEmpty()) {
         // Nothing to show: both lists stay empty; the status line and the table are left alone.
-        m_model->setRows({}, Clock::nowTotalSeconds());
+        m_model->setNow(Clock::nowTotalSeconds());
+        m_model->store().clear();
         Q_EMIT rebuilt();
         return;
     }
@@ -157,25 +165,23 @@ void ClientListController::rebuild()
 
     const BuildContext context = makeContext();
     TextTable &table = Eigenschaften.FoldingClientArray;
-    BuildResult result = buildRows(table, context, &m_rowCache);
-    sortRows(result.rows, table, Eigenschaften.PrefListBoxSortedColumn,
-             isDescending(Eigenschaften.PrefListBoxSortDirection));
-    StatusTextString = statusText(result, context);
-    m_statusLine->setText(StatusTextString);
+    ClientListRows &rows = m_model->store();
+    m_model->setNow(context.now);
+    rows.rebuild(table, context, Eigenschaften.PrefListBoxSortedColumn,
+                 isDescending(Eigenschaften.PrefListBoxSortDirection), m_rowCache);
+    showStatus(context);
 
     int reselect = -1;
     if (picked) {
-        for (size_t i = 0; i < result.rows.size(); ++i) {
-            const HiddenRow &h = result.rows[i];
+        for (int i = 0; i < rows.count(); ++i) {
+            const HiddenRow &h = *rows.at(i);
             if (h[DcMachineID] == pickedMachine && h[DcSenderID] == pickedSender &&
                 (!pickedSender.isEmpty() || h[DcIPAddress] == pickedAddress)) {
-                reselect = int(i);
+                reselect = i;
                 break;
             }
         }
     }
-
-    m_model->setRows(std::move(result.rows), context.now);
 
     if (QItemSelectionModel *selection = m_view->selectionModel()) {
         if (reselect >= 0) {
@@ -186,9 +192,72 @@ void ClientListController::rebuild()
             selection->clear();
         }
     }
+    m_remainingShownFor = context.now;
     m_view->viewport()->update();
     m_statusLine->update();
     Q_EMIT rebuilt();
+}
+
+void ClientListController::showStatus(const BuildContext &context)
+{
+    StatusTextString = statusText(m_model->store().figures(Eigenschaften.FoldingClientArray), context);
+    if (m_statusLine->text() != StatusTextString)
+        m_statusLine->setText(StatusTextString);
+}
+
+void ClientListController::rowsChanged(const QList<int> &rows)
+{
+    m_changedRows.insert(m_changedRows.end(), rows.cbegin(), rows.cend());
+    // Many passes between two updates name the same rows again and again.
+    if (m_changedRows.size() > 4096) {
+        std::sort(m_changedRows.begin(), m_changedRows.end());
+        m_changedRows.erase(std::unique(m_changedRows.begin(), m_changedRows.end()), m_changedRows.end());
+    }
+    if (m_rebuildScheduled || m_rowUpdateTimer.isActive())
+        return; // what is already due brings these rows in too
+    // At once after a quiet spell, otherwise a full interval after the last update.
+    const qint64 since = m_sinceRowUpdate.isValid() ? m_sinceRowUpdate.elapsed() : qint64(RowUpdateIntervalMs);
+    m_rowUpdateTimer.start(int(std::clamp<qint64>(RowUpdateIntervalMs - since, 0, RowUpdateIntervalMs)));
+}
+
+void ClientListController::applyChangedRows()
+{
+    m_sinceRowUpdate.start();
+    const std::vector<int> changed = std::exchange(m_changedRows, {});
+    if (m_rebuildScheduled)
+        return; // the rebuild in this pass takes every row
+
+    const QList<int> enabled = enabledDataColumns(Eigenschaften.PrefMainListBoxEnabledColums);
+    const BuildContext context = makeContext();
+    TextTable &table = Eigenschaften.FoldingClientArray;
+    ClientListRows &rows = m_model->store();
+    // Rows built with other columns, settings or sort, or from a table since cleared, are
+    // brought up to date by a rebuild.
+    if (enabled.isEmpty() || enabled != ListBoxColumnArray || m_model->columns() != enabled ||
+        !rows.canUpdate(table, context, Eigenschaften.PrefListBoxSortedColumn,
+                        isDescending(Eigenschaften.PrefListBoxSortDirection))) {
+        rebuild();
+        return;
+    }
+    ++m_rowUpdateCount;
+    m_model->setNow(context.now);
+    rows.update(table, context, changed, m_rowCache);
+    showStatus(context);
+    repaintRemainingTimes(context.now);
+}
+
+void ClientListController::repaintRemainingTimes(qint64 now)
+{
+    // The remaining time moves with the clock: its column is repainted, at most once a second.
+    if (now == m_remainingShownFor)
+        return;
+    const int v = int(ListBoxColumnArray.indexOf(DcRemaining));
+    if (v < 0)
+        return;
+    m_remainingShownFor = now;
+    const QHeaderView *header = m_view->header();
+    m_view->viewport()->update(
+        QRect(header->sectionViewportPosition(v), 0, header->sectionSize(v), m_view->viewport()->height()));
 }
 
 void ClientListController::rebuildHeader()

@@ -2,11 +2,14 @@
 
 #include "ui/common/ClientListRules.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
+#include <vector>
 
 class ClientListDelegate;
 class ClientListModel;
@@ -47,6 +50,16 @@ public:
     // One rebuild in the next event-loop pass, however often it is asked for before.
     void scheduleRebuild();
     bool rebuildScheduled() const { return m_rebuildScheduled; }
+
+    // These rows of FoldingClientArray were written (by the exchange's merge): the list
+    // follows them, and the rows time has made stale since, without a rebuild. What is shown
+    // is brought up to date at most every RowUpdateIntervalMs, however many rows come in; the
+    // result is the same as a rebuild at that moment.
+    void rowsChanged(const QList<int> &rows);
+    static constexpr int RowUpdateIntervalMs = 250;
+    bool rowUpdatePending() const { return m_rowUpdateTimer.isActive(); }
+    // How many times changed rows were brought in (for tests and the benchmark).
+    int rowUpdateCount() const { return m_rowUpdateCount; }
     // Update_ListBoxHeader: the columns, headings, widths and sort indicator from the
     // current preferences; the current widths are kept first, so nothing the user
     // dragged is lost. The same columns again leave the columns in place.
@@ -93,6 +106,9 @@ private:
     void onTriangleToggled(bool open);
     void closeDrawerRoom();
     ClientListRules::BuildContext makeContext();
+    void applyChangedRows();
+    void showStatus(const ClientListRules::BuildContext &context);
+    void repaintRemainingTimes(qint64 now);
 
     ClientListView *m_view = nullptr;
     ClientListModel *m_model = nullptr;
@@ -106,5 +122,11 @@ private:
     bool m_settingIndicator = false;
     bool m_rebuildScheduled = false;
     int m_rebuildCount = 0;
+    // Rows written since the list last followed the table.
+    std::vector<int> m_changedRows;
+    QTimer m_rowUpdateTimer;
+    QElapsedTimer m_sinceRowUpdate;
+    int m_rowUpdateCount = 0;
+    qint64 m_remainingShownFor = 0;
     int m_drawerGrowth = 0;
 };

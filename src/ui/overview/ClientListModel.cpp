@@ -2,7 +2,7 @@
 
 #include "platform/Numbers.h"
 
-#if __has_include("app/Pictures.h")
+#if __has_include("ui/common/Pictures.h")
 #include "ui/common/Pictures.h"
 #define PS_HAVE_PICTURES 1
 #endif
@@ -14,6 +14,7 @@ using namespace ClientListRules;
 
 ClientListModel::ClientListModel(QObject *parent) : QAbstractTableModel(parent)
 {
+    m_store.setObserver(this);
     m_initialOrder.fill(Qt::AscendingOrder);
 }
 
@@ -26,58 +27,48 @@ void ClientListModel::setColumns(const QList<int> &dataColumns)
     endResetModel();
 }
 
-void ClientListModel::setRows(std::vector<HiddenRow> rows, qint64 now)
-{
-    const int oldCount = int(m_rows.size());
-    const int newCount = int(rows.size());
-    const int lastColumn = int(m_columns.size()) - 1;
-    m_now = now;
-
-    // Only rows whose texts changed are reported, one signal per run of changed rows:
-    // a view then repaints what changed instead of looking at every row. (The remaining
-    // time, which moves with the clock, is repainted by the list's own viewport update.)
-    const int common = std::min(oldCount, newCount);
-    std::vector<std::pair<int, int>> runs;
-    if (lastColumn >= 0) {
-        int runStart = -1;
-        for (int r = 0; r < common; ++r) {
-            const bool changed = m_rows[size_t(r)] != rows[size_t(r)];
-            if (changed && runStart < 0)
-                runStart = r;
-            if (!changed && runStart >= 0) {
-                runs.emplace_back(runStart, r - 1);
-                runStart = -1;
-            }
-        }
-        if (runStart >= 0)
-            runs.emplace_back(runStart, common - 1);
-    }
-
-    // The rows both lists have change first, then the tail is removed or added: a view sees
-    // every row's texts change only through dataChanged.
-    if (newCount < oldCount) {
-        beginRemoveRows(QModelIndex(), newCount, oldCount - 1);
-        m_rows.resize(size_t(newCount));
-        endRemoveRows();
-    }
-    std::vector<HiddenRow> tail(std::make_move_iterator(rows.begin() + common), std::make_move_iterator(rows.end()));
-    rows.resize(size_t(common));
-    for (int r = 0; r < common; ++r)
-        m_rows[size_t(r)] = std::move(rows[size_t(r)]);
-    for (const auto &[first, last] : runs)
-        Q_EMIT dataChanged(index(first, 0), index(last, lastColumn));
-    if (newCount > oldCount) {
-        beginInsertRows(QModelIndex(), oldCount, newCount - 1);
-        m_rows.insert(m_rows.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
-        endInsertRows();
-    }
-}
-
 const HiddenRow *ClientListModel::hiddenRow(int row) const
 {
-    if (row < 0 || row >= int(m_rows.size()))
-        return nullptr;
-    return &m_rows[size_t(row)];
+    return m_store.at(row);
+}
+
+void ClientListModel::beginInsertRows(int first, int last)
+{
+    QAbstractTableModel::beginInsertRows(QModelIndex(), first, last);
+}
+
+void ClientListModel::endInsertRows()
+{
+    QAbstractTableModel::endInsertRows();
+}
+
+void ClientListModel::beginRemoveRows(int first, int last)
+{
+    QAbstractTableModel::beginRemoveRows(QModelIndex(), first, last);
+}
+
+void ClientListModel::endRemoveRows()
+{
+    QAbstractTableModel::endRemoveRows();
+}
+
+void ClientListModel::beginMoveRow(int from, int before)
+{
+    QAbstractTableModel::beginMoveRows(QModelIndex(), from, from, QModelIndex(), before);
+}
+
+void ClientListModel::endMoveRow()
+{
+    QAbstractTableModel::endMoveRows();
+}
+
+void ClientListModel::rowsChanged(int first, int last)
+{
+    // Only rows whose texts changed are reported: a view then repaints what changed instead
+    // of looking at every row. (The remaining time, which moves with the clock, is repainted
+    // by the list itself.)
+    if (!m_columns.isEmpty())
+        Q_EMIT dataChanged(index(first, 0), index(last, int(m_columns.size()) - 1));
 }
 
 void ClientListModel::setInitialOrder(int dataColumn, Qt::SortOrder order)
@@ -104,7 +95,7 @@ QString ClientListModel::cellText(int row, int column) const
 
 int ClientListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_store.count();
 }
 
 int ClientListModel::columnCount(const QModelIndex &parent) const

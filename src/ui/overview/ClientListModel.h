@@ -1,17 +1,19 @@
 #pragma once
 
 #include "ui/common/ClientListRules.h"
+#include "ui/overview/ClientListRows.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPixmap>
 #include <array>
-#include <vector>
 
 // The rows of the main list: the hidden data list in its sorted order, shown through
 // the enabled columns. Visible row r shows hidden row r; visible column v shows data
-// column columns().at(v).
-class ClientListModel : public QAbstractTableModel
+// column columns().at(v). The rows are kept by a ClientListRows, whose every change the model
+// reports as it happens (rows changed, moved, added, removed; never a reset), so the header,
+// the selection and the view keep their state.
+class ClientListModel : public QAbstractTableModel, private ClientListRows::Observer
 {
     Q_OBJECT
 public:
@@ -27,10 +29,25 @@ public:
     void setColumns(const QList<int> &dataColumns);
     const QList<int> &columns() const { return m_columns; }
 
-    // Replaces the rows without a model reset: rows are added or removed at the end and
-    // the rest is reported changed, so the header and the view keep their state.
-    void setRows(std::vector<ClientListRules::HiddenRow> rows, qint64 now);
-    const std::vector<ClientListRules::HiddenRow> &rows() const { return m_rows; }
+    // The hidden rows; changing them through this object updates the model.
+    ClientListRows &store() { return m_store; }
+    const ClientListRows &store() const { return m_store; }
+    // The time the remaining time is shown for.
+    void setNow(qint64 now) { m_now = now; }
+    qint64 now() const { return m_now; }
+
+    // The hidden rows in list order (rows()[r] is the hidden row of visible row r).
+    class RowsView
+    {
+    public:
+        explicit RowsView(const ClientListRows &rows) : m_rows(rows) {}
+        size_t size() const { return size_t(m_rows.count()); }
+        const ClientListRules::HiddenRow &operator[](size_t row) const { return *m_rows.at(int(row)); }
+
+    private:
+        const ClientListRows &m_rows;
+    };
+    RowsView rows() const { return RowsView(m_store); }
     const ClientListRules::HiddenRow *hiddenRow(int row) const;
 
     // The direction a column starts with when its heading is clicked (per data column).
@@ -51,8 +68,17 @@ public:
 private:
     int dataColumnAt(int column) const;
 
+    // ClientListRows::Observer
+    void beginInsertRows(int first, int last) override;
+    void endInsertRows() override;
+    void beginRemoveRows(int first, int last) override;
+    void endRemoveRows() override;
+    void beginMoveRow(int from, int before) override;
+    void endMoveRow() override;
+    void rowsChanged(int first, int last) override;
+
     QList<int> m_columns;
-    std::vector<ClientListRules::HiddenRow> m_rows;
+    ClientListRows m_store;
     qint64 m_now = 0;
     std::array<Qt::SortOrder, ClientListRules::DataColumnCount> m_initialOrder{};
 };

@@ -18,8 +18,16 @@ ClientListStatusLine::ClientListStatusLine(QWidget *parent) : QLabel(parent)
 
 QString ClientListStatusLine::shownText() const
 {
-    const QFontMetrics fm(font());
-    return ClientListRules::cutToWidth(text(), width(), [&fm](const QString &t) { return fm.horizontalAdvance(t); });
+    // Cut once per text, width and font, not on every paint.
+    if (m_shownWidth != width() || m_shownFrom != text() || m_shownFont != font()) {
+        const QFontMetrics fm(font());
+        m_shown =
+            ClientListRules::cutToWidth(text(), width(), [&fm](const QString &t) { return fm.horizontalAdvance(t); });
+        m_shownFrom = text();
+        m_shownWidth = width();
+        m_shownFont = font();
+    }
+    return m_shown;
 }
 
 QSize ClientListStatusLine::minimumSizeHint() const
@@ -29,7 +37,9 @@ QSize ClientListStatusLine::minimumSizeHint() const
 
 QSize ClientListStatusLine::sizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(text()), fontMetrics().height() + 2);
+    // No screen is wider than a few hundred characters: a longer text is not measured whole.
+    constexpr int MeasuredCharacters = 400;
+    return QSize(fontMetrics().horizontalAdvance(text().left(MeasuredCharacters)), fontMetrics().height() + 2);
 }
 
 void ClientListStatusLine::paintEvent(QPaintEvent *)

@@ -18,4 +18,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The text as last cut, and what it was cut for.
+    mutable QString m_shown, m_shownFrom;
+    mutable int m_shownWidth = -1;
+    mutable QFont m_shownFont;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -29,6 +30,9 @@ public:
     void Update_ListBox();
     // Asks for one rebuild in the next event-loop pass; many requests make one rebuild.
     void scheduleUpdate_ListBox();
+    // These rows of FoldingClientArray were merged: the list follows them alone, at a
+    // bounded rate (FensterMainList.cpp).
+    void clientRowsChanged(const QList<int> &rows);
     void Update_ListBoxHeader();
     void UpdateColumnWidthsArray();
 

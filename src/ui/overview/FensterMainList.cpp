@@ -47,6 +47,12 @@ void FensterMain::scheduleUpdate_ListBox()
         m_list->scheduleRebuild();
 }
 
+void FensterMain::clientRowsChanged(const QList<int> &rows)
+{
+    if (m_list)
+        m_list->rowsChanged(rows);
+}
+
 void FensterMain::Update_ListBoxHeader()
 {
     if (m_list)

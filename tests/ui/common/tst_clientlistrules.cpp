@@ -2,7 +2,9 @@
 #include "state/TextTable.h"
 #include "ui/common/ClientListRules.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 using namespace ClientListRules;
@@ -698,6 +700,50 @@ private Q_SLOTS:
         QCOMPARE(got, shown);
         if (got != text)
             QVERIFY(measure(got) < width || got.isEmpty());
+    }
+
+    // Cutting gives what trying one character less at a time gives, for texts of characters
+    // of different widths; and however long the text (a peer's computer name can fill a
+    // datagram), it measures only a few texts, none much longer than what it keeps.
+    void cutToWidthFindsTheLongestStart()
+    {
+        QRandomGenerator rng(2024);
+        for (int round = 0; round < 400; ++round) {
+            QString text;
+            for (int n = int(rng.bounded(rng.bounded(8) == 0 ? 5000 : 80)); n > 0; --n)
+                text += QChar(u'a' + rng.bounded(26));
+            const int width = int(rng.bounded(700));
+            int calls = 0;
+            qsizetype longest = 0;
+            // Letters of widths 0 (a zero-width sign) to 12 pixels, a little more for "...".
+            auto measure = [&](const QString &t) {
+                ++calls;
+                longest = std::max(longest, t.size());
+                int w = 0;
+                for (QChar c : t)
+                    w += c == u'.' ? 4 : (c.unicode() - u'a') % 13;
+                return w;
+            };
+            auto reference = [&]() -> QString {
+                if (measure(text) <= width)
+                    return text;
+                for (qsizetype n = 1; n <= text.size(); ++n) {
+                    const QString candidate = text.left(text.size() - n) + QStringLiteral("...");
+                    if (measure(candidate) < width)
+                        return candidate;
+                }
+                return QString();
+            };
+            const QString expected = reference();
+            calls = 0;
+            longest = 0;
+            const QString got = ClientListRules::cutToWidth(text, width, measure);
+            QCOMPARE(got, expected);
+            QVERIFY2(calls <= 40, qPrintable(QString::number(calls)));
+            if (got != text)
+                QVERIFY2(longest <= std::max<qsizetype>(128, 2 * got.size() + 3),
+                         qPrintable(QStringLiteral("measured %1 characters to keep %2").arg(longest).arg(got.size())));
+        }
     }
 
     void paintingRules_data()

@@ -1,0 +1,61 @@
+#include "app/ProgressTally.h"
+
+#include "state/Eigenschaften.h"
+#include "state/TextTable.h"
+
+void ProgressTally::follow(const TextTable &table)
+{
+    if (m_table != &table || m_generation != table.generation() || int(m_values.size()) > table.rowCount()) {
+        m_table = &table;
+        m_generation = table.generation();
+        m_values.clear();
+        m_counts.clear();
+    }
+    while (int(m_values.size()) < table.rowCount()) {
+        const qint32 v = DockIconRenderer::progressValue(table.cell(int(m_values.size()), FcaProgress));
+        m_values.push_back(v);
+        ++m_counts[v];
+    }
+}
+
+void ProgressTally::set(int row, qint32 value)
+{
+    qint32 &old = m_values[size_t(row)];
+    if (old == value)
+        return;
+    const auto it = m_counts.find(old);
+    if (it != m_counts.end() && --it->second == 0)
+        m_counts.erase(it);
+    ++m_counts[value];
+    old = value;
+}
+
+void ProgressTally::rowsChanged(const TextTable &table, const QList<int> &rows)
+{
+    follow(table);
+    for (int row : rows)
+        if (row >= 0 && row < int(m_values.size()))
+            set(row, DockIconRenderer::progressValue(table.cell(row, FcaProgress)));
+}
+
+void ProgressTally::recount(const TextTable &table)
+{
+    follow(table);
+    for (int row = 0; row < int(m_values.size()); ++row)
+        set(row, DockIconRenderer::progressValue(table.cell(row, FcaProgress)));
+}
+
+DockIconRenderer::Progress ProgressTally::progress() const
+{
+    DockIconRenderer::Progress p;
+    p.count = int(m_values.size());
+    qint32 top[3] = {0, 0, 0};
+    int taken = 0;
+    for (auto it = m_counts.crbegin(); it != m_counts.crend() && taken < 3; ++it)
+        for (int n = 0; n < it->second && taken < 3; ++n)
+            top[taken++] = it->first;
+    p.max1 = top[0];
+    p.max2 = top[1];
+    p.max3 = top[2];
+    return p;
+}
