@@ -1,11 +1,11 @@
 #include "app/App.h"
-#include "state/Eigenschaften.h"
-#include "ui/common/Pictures.h"
-#include "ui/common/MessageBoxWidgets.h"
 #include "platform/GraphicalSessionGuard.h"
 #include "platform/Paths.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
+#include "state/Eigenschaften.h"
+#include "ui/common/MessageBoxWidgets.h"
+#include "ui/common/Pictures.h"
 
 #include <QApplication>
 #include <QTextStream>

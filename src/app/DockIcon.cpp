@@ -1,8 +1,8 @@
 #include "app/App.h"
 #include "app/DockIconRenderer.h"
 #include "app/TrayIconRenderer.h"
-#include "state/Eigenschaften.h"
 #include "platform/DockTile.h"
+#include "state/Eigenschaften.h"
 
 #include <QGuiApplication>
 

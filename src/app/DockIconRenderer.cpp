@@ -1,8 +1,8 @@
 #include "app/DockIconRenderer.h"
 
+#include "platform/Numbers.h"
 #include "state/Eigenschaften.h"
 #include "state/TextTable.h"
-#include "platform/Numbers.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "app/App.h"
 #include "net/MulticastGroup.h"
-#include "state/Eigenschaften.h"
 #include "net/SocketKlasse.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
+#include "state/Eigenschaften.h"
 
 #include <limits>
 

@@ -1,10 +1,10 @@
 #include "monitor/FoldingClientRunningCheckTimerKlasse.h"
 
-#include "state/Eigenschaften.h"
 #include "monitor/ProcessRules.h"
 #include "monitor/ProgressRate.h"
 #include "platform/Clock.h"
 #include "platform/ProcessList.h"
+#include "state/Eigenschaften.h"
 
 FoldingClientRunningCheckTimerKlasse::FoldingClientRunningCheckTimerKlasse(EigenschaftenState &state,
                                                                            UnitinfoCache &unitinfo, QObject *parent)

@@ -18,8 +18,7 @@ class FoldingClientRunningCheckTimerKlasse : public QObject
 {
     Q_OBJECT
 public:
-    FoldingClientRunningCheckTimerKlasse(EigenschaftenState &state, UnitinfoCache &unitinfo,
-                                         QObject *parent = nullptr);
+    FoldingClientRunningCheckTimerKlasse(EigenschaftenState &state, UnitinfoCache &unitinfo, QObject *parent = nullptr);
     ~FoldingClientRunningCheckTimerKlasse() override;
 
     void setPeriod(int milliseconds) { m_timer.setInterval(milliseconds); }

@@ -1,7 +1,7 @@
 #include "monitor/GlobalTimerKlasse.h"
 
-#include "state/Eigenschaften.h"
 #include "monitor/ExchangeLink.h"
+#include "state/Eigenschaften.h"
 
 #include <QTimer>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "monitor/ProcessRules.h"
 
-#include "state/Eigenschaften.h"
 #include "platform/Numbers.h"
+#include "state/Eigenschaften.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,10 @@
 #include "monitor/ProgressRate.h"
 
-#include "state/Eigenschaften.h"
-#include "state/TextTable.h"
 #include "monitor/StatusRecord.h"
 #include "monitor/UnitinfoCache.h"
 #include "platform/Numbers.h"
-
+#include "state/Eigenschaften.h"
+#include "state/TextTable.h"
 
 #include <cmath>
 

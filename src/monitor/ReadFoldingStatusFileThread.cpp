@@ -1,12 +1,12 @@
 #include "monitor/ReadFoldingStatusFileThread.h"
 
-#include "state/Eigenschaften.h"
 #include "monitor/ExchangeLink.h"
 #include "monitor/StatusRecord.h"
 #include "monitor/UnitinfoCache.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
+#include "state/Eigenschaften.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>

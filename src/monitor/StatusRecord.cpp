@@ -1,8 +1,8 @@
 #include "monitor/StatusRecord.h"
 
-#include "state/DateFunctions.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
+#include "state/DateFunctions.h"
 
 #include <array>
 #include <cmath>

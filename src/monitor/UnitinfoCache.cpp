@@ -23,7 +23,9 @@ UnitinfoCache::Entry UnitinfoCache::lookup(const QString &configPath)
     if (path.isEmpty())
         return {};
 
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(FileNames::encodeName(path).constData(), &st) != 0) {
         m_files.remove(path);
         return {};

@@ -15,10 +15,10 @@ class UnitinfoCache
 public:
     struct Entry
     {
-        bool exists = false;  // the file is there
-        bool read = false;    // it was read and is not empty (a FIFO, a device, a link or a
-                              // file above MaxBytes is there but not read)
-        qint64 modified = 0;  // its modification time in total seconds (0 when it is missing)
+        bool exists = false; // the file is there
+        bool read = false;   // it was read and is not empty (a FIFO, a device, a link or a
+                             // file above MaxBytes is there but not read)
+        qint64 modified = 0; // its modification time in total seconds (0 when it is missing)
         StatusRecord::UnitInfo info;
     };
 

@@ -1,7 +1,7 @@
 #include "monitor/WakeNotifierClass.h"
 
-#include "state/Eigenschaften.h"
 #include "monitor/ExchangeLink.h"
+#include "state/Eigenschaften.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

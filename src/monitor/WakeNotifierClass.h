@@ -67,7 +67,7 @@ private:
     QDBusPendingCallWatcher *m_pendingInhibit = nullptr;
     EigenschaftenState &m_state;
     ExchangeLink *m_link = nullptr;
-    bool m_wakeAsked = false;       // a wake request waits for its retry
-    quint64 m_wakeSocket = 0;       // the socket asked at the wake-up
-    double m_wakeReads = 0;         // its reads at that moment
+    bool m_wakeAsked = false; // a wake request waits for its retry
+    quint64 m_wakeSocket = 0; // the socket asked at the wake-up
+    double m_wakeReads = 0;   // its reads at that moment
 };

@@ -1,11 +1,11 @@
 #include "net/SocketKlasse.h"
 
-#include "state/Eigenschaften.h"
 #include "net/Framing.h"
 #include "net/RecordMerge.h"
 #include "platform/Clock.h"
 #include "platform/LocalAddress.h"
 #include "platform/TextIO.h"
+#include "state/Eigenschaften.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>

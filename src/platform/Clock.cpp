@@ -36,7 +36,10 @@ QDateTime nowLocal()
     return QDateTime::currentDateTime();
 }
 
-void setFixedNow(std::optional<qint64> totalSeconds) { g_fixedNow = totalSeconds; }
+void setFixedNow(std::optional<qint64> totalSeconds)
+{
+    g_fixedNow = totalSeconds;
+}
 
 void advance(qint64 seconds)
 {

@@ -22,7 +22,10 @@ void DockTile::setImage(const QImage &image)
     Q_EMIT changed(currentIcon());
 }
 
-void DockTile::restore() { setImage(m_plain); }
+void DockTile::restore()
+{
+    setImage(m_plain);
+}
 
 QIcon DockTile::currentIcon() const
 {

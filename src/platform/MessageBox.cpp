@@ -54,7 +54,10 @@ void MessageBox::showCaution(const QString &text)
     show(r);
 }
 
-void MessageBox::setBackend(Backend backend) { state().backend = std::move(backend); }
+void MessageBox::setBackend(Backend backend)
+{
+    state().backend = std::move(backend);
+}
 
 void MessageBox::setAnswerAllWithDefault(bool on)
 {
@@ -75,6 +78,15 @@ void MessageBox::setTestMode(bool enabled)
     state().answers.clear();
     state().shown.clear();
 }
-void MessageBox::setNextAnswer(Button answer) { state().answers.append(answer); }
-QList<MessageBox::Request> MessageBox::shown() { return state().shown; }
-void MessageBox::clearShown() { state().shown.clear(); }
+void MessageBox::setNextAnswer(Button answer)
+{
+    state().answers.append(answer);
+}
+QList<MessageBox::Request> MessageBox::shown()
+{
+    return state().shown;
+}
+void MessageBox::clearShown()
+{
+    state().shown.clear();
+}

@@ -38,8 +38,7 @@ double Val(QStringView text)
     return negative ? -value : value;
 }
 
-template<typename Int>
-static Int saturate(double value)
+template <typename Int> static Int saturate(double value)
 {
     if (std::isnan(value))
         return 0;
@@ -50,8 +49,14 @@ static Int saturate(double value)
     return Int(value);
 }
 
-qint32 toInt32(double value) { return saturate<qint32>(value); }
-qint64 toInt64(double value) { return saturate<qint64>(value); }
+qint32 toInt32(double value)
+{
+    return saturate<qint32>(value);
+}
+qint64 toInt64(double value)
+{
+    return saturate<qint64>(value);
+}
 
 QString Format(double value, QStringView pattern, Marks marks)
 {

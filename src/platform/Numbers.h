@@ -15,10 +15,16 @@ qint32 toInt32(double value);
 qint64 toInt64(double value);
 
 // Val followed by a saturating conversion.
-inline qint32 ValInt(QStringView text) { return toInt32(Val(text)); }
+inline qint32 ValInt(QStringView text)
+{
+    return toInt32(Val(text));
+}
 
 // The plain decimal text of an integer (digits, a minus sign when negative).
-inline QString Str(qint64 value) { return QString::number(value); }
+inline QString Str(qint64 value)
+{
+    return QString::number(value);
+}
 
 enum class Marks {
     German, // "." groups thousands, "," is the decimal mark: for the user's eyes

@@ -15,7 +15,13 @@ QString runtimeFolder()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
-QString prefsFile() { return QDir(preferencesFolder()).filePath(QLatin1String(PrefsFileName)); }
-QString statisticsFile() { return QDir(preferencesFolder()).filePath(QLatin1String(StatisticsFileName)); }
+QString prefsFile()
+{
+    return QDir(preferencesFolder()).filePath(QLatin1String(PrefsFileName));
+}
+QString statisticsFile()
+{
+    return QDir(preferencesFolder()).filePath(QLatin1String(StatisticsFileName));
+}
 
 } // namespace Paths

@@ -27,7 +27,10 @@ QString decode(const QByteArray &bytes)
     return text;
 }
 
-QByteArray encode(const QString &text) { return text.toUtf8(); }
+QByteArray encode(const QString &text)
+{
+    return text.toUtf8();
+}
 
 QStringList splitLines(const QString &text)
 {

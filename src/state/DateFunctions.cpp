@@ -29,8 +29,8 @@ QString longTime(const QTime &time, const QLocale &locale)
 
 QString ConvertMonthToString(int month)
 {
-    static const char *const names[] = {"Januar", "Februar", "März", "April", "Mai", "Juni",
-                                        "Juli", "August", "September", "Oktober", "November", "Dezember"};
+    static const char *const names[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+                                        "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
     if (month < 1 || month > 12)
         return {};
     return QString::fromUtf8(names[month - 1]);
@@ -43,19 +43,28 @@ QString FormatDateTimeString(double totalSeconds, int style, const QLocale &loca
     const QTime time = fields.time();
     const QString shortTime = locale.toString(time, QLocale::ShortFormat);
     switch (style) {
-    case 0: return locale.toString(date, QLocale::LongFormat) + u' ' + longTime(time, locale);
-    case 1: return locale.toString(date, QLocale::LongFormat);
-    case 2: return longTime(time, locale);
-    case 3: return abbreviatedDate(date, locale) + u' ' + shortTime;
-    case 4: return abbreviatedDate(date, locale);
-    case 5: return locale.toString(date, QLocale::ShortFormat) + u' ' + shortTime;
-    case 6: return locale.toString(date, QLocale::ShortFormat);
-    case 7: return shortTime;
+    case 0:
+        return locale.toString(date, QLocale::LongFormat) + u' ' + longTime(time, locale);
+    case 1:
+        return locale.toString(date, QLocale::LongFormat);
+    case 2:
+        return longTime(time, locale);
+    case 3:
+        return abbreviatedDate(date, locale) + u' ' + shortTime;
+    case 4:
+        return abbreviatedDate(date, locale);
+    case 5:
+        return locale.toString(date, QLocale::ShortFormat) + u' ' + shortTime;
+    case 6:
+        return locale.toString(date, QLocale::ShortFormat);
+    case 7:
+        return shortTime;
     case 8:
         return ConvertMonthToString(date.month()) + Numbers::Format(date.day(), u"\\ #0\\ ") +
                Numbers::Format(time.hour(), u"00\\:") + Numbers::Format(time.minute(), u"00\\:") +
                Numbers::Format(time.second(), u"00");
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -73,14 +82,12 @@ QString CleanDateString(const QString &input)
     // English (and misspelt) names become German; a German name in any letter case
     // comes out in its proper form. "M\u008Arz" is a "März" sent in Mac Roman.
     static const std::pair<const char16_t *, const char16_t *> replacements[] = {
-        {u"January", u"Januar"},     {u"Januar", u"Januar"},       {u"February", u"Februar"},
-        {u"Feburary", u"Februar"},   {u"Februar", u"Februar"},     {u"March", u"März"},
-        {u"M\u008Arz", u"März"},     {u"März", u"März"},           {u"April", u"April"},
-        {u"May", u"Mai"},            {u"Mai", u"Mai"},             {u"June", u"Juni"},
-        {u"Juni", u"Juni"},          {u"July", u"Juli"},           {u"Juli", u"Juli"},
-        {u"August", u"August"},      {u"September", u"September"}, {u"October", u"Oktober"},
-        {u"Oktober", u"Oktober"},    {u"November", u"November"},   {u"December", u"Dezember"},
-        {u"Dezember", u"Dezember"},
+        {u"January", u"Januar"},      {u"Januar", u"Januar"},     {u"February", u"Februar"}, {u"Feburary", u"Februar"},
+        {u"Februar", u"Februar"},     {u"March", u"März"},        {u"M\u008Arz", u"März"},   {u"März", u"März"},
+        {u"April", u"April"},         {u"May", u"Mai"},           {u"Mai", u"Mai"},          {u"June", u"Juni"},
+        {u"Juni", u"Juni"},           {u"July", u"Juli"},         {u"Juli", u"Juli"},        {u"August", u"August"},
+        {u"September", u"September"}, {u"October", u"Oktober"},   {u"Oktober", u"Oktober"},  {u"November", u"November"},
+        {u"December", u"Dezember"},   {u"Dezember", u"Dezember"},
     };
     for (const auto &[from, to] : replacements)
         text.replace(QString::fromUtf16(from), QString::fromUtf16(to), Qt::CaseInsensitive);

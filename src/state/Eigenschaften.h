@@ -44,12 +44,7 @@ enum LcaColumn : int {
 };
 
 // Columns of the progress-rate cache LocalClientsProgPerHCache.
-enum PphColumn : int {
-    PphWorkUnitKey = 0,
-    PphSecondsPerPercentSum = 1,
-    PphSampleCount = 2,
-    PphColumnCount = 3
-};
+enum PphColumn : int { PphWorkUnitKey = 0, PphSecondsPerPercentSum = 1, PphSampleCount = 2, PphColumnCount = 3 };
 
 inline constexpr int MainListColumnWidthCount = 15;
 
@@ -93,8 +88,8 @@ struct EigenschaftenState
     QList<qint32> CPUUsageHistory;
 
     // Run-time values shared between parts of the program.
-    QString CRLF;             // one carriage return
-    QString EndOfLineLimiter; // one line feed
+    QString CRLF;                            // one carriage return
+    QString EndOfLineLimiter;                // one line feed
     std::optional<qint64> CheckpointSetDate; // total seconds, unset until the checkpoint is set
     qint32 FoldingAtHomeCoresRunning = 0;
     float CPUUsageLast = 0;

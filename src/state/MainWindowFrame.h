@@ -39,8 +39,8 @@ struct Placement
 Placement place(const Frame &stored, const QSize &screen);
 
 // The stored sort column the visible list can show: a column at or beyond the column
-// count becomes the last column; a negative one (no visible column carried the sort) stays -1. std::nullopt when the list has
-// no column at all (the stored value is then kept).
+// count becomes the last column; a negative one (no visible column carried the sort) stays -1. std::nullopt when the
+// list has no column at all (the stored value is then kept).
 std::optional<int> sortColumn(int storedColumn, int columnCount);
 
 // The stored transparency 0..180 as the window's opacity (0 is opaque; values outside

@@ -1,12 +1,12 @@
 #include "state/Prefs.h"
 
-#include "state/Eigenschaften.h"
-#include "state/Version.h"
 #include "platform/Clock.h"
 #include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
 #include "platform/TextIO.h"
+#include "state/Eigenschaften.h"
+#include "state/Version.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +45,7 @@ enum class Line {
     EnabledColumns,       // PrefMainListBoxEnabledColums
     ListBoxSortedColumn,
     ListBoxSortDirection,
-    TimeFormatAll,        // one date style for download, due and update times
+    TimeFormatAll, // one date style for download, due and update times
     StartTimeFormat,
     DueTimeFormat,
     UpdateTimeFormat,
@@ -73,41 +73,103 @@ using L = Line;
 // Lines shared by the layouts from 1.4 on, after the dock mode line.
 const std::vector<Line> &layout16()
 {
-    static const std::vector<Line> lines{
-        L::Version, L::ID, L::SendDataTimer, L::UDPGroup, L::UDPPort, L::RouterHops, L::RequestNilObjects,
-        L::HideMainOnStart, L::HideMainOnDeactivate, L::DockMode, L::GroupSetting, L::ExtendedColors, L::Widths,
-        L::EnabledColumns, L::ListBoxSortedColumn, L::ListBoxSortDirection, L::StartTimeFormat, L::DueTimeFormat,
-        L::UpdateTimeFormat, L::MainSortDirection, L::MainSortedColumn, L::Transparency, L::MainTop, L::MainLeft,
-        L::MainWidth, L::MainHeigth, L::PathCount};
+    static const std::vector<Line> lines{L::Version,
+                                         L::ID,
+                                         L::SendDataTimer,
+                                         L::UDPGroup,
+                                         L::UDPPort,
+                                         L::RouterHops,
+                                         L::RequestNilObjects,
+                                         L::HideMainOnStart,
+                                         L::HideMainOnDeactivate,
+                                         L::DockMode,
+                                         L::GroupSetting,
+                                         L::ExtendedColors,
+                                         L::Widths,
+                                         L::EnabledColumns,
+                                         L::ListBoxSortedColumn,
+                                         L::ListBoxSortDirection,
+                                         L::StartTimeFormat,
+                                         L::DueTimeFormat,
+                                         L::UpdateTimeFormat,
+                                         L::MainSortDirection,
+                                         L::MainSortedColumn,
+                                         L::Transparency,
+                                         L::MainTop,
+                                         L::MainLeft,
+                                         L::MainWidth,
+                                         L::MainHeigth,
+                                         L::PathCount};
     return lines;
 }
 
 const Layout layout10{{L::SendDataTimerCapped, L::UDPGroup, L::UDPPort, L::RouterHops, L::RequestNilObjects,
                        L::HideMainOnStart, L::GroupSetting, L::ExtendedColors, L::OldWidths13, L::MainSortDirection,
                        L::MainSortedColumn, L::MainTop, L::MainLeft, L::MainWidth, L::MainHeigth, L::PathCount},
-                      MissingPath::MessageAndDrop, true};
+                      MissingPath::MessageAndDrop,
+                      true};
 const Layout layout11{{L::Version, L::SendDataTimer, L::UDPGroup, L::UDPPort, L::Ignored, L::RouterHops,
                        L::RequestNilObjects, L::HideMainOnStart, L::GroupSetting, L::ExtendedColors, L::OldWidths,
-                       L::MainSortDirection, L::MainSortedColumn, L::MainTop, L::MainLeft, L::MainWidth,
-                       L::MainHeigth, L::PathCount},
-                      MissingPath::MessageAndDrop, true};
+                       L::MainSortDirection, L::MainSortedColumn, L::MainTop, L::MainLeft, L::MainWidth, L::MainHeigth,
+                       L::PathCount},
+                      MissingPath::MessageAndDrop,
+                      true};
 const Layout layout12{{L::Version, L::SendDataTimer, L::UDPGroup, L::UDPPort, L::Ignored, L::RouterHops,
                        L::RequestNilObjects, L::HideMainOnStart, L::HideMainOnDeactivate, L::GroupSetting,
                        L::ExtendedColors, L::OldWidths, L::MainSortDirection, L::MainSortedColumn, L::MainTop,
                        L::MainLeft, L::MainWidth, L::MainHeigth, L::PathCount},
-                      MissingPath::MessageAndDrop, true};
-const Layout layout13{{L::Version, L::ID, L::SendDataTimer, L::UDPGroup, L::UDPPort, L::RouterHops,
-                       L::RequestNilObjects, L::HideMainOnStart, L::HideMainOnDeactivate, L::DockKeyword,
-                       L::GroupSetting, L::ExtendedColors, L::Widths, L::EnabledColumns, L::TimeFormatAll,
-                       L::MainSortDirection, L::MainSortedColumn, L::MainTop, L::MainLeft, L::MainWidth,
-                       L::MainHeigth, L::PathCount},
-                      MissingPath::MessageAndDrop, false};
-const Layout layout131{{L::Version, L::ID, L::SendDataTimer, L::UDPGroup, L::UDPPort, L::RouterHops,
-                        L::RequestNilObjects, L::HideMainOnStart, L::HideMainOnDeactivate, L::DockKeyword,
-                        L::GroupSetting, L::ExtendedColors, L::Widths, L::EnabledColumns, L::StartTimeFormat,
-                        L::DueTimeFormat, L::UpdateTimeFormat, L::MainSortDirection, L::MainSortedColumn,
-                        L::MainTop, L::MainLeft, L::MainWidth, L::MainHeigth, L::PathCount},
-                       MissingPath::MessageAndDrop, false};
+                      MissingPath::MessageAndDrop,
+                      true};
+const Layout layout13{{L::Version,
+                       L::ID,
+                       L::SendDataTimer,
+                       L::UDPGroup,
+                       L::UDPPort,
+                       L::RouterHops,
+                       L::RequestNilObjects,
+                       L::HideMainOnStart,
+                       L::HideMainOnDeactivate,
+                       L::DockKeyword,
+                       L::GroupSetting,
+                       L::ExtendedColors,
+                       L::Widths,
+                       L::EnabledColumns,
+                       L::TimeFormatAll,
+                       L::MainSortDirection,
+                       L::MainSortedColumn,
+                       L::MainTop,
+                       L::MainLeft,
+                       L::MainWidth,
+                       L::MainHeigth,
+                       L::PathCount},
+                      MissingPath::MessageAndDrop,
+                      false};
+const Layout layout131{{L::Version,
+                        L::ID,
+                        L::SendDataTimer,
+                        L::UDPGroup,
+                        L::UDPPort,
+                        L::RouterHops,
+                        L::RequestNilObjects,
+                        L::HideMainOnStart,
+                        L::HideMainOnDeactivate,
+                        L::DockKeyword,
+                        L::GroupSetting,
+                        L::ExtendedColors,
+                        L::Widths,
+                        L::EnabledColumns,
+                        L::StartTimeFormat,
+                        L::DueTimeFormat,
+                        L::UpdateTimeFormat,
+                        L::MainSortDirection,
+                        L::MainSortedColumn,
+                        L::MainTop,
+                        L::MainLeft,
+                        L::MainWidth,
+                        L::MainHeigth,
+                        L::PathCount},
+                       MissingPath::MessageAndDrop,
+                       false};
 
 Layout layoutWithout(const std::vector<Line> &lines, Line dropped)
 {
@@ -228,13 +290,26 @@ void readLayout(EigenschaftenState &e, const QByteArray &bytes, const Layout &la
         const qint32 number = Numbers::ValInt(line);
         switch (kind) {
         case L::Version:
-        case L::Ignored: break;
-        case L::ID: e.PrefID = line; break;
-        case L::SendDataTimer: e.PrefSendDataTimer = number; break;
-        case L::SendDataTimerCapped: e.PrefSendDataTimer = std::min(number, 600000); break;
-        case L::UDPGroup: e.PrefUDPGroupString = line; break;
-        case L::UDPPort: e.PrefUDPPortString = line; break;
-        case L::RouterHops: e.PrefRouterHops = number; break;
+        case L::Ignored:
+            break;
+        case L::ID:
+            e.PrefID = line;
+            break;
+        case L::SendDataTimer:
+            e.PrefSendDataTimer = number;
+            break;
+        case L::SendDataTimerCapped:
+            e.PrefSendDataTimer = std::min(number, 600000);
+            break;
+        case L::UDPGroup:
+            e.PrefUDPGroupString = line;
+            break;
+        case L::UDPPort:
+            e.PrefUDPPortString = line;
+            break;
+        case L::RouterHops:
+            e.PrefRouterHops = number;
+            break;
         case L::RequestNilObjects:
             if (isKeyword(line, "RequestNilObjects"))
                 e.PrefRequestNilObjects = true;
@@ -247,36 +322,74 @@ void readLayout(EigenschaftenState &e, const QByteArray &bytes, const Layout &la
             if (isKeyword(line, "HideMainOnDeactivate"))
                 e.PrefHideMainOnDeactivate = true;
             break;
-        case L::DockMode: e.PrefDockMode = number; break;
+        case L::DockMode:
+            e.PrefDockMode = number;
+            break;
         case L::DockKeyword:
             if (isKeyword(line, "ShowInfoInDock"))
                 e.PrefDockMode = 1;
             break;
-        case L::GroupSetting: e.PrefGroupSettingInteger = number; break;
+        case L::GroupSetting:
+            e.PrefGroupSettingInteger = number;
+            break;
         case L::ExtendedColors:
             if (isKeyword(line, "UseAlternateColours"))
                 e.PrefExtendedColors = true;
             break;
-        case L::OldWidths: result.oldColumnWidths = line; break;
-        case L::OldWidths13: result.oldColumnWidths = rebuildOldWidths13(line); break;
-        case L::Widths: readWidths(e, line); break;
-        case L::EnabledColumns: e.PrefMainListBoxEnabledColums = line; break;
-        case L::ListBoxSortedColumn: e.PrefListBoxSortedColumn = number; break;
-        case L::ListBoxSortDirection: e.PrefListBoxSortDirection = number; break;
+        case L::OldWidths:
+            result.oldColumnWidths = line;
+            break;
+        case L::OldWidths13:
+            result.oldColumnWidths = rebuildOldWidths13(line);
+            break;
+        case L::Widths:
+            readWidths(e, line);
+            break;
+        case L::EnabledColumns:
+            e.PrefMainListBoxEnabledColums = line;
+            break;
+        case L::ListBoxSortedColumn:
+            e.PrefListBoxSortedColumn = number;
+            break;
+        case L::ListBoxSortDirection:
+            e.PrefListBoxSortDirection = number;
+            break;
         case L::TimeFormatAll:
             e.PrefStartTimeFormat = e.PrefDueTimeFormat = e.PrefUpdateTimeFormat = number;
             break;
-        case L::StartTimeFormat: e.PrefStartTimeFormat = number; break;
-        case L::DueTimeFormat: e.PrefDueTimeFormat = number; break;
-        case L::UpdateTimeFormat: e.PrefUpdateTimeFormat = number; break;
-        case L::MainSortDirection: e.PrefMainSortDirection = number; break;
-        case L::MainSortedColumn: e.PrefMainSortedColumn = number; break;
-        case L::Transparency: e.PrefTransparencyValue = number; break;
-        case L::MainTop: e.PrefMainTop = number; break;
-        case L::MainLeft: e.PrefMainLeft = number; break;
-        case L::MainWidth: e.PrefMainWidth = number; break;
-        case L::MainHeigth: e.PrefMainHeigth = number; break;
-        case L::PathCount: readPaths(e, in, number, layout.missing); break;
+        case L::StartTimeFormat:
+            e.PrefStartTimeFormat = number;
+            break;
+        case L::DueTimeFormat:
+            e.PrefDueTimeFormat = number;
+            break;
+        case L::UpdateTimeFormat:
+            e.PrefUpdateTimeFormat = number;
+            break;
+        case L::MainSortDirection:
+            e.PrefMainSortDirection = number;
+            break;
+        case L::MainSortedColumn:
+            e.PrefMainSortedColumn = number;
+            break;
+        case L::Transparency:
+            e.PrefTransparencyValue = number;
+            break;
+        case L::MainTop:
+            e.PrefMainTop = number;
+            break;
+        case L::MainLeft:
+            e.PrefMainLeft = number;
+            break;
+        case L::MainWidth:
+            e.PrefMainWidth = number;
+            break;
+        case L::MainHeigth:
+            e.PrefMainHeigth = number;
+            break;
+        case L::PathCount:
+            readPaths(e, in, number, layout.missing);
+            break;
         }
     }
 }

@@ -13,9 +13,9 @@ namespace Prefs {
 
 struct ReadResult
 {
-    bool firstRun = false;          // no file was found
-    bool unknownVersion = false;    // a version no reader handles: nothing was read
-    QString oldColumnWidths;        // the width list of layouts 1.0 to 1.2 (else empty)
+    bool firstRun = false;       // no file was found
+    bool unknownVersion = false; // a version no reader handles: nothing was read
+    QString oldColumnWidths;     // the width list of layouts 1.0 to 1.2 (else empty)
     // The path of the file found at start that was not read (unknown version or
     // unreadable), else empty. Hand it to WritePrefs so that the file is kept, not
     // overwritten unseen.

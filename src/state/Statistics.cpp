@@ -1,9 +1,9 @@
 #include "state/Statistics.h"
 
-#include "state/Eigenschaften.h"
-#include "state/Version.h"
 #include "platform/Numbers.h"
 #include "platform/TextIO.h"
+#include "state/Eigenschaften.h"
+#include "state/Version.h"
 
 #include <QFileInfo>
 

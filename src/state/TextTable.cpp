@@ -15,8 +15,7 @@ TextTable::TextTable(int columns) : m_columns(columns > 0 ? columns : 1)
 
 TextTable::TextTable(const TextTable &other)
     : m_columns(other.m_columns), m_rows(other.m_rows), m_generation(nextGeneration())
-{
-}
+{}
 
 TextTable &TextTable::operator=(const TextTable &other)
 {
@@ -76,8 +75,6 @@ void TextTable::clear()
     m_rows = {spare};
     m_generation = nextGeneration();
 }
-
-
 
 int TextTable::findRow(int column, const QString &value, Qt::CaseSensitivity cs) const
 {

@@ -1,8 +1,8 @@
 #include "app/App.h"
 #include "app/DockIconRenderer.h"
+#include "platform/DockTile.h"
 #include "state/Eigenschaften.h"
 #include "ui/common/Pictures.h"
-#include "platform/DockTile.h"
 
 #include <QDir>
 #include <QRandomGenerator>

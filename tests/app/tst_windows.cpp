@@ -1,11 +1,11 @@
 #include "app/App.h"
-#include "ui/common/WindowLink.h"
-#include "state/Eigenschaften.h"
-#include "state/MainWindowFrame.h"
-#include "ui/common/Menueleiste1.h"
-#include "state/WebAddresses.h"
 #include "platform/Browser.h"
 #include "platform/MessageBox.h"
+#include "state/Eigenschaften.h"
+#include "state/MainWindowFrame.h"
+#include "state/WebAddresses.h"
+#include "ui/common/Menueleiste1.h"
+#include "ui/common/WindowLink.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
 #include "ui/settings/WindowUeber.h"
@@ -57,10 +57,7 @@ class TestWindows : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_app = TestSupport::makeWindowTestApp();
-    }
+    void initTestCase() { m_app = TestSupport::makeWindowTestApp(); }
 
     void init()
     {

@@ -3,12 +3,11 @@
 // Starts the built program for a test and stops it the way a user or the system would.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
-
 
 namespace ProgramRun {
 

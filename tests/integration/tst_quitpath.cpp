@@ -3,8 +3,8 @@
 
 #include <QProcessEnvironment>
 
-#include <csignal>
 #include <QTemporaryDir>
+#include <csignal>
 
 // The program started with a preference file of any layout and stopped by a signal
 // leaves a file in the current layout holding the same values and client paths.
@@ -44,27 +44,99 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("expected"); // lines 2-27 of the written file, "*" for any ID
         QTest::addColumn<int>("signal");
-        const QStringList values{"239.7.7.7", "29999", "3", "RequestNilObjects", "HideMainOnStart",
-                                 "ShowMainOnDeactivate"};
+        const QStringList values{"239.7.7.7",         "29999",           "3",
+                                 "RequestNilObjects", "HideMainOnStart", "ShowMainOnDeactivate"};
         QTest::newRow("layout 1.0, SIGTERM")
-            << QStringList{"4", "239.7.7.7", "29999", "3", "RequestNilObjects", "HideMainOnStart", "2",
-                           "DontUseAlternateColours", "30,100,0,60,80,0,50,120,90,0,0,40,40", "1", "2", "120", "130",
-                           "640", "480", "1", "@C"}
+            << QStringList{"4",
+                           "239.7.7.7",
+                           "29999",
+                           "3",
+                           "RequestNilObjects",
+                           "HideMainOnStart",
+                           "2",
+                           "DontUseAlternateColours",
+                           "30,100,0,60,80,0,50,120,90,0,0,40,40",
+                           "1",
+                           "2",
+                           "120",
+                           "130",
+                           "640",
+                           "480",
+                           "1",
+                           "@C"}
             << QStringList{"*", "4"} + values +
-                   QStringList{"0", "2", "DontUseAlternateColours", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,",
+                   QStringList{"0",
+                               "2",
+                               "DontUseAlternateColours",
+                               "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,",
                                "True,True,False,True,True,False,True,False,False,True,True,False,False,True,True,",
-                               "0", "0", "0", "0", "0", "1", "2", "0", "120", "130", "640", "480", "1", "@C"}
+                               "0",
+                               "0",
+                               "0",
+                               "0",
+                               "0",
+                               "1",
+                               "2",
+                               "0",
+                               "120",
+                               "130",
+                               "640",
+                               "480",
+                               "1",
+                               "@C"}
             << int(SIGTERM);
-        QTest::newRow("layout 1.6.1, SIGINT")
-            << QStringList{"Version 161", "ID77", "4", "239.7.7.7", "29999", "3", "RequestNilObjects",
-                           "HideMainOnStart", "ShowMainOnDeactivate", "2", "x", "5", "UseAlternateColours",
-                           "10,20,30,", "True,False,", "3", "1", "1", "2", "3", "1", "4", "90", "120", "130", "640",
-                           "480", "2", "@C", "/nirgends/ü/client.cfg"}
-            << QStringList{"ID77", "4"} + values +
-                   QStringList{"2", "5", "UseAlternateColours", "10,20,30,0,0,0,0,0,0,0,0,0,0,0,0,", "True,False,",
-                               "3", "1", "1", "2", "3", "1", "4", "90", "120", "130", "640", "480", "2", "@C",
-                               "/nirgends/ü/client.cfg"}
-            << int(SIGINT);
+        QTest::newRow("layout 1.6.1, SIGINT") << QStringList{"Version 161",
+                                                             "ID77",
+                                                             "4",
+                                                             "239.7.7.7",
+                                                             "29999",
+                                                             "3",
+                                                             "RequestNilObjects",
+                                                             "HideMainOnStart",
+                                                             "ShowMainOnDeactivate",
+                                                             "2",
+                                                             "x",
+                                                             "5",
+                                                             "UseAlternateColours",
+                                                             "10,20,30,",
+                                                             "True,False,",
+                                                             "3",
+                                                             "1",
+                                                             "1",
+                                                             "2",
+                                                             "3",
+                                                             "1",
+                                                             "4",
+                                                             "90",
+                                                             "120",
+                                                             "130",
+                                                             "640",
+                                                             "480",
+                                                             "2",
+                                                             "@C",
+                                                             "/nirgends/ü/client.cfg"}
+                                              << QStringList{"ID77", "4"} + values +
+                                                     QStringList{"2",
+                                                                 "5",
+                                                                 "UseAlternateColours",
+                                                                 "10,20,30,0,0,0,0,0,0,0,0,0,0,0,0,",
+                                                                 "True,False,",
+                                                                 "3",
+                                                                 "1",
+                                                                 "1",
+                                                                 "2",
+                                                                 "3",
+                                                                 "1",
+                                                                 "4",
+                                                                 "90",
+                                                                 "120",
+                                                                 "130",
+                                                                 "640",
+                                                                 "480",
+                                                                 "2",
+                                                                 "@C",
+                                                                 "/nirgends/ü/client.cfg"}
+                                              << int(SIGINT);
     }
     void layoutsMigrate()
     {

@@ -3,10 +3,7 @@
 // run against the real /proc with a busy process started the way the client starts a core.
 // Records go to a detached socket (no network).
 
-#include "support/FakeProc.h"
 #include "app/App.h"
-#include "ui/common/WindowLink.h"
-#include "state/Eigenschaften.h"
 #include "monitor/FoldingClientRunningCheckTimerKlasse.h"
 #include "monitor/GlobalTimerKlasse.h"
 #include "net/Framing.h"
@@ -15,12 +12,15 @@
 #include "platform/MessageBox.h"
 #include "platform/ProcessList.h"
 #include "platform/TextIO.h"
-#include "ui/overview/FensterMain.h"
+#include "state/Eigenschaften.h"
 #include "support/ClientFolder.h"
+#include "support/FakeProc.h"
+#include "ui/common/WindowLink.h"
+#include "ui/overview/FensterMain.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -61,10 +61,10 @@ class TestProcessCheck : public QObject
     void writeClient(const QString &unit, int percent)
     {
         TestSupport::writeClientFolder(m_dir.filePath("client"), TestSupport::clientCfg("3", "anna", "42"),
-                                    TextIO::encode("Current Work Unit\n-----------------\nName: " + unit +
-                                                   "\nDownload time: January 1 00:00:01\nDue time: "
-                                                   "December 31 23:59:59\nProgress: " +
-                                                   QString::number(percent) + "%  [||____]\n"));
+                                       TextIO::encode("Current Work Unit\n-----------------\nName: " + unit +
+                                                      "\nDownload time: January 1 00:00:01\nDue time: "
+                                                      "December 31 23:59:59\nProgress: " +
+                                                      QString::number(percent) + "%  [||____]\n"));
     }
 
     static void makeSendTimer()
@@ -209,9 +209,9 @@ private Q_SLOTS:
         FensterMain *main = FensterMain::instance();
         QVERIFY(WindowLink::instance().FensterMainVisible);
         QApplication::processEvents();
-        const int row = Eigenschaften.FoldingClientArray.addRow(
-            {"IDpeer", "10.0.0.2", "1", "bob", "7", "1", "p1", "", "", "10 %",
-             QString::number(Clock::nowTotalSeconds() - 1300)});
+        const int row =
+            Eigenschaften.FoldingClientArray.addRow({"IDpeer", "10.0.0.2", "1", "bob", "7", "1", "p1", "", "", "10 %",
+                                                     QString::number(Clock::nowTotalSeconds() - 1300)});
         m_timer->Event_Action();
         QTRY_COMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QStringLiteral("I"));
         main->close();

@@ -1,5 +1,5 @@
-#include "state/Eigenschaften.h"
 #include "monitor/ProcessRules.h"
+#include "state/Eigenschaften.h"
 
 #include <QTest>
 

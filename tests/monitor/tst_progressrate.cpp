@@ -1,7 +1,7 @@
-#include "state/Eigenschaften.h"
 #include "monitor/ProgressRate.h"
 #include "monitor/UnitinfoCache.h"
 #include "platform/TextIO.h"
+#include "state/Eigenschaften.h"
 #include "support/ClientFolder.h"
 
 #include <QTemporaryDir>
@@ -212,9 +212,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const auto client = [&dir](const QString &name, const QString &unitinfoText) {
-            return TestSupport::writeClientFolder(dir.filePath(name), TestSupport::clientCfg(QString(), "u"),
-                                                  unitinfoText.isNull() ? QByteArray()
-                                                                        : QByteArray("", 0) + TextIO::encode(unitinfoText));
+            return TestSupport::writeClientFolder(
+                dir.filePath(name), TestSupport::clientCfg(QString(), "u"),
+                unitinfoText.isNull() ? QByteArray() : QByteArray("", 0) + TextIO::encode(unitinfoText));
         };
         UnitinfoCache files;
         EigenschaftenState e;

@@ -1,5 +1,4 @@
 #include "app/App.h"
-#include "state/Eigenschaften.h"
 #include "monitor/GlobalTimerKlasse.h"
 #include "monitor/ReadFoldingStatusFileThread.h"
 #include "monitor/StatusRecord.h"
@@ -7,6 +6,7 @@
 #include "net/SocketKlasse.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "state/Eigenschaften.h"
 #include "support/ClientFolder.h"
 
 #include <QDir>
@@ -37,9 +37,9 @@ class TestSendPass : public QObject
     // a row of LocalClientsArray. Returns the row.
     int addClient(const QString &machine, const QByteArray &unitinfo, const QString &timePerPercent = QString())
     {
-        const QString cfg = TestSupport::writeClientFolder(
-            m_dir->path() + "/client" + machine, TestSupport::clientCfg(machine, "user" + machine, "4" + machine),
-            unitinfo);
+        const QString cfg =
+            TestSupport::writeClientFolder(m_dir->path() + "/client" + machine,
+                                           TestSupport::clientCfg(machine, "user" + machine, "4" + machine), unitinfo);
         return Eigenschaften.LocalClientsArray.addRow(
             {machine, "user" + machine, "4" + machine, cfg, "", timePerPercent});
     }

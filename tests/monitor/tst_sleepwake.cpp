@@ -4,7 +4,6 @@
 // instance for fresh data.
 
 #include "app/App.h"
-#include "state/Eigenschaften.h"
 #include "integration/ProgramRun.h"
 #include "monitor/GlobalTimerKlasse.h"
 #include "monitor/WakeNotifierClass.h"
@@ -12,6 +11,7 @@
 #include "net/SocketKlasse.h"
 #include "platform/MessageBox.h"
 #include "platform/TextIO.h"
+#include "state/Eigenschaften.h"
 #include "support/ClientFolder.h"
 
 #include <QDBusConnection>
@@ -175,10 +175,7 @@ private Q_SLOTS:
         m_heard.clear();
     }
 
-    void cleanup()
-    {
-        m_app.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     void withoutBusOrLogindNothingHappens_data()
     {

@@ -1,6 +1,6 @@
-#include "state/DateFunctions.h"
 #include "monitor/StatusRecord.h"
 #include "platform/Clock.h"
+#include "state/DateFunctions.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

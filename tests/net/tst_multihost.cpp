@@ -42,13 +42,12 @@ class TestMultiHost : public QObject
     QList<Seen> m_seen;
     QTemporaryDir m_dir;
 
-
-
     // A namespace joined to the hub's bridge by a veth pair, with an address and a multicast route.
     bool attach(const QString &ns, const QString &hubEnd, const QString &address, QString *error)
     {
         const QString hub = m_namespaces.name("hub");
-        return TestSupport::ip({"link", "add", "psv0", "netns", ns, "type", "veth", "peer", "name", hubEnd, "netns", hub}, error) &&
+        return TestSupport::ip(
+                   {"link", "add", "psv0", "netns", ns, "type", "veth", "peer", "name", hubEnd, "netns", hub}, error) &&
                TestSupport::ip({"-n", hub, "link", "set", hubEnd, "master", "psvbr"}, error) &&
                TestSupport::ip({"-n", hub, "link", "set", hubEnd, "up"}, error) &&
                TestSupport::ip({"-n", ns, "addr", "add", address + "/24", "dev", "psv0"}, error) &&
@@ -185,7 +184,6 @@ class TestMultiHost : public QObject
         p->start(QStringLiteral("ip"), QStringList{"netns", "exec", ns} + command);
         return p;
     }
-
 
 private Q_SLOTS:
     void initTestCase()

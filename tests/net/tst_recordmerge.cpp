@@ -188,17 +188,17 @@ private Q_SLOTS:
             return f.join(';');
         };
         QCOMPARE(Read11Data(t, m_index, at("ID1", "1", "10.0.0.1"), 1).row, 0);
-        QCOMPARE(Read10Data(t, m_index, rec10("10.0.0.1", "1"), 2).row, 0);        // same address and machine
+        QCOMPARE(Read10Data(t, m_index, rec10("10.0.0.1", "1"), 2).row, 0);     // same address and machine
         QCOMPARE(Read11Data(t, m_index, at("id1", "1", "10.0.0.2"), 3).row, 0); // key case ignored; address moves
-        QCOMPARE(Read10Data(t, m_index, rec10("10.0.0.1", "1"), 4).row, 1);        // the old address is nobody's now
+        QCOMPARE(Read10Data(t, m_index, rec10("10.0.0.1", "1"), 4).row, 1);     // the old address is nobody's now
         QCOMPARE(Read10Data(t, m_index, rec10("10.0.0.2", "1"), 5).row, 0);
         QCOMPARE(Read10Data(t, m_index, rec10("10.0.0.1", "1"), 6).row, 1);
-        t.addRow({"ID9", "10.0.0.9", "7"});                               // a row not made by a merge
+        t.addRow({"ID9", "10.0.0.9", "7"}); // a row not made by a merge
         QCOMPARE(Read11Data(t, m_index, rec11("ID9", "7"), 7).row, 2);
         t.clear();
         QCOMPARE(Read11Data(t, m_index, rec11("ID1", "1"), 8).row, 0);
         QCOMPARE(t.rowCount(), 1);
-        TextTable other(FcaColumnCount);                                   // another table, same keys
+        TextTable other(FcaColumnCount); // another table, same keys
         QCOMPARE(Read11Data(other, m_index, rec11("ID5", "5"), 9).row, 0);
         QCOMPARE(Read11Data(t, m_index, rec11("ID5", "5"), 9).row, 1);
     }

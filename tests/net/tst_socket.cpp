@@ -1,12 +1,12 @@
 #include "NetnsGuard.h"
 
 #include "app/App.h"
-#include "state/Eigenschaften.h"
 #include "monitor/GlobalTimerKlasse.h"
 #include "monitor/ReadFoldingStatusFileThread.h"
 #include "net/SocketKlasse.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "state/Eigenschaften.h"
 #include "support/ClientFolder.h"
 
 #include <QCryptographicHash>

@@ -1,5 +1,5 @@
-#include "support/FakeProc.h"
 #include "platform/ProcessList.h"
+#include "support/FakeProc.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -49,7 +49,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sub/folder/file.txt"));
-        QVERIFY(TextIO::writeFileAtomically(path, TextIO::joinLines({QStringLiteral("Grüße"), QStringLiteral("/pfad/ü")})));
+        QVERIFY(
+            TextIO::writeFileAtomically(path, TextIO::joinLines({QStringLiteral("Grüße"), QStringLiteral("/pfad/ü")})));
         QString text;
         QVERIFY(TextIO::readTextFile(path, &text));
         QCOMPARE(text, QStringLiteral("Grüße\n/pfad/ü\n"));

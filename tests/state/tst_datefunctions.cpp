@@ -1,5 +1,5 @@
-#include "state/DateFunctions.h"
 #include "platform/Clock.h"
+#include "state/DateFunctions.h"
 
 #include <QTest>
 
@@ -39,8 +39,10 @@ private Q_SLOTS:
 
     void recordFormOtherMoments()
     {
-        QCOMPARE(DateFunctions::FormatDateTimeString(at(2026, 12, 12, 23, 59, 0), 8), QStringLiteral("Dezember 12 23:59:00"));
-        QCOMPARE(DateFunctions::FormatDateTimeString(at(2026, 1, 31, 0, 0, 0) + 0.7, 8), QStringLiteral("Januar 31 00:00:00"));
+        QCOMPARE(DateFunctions::FormatDateTimeString(at(2026, 12, 12, 23, 59, 0), 8),
+                 QStringLiteral("Dezember 12 23:59:00"));
+        QCOMPARE(DateFunctions::FormatDateTimeString(at(2026, 1, 31, 0, 0, 0) + 0.7, 8),
+                 QStringLiteral("Januar 31 00:00:00"));
         QCOMPARE(DateFunctions::ConvertMonthToString(0), QString());
         QCOMPARE(DateFunctions::ConvertMonthToString(13), QString());
         QCOMPARE(DateFunctions::ConvertMonthToString(5), QStringLiteral("Mai"));
@@ -50,21 +52,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one-digit month") << "3 14 10:00:00" << "März 14 10:00:00";
-        QTest::newRow("two-digit month") << "10 14 10:00:00" << "Oktober  14 10:00:00";
-        QTest::newRow("blank and digit") << " 7 1 10:00:00" << "Juli  1 10:00:00";
-        QTest::newRow("lone digit") << "5" << "Mai ";
-        QTest::newRow("english") << "March 4 07:05:09" << "März 4 07:05:09";
-        QTest::newRow("any case") << "mArCh 4" << "März 4";
-        QTest::newRow("german stays") << "März 4" << "März 4";
-        QTest::newRow("mac roman ä") << QString("M") + QChar(0x8A) + "rz 4" << "März 4";
-        QTest::newRow("misspelt") << "Feburary 2" << "Februar 2";
-        QTest::newRow("capitals") << "DEZEMBER 24" << "Dezember 24";
-        QTest::newRow("may") << "May 9 01:02:03" << "Mai 9 01:02:03";
-        QTest::newRow("seconds of this era") << "3849123456" << "3849123456";
-        QTest::newRow("seconds beginning 12") << "1234567890" << "Dezember 34567890";
-        QTest::newRow("dash") << "-" << "-";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("one-digit month") << "3 14 10:00:00"
+                                         << "März 14 10:00:00";
+        QTest::newRow("two-digit month") << "10 14 10:00:00"
+                                         << "Oktober  14 10:00:00";
+        QTest::newRow("blank and digit") << " 7 1 10:00:00"
+                                         << "Juli  1 10:00:00";
+        QTest::newRow("lone digit") << "5"
+                                    << "Mai ";
+        QTest::newRow("english") << "March 4 07:05:09"
+                                 << "März 4 07:05:09";
+        QTest::newRow("any case") << "mArCh 4"
+                                  << "März 4";
+        QTest::newRow("german stays") << "März 4"
+                                      << "März 4";
+        QTest::newRow("mac roman ä") << QString("M") + QChar(0x8A) + "rz 4"
+                                     << "März 4";
+        QTest::newRow("misspelt") << "Feburary 2"
+                                  << "Februar 2";
+        QTest::newRow("capitals") << "DEZEMBER 24"
+                                  << "Dezember 24";
+        QTest::newRow("may") << "May 9 01:02:03"
+                             << "Mai 9 01:02:03";
+        QTest::newRow("seconds of this era") << "3849123456"
+                                             << "3849123456";
+        QTest::newRow("seconds beginning 12") << "1234567890"
+                                              << "Dezember 34567890";
+        QTest::newRow("dash") << "-"
+                              << "-";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void cleanDateString()
     {

@@ -1,12 +1,12 @@
-#include "state/Eigenschaften.h"
-#include "state/Prefs.h"
 #include "platform/MessageBox.h"
 #include "platform/TextIO.h"
+#include "state/Eigenschaften.h"
+#include "state/Prefs.h"
 
 #include <QDir>
 #include <QMap>
-#include <QTemporaryDir>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -128,71 +128,227 @@ private Q_SLOTS:
         QTest::addColumn<int>("messages");
 
         const QStringList paths{"2", "@M", "@A"};
-        QTest::newRow("1.0") << QStringList{"900000", "239.1.2.3", "30000", "3", "RequestNilObjects", "HideMainOnStart",
-                                            "5", "UseAlternateColours", "30,100,0,60,80,0,50,120,90,0,0,40,40", "1", "9",
-                                            "101", "102", "603", "404"} + paths
-                             << Values{{"timer", "600000"}, {"group", "239.1.2.3"}, {"port", "30000"}, {"hops", "3"},
-                                       {"reqnil", "true"}, {"hidestart", "true"}, {"groupsetting", "5"},
+        QTest::newRow("1.0") << QStringList{"900000",
+                                            "239.1.2.3",
+                                            "30000",
+                                            "3",
+                                            "RequestNilObjects",
+                                            "HideMainOnStart",
+                                            "5",
+                                            "UseAlternateColours",
+                                            "30,100,0,60,80,0,50,120,90,0,0,40,40",
+                                            "1",
+                                            "9",
+                                            "101",
+                                            "102",
+                                            "603",
+                                            "404"} +
+                                    paths
+                             << Values{{"timer", "600000"},
+                                       {"group", "239.1.2.3"},
+                                       {"port", "30000"},
+                                       {"hops", "3"},
+                                       {"reqnil", "true"},
+                                       {"hidestart", "true"},
+                                       {"groupsetting", "5"},
                                        {"extcolors", "true"},
                                        {"enabled", "True,True,False,True,True,False,True,False,False,True,True,False,"
                                                    "False,True,True,"},
-                                       {"maindir", "1"}, {"maincol", "9"}, {"top", "101"}, {"left", "102"},
-                                       {"width", "603"}, {"height", "404"}, {"local", localRow()}}
+                                       {"maindir", "1"},
+                                       {"maincol", "9"},
+                                       {"top", "101"},
+                                       {"left", "102"},
+                                       {"width", "603"},
+                                       {"height", "404"},
+                                       {"local", localRow()}}
                              << 1;
-        QTest::newRow("1.1") << QStringList{"Version 111", "7", "239.1.2.3", "30000", "anything", "3", "RequestNilObjects",
-                                            "HideMainOnStart", "5", "UseAlternateColours", "25,0,90", "1", "9", "101",
-                                            "102", "603", "404"} + paths
-                             << Values{{"timer", "7"}, {"group", "239.1.2.3"}, {"port", "30000"}, {"hops", "3"},
-                                       {"reqnil", "true"}, {"hidestart", "true"}, {"groupsetting", "5"},
-                                       {"extcolors", "true"}, {"enabled", "True,False,True,"}, {"maindir", "1"},
-                                       {"maincol", "9"}, {"top", "101"}, {"left", "102"}, {"width", "603"},
-                                       {"height", "404"}, {"local", localRow()}}
+        QTest::newRow("1.1") << QStringList{"Version 111",
+                                            "7",
+                                            "239.1.2.3",
+                                            "30000",
+                                            "anything",
+                                            "3",
+                                            "RequestNilObjects",
+                                            "HideMainOnStart",
+                                            "5",
+                                            "UseAlternateColours",
+                                            "25,0,90",
+                                            "1",
+                                            "9",
+                                            "101",
+                                            "102",
+                                            "603",
+                                            "404"} +
+                                    paths
+                             << Values{{"timer", "7"},        {"group", "239.1.2.3"}, {"port", "30000"},
+                                       {"hops", "3"},         {"reqnil", "true"},     {"hidestart", "true"},
+                                       {"groupsetting", "5"}, {"extcolors", "true"},  {"enabled", "True,False,True,"},
+                                       {"maindir", "1"},      {"maincol", "9"},       {"top", "101"},
+                                       {"left", "102"},       {"width", "603"},       {"height", "404"},
+                                       {"local", localRow()}}
                              << 1;
-        QTest::newRow("1.2") << QStringList{"Version 120", "7", "239.1.2.3", "30000", "anything", "3", "DropNilObjects",
-                                            "ShowMainOnStart", "HideMainOnDeactivate", "5", "DontUseAlternateColours",
-                                            "25,0,90", "1", "9", "101", "102", "603", "404"} + paths
-                             << Values{{"timer", "7"}, {"group", "239.1.2.3"}, {"port", "30000"}, {"hops", "3"},
-                                       {"hidedeact", "true"}, {"groupsetting", "5"}, {"enabled", "True,False,True,"},
-                                       {"maindir", "1"}, {"maincol", "9"}, {"top", "101"}, {"left", "102"},
-                                       {"width", "603"}, {"height", "404"}, {"local", localRow()}}
+        QTest::newRow("1.2") << QStringList{"Version 120",
+                                            "7",
+                                            "239.1.2.3",
+                                            "30000",
+                                            "anything",
+                                            "3",
+                                            "DropNilObjects",
+                                            "ShowMainOnStart",
+                                            "HideMainOnDeactivate",
+                                            "5",
+                                            "DontUseAlternateColours",
+                                            "25,0,90",
+                                            "1",
+                                            "9",
+                                            "101",
+                                            "102",
+                                            "603",
+                                            "404"} +
+                                    paths
+                             << Values{{"timer", "7"},
+                                       {"group", "239.1.2.3"},
+                                       {"port", "30000"},
+                                       {"hops", "3"},
+                                       {"hidedeact", "true"},
+                                       {"groupsetting", "5"},
+                                       {"enabled", "True,False,True,"},
+                                       {"maindir", "1"},
+                                       {"maincol", "9"},
+                                       {"top", "101"},
+                                       {"left", "102"},
+                                       {"width", "603"},
+                                       {"height", "404"},
+                                       {"local", localRow()}}
                              << 1;
-        QTest::newRow("1.3") << QStringList{"Version 130", "ID42", "7", "239.1.2.3", "30000", "3", "RequestNilObjects",
-                                            "HideMainOnStart", "HideMainOnDeactivate", "ShowInfoInDock", "5",
-                                            "UseAlternateColours", fileWidths, "True,False,", "4", "1", "9", "101", "102",
-                                            "603", "404"} + paths
-                             << Values{{"timer", "7"}, {"group", "239.1.2.3"}, {"port", "30000"}, {"hops", "3"},
-                                       {"reqnil", "true"}, {"hidestart", "true"}, {"hidedeact", "true"}, {"dock", "1"},
-                                       {"groupsetting", "5"}, {"extcolors", "true"}, {"widths", fileWidthsRead},
-                                       {"enabled", "True,False,"}, {"start", "4"}, {"due", "4"}, {"update", "4"},
-                                       {"maindir", "1"}, {"maincol", "9"}, {"top", "101"}, {"left", "102"},
-                                       {"width", "603"}, {"height", "404"}, {"local", localRow()}}
+        QTest::newRow("1.3") << QStringList{"Version 130",
+                                            "ID42",
+                                            "7",
+                                            "239.1.2.3",
+                                            "30000",
+                                            "3",
+                                            "RequestNilObjects",
+                                            "HideMainOnStart",
+                                            "HideMainOnDeactivate",
+                                            "ShowInfoInDock",
+                                            "5",
+                                            "UseAlternateColours",
+                                            fileWidths,
+                                            "True,False,",
+                                            "4",
+                                            "1",
+                                            "9",
+                                            "101",
+                                            "102",
+                                            "603",
+                                            "404"} +
+                                    paths
+                             << Values{{"timer", "7"},
+                                       {"group", "239.1.2.3"},
+                                       {"port", "30000"},
+                                       {"hops", "3"},
+                                       {"reqnil", "true"},
+                                       {"hidestart", "true"},
+                                       {"hidedeact", "true"},
+                                       {"dock", "1"},
+                                       {"groupsetting", "5"},
+                                       {"extcolors", "true"},
+                                       {"widths", fileWidthsRead},
+                                       {"enabled", "True,False,"},
+                                       {"start", "4"},
+                                       {"due", "4"},
+                                       {"update", "4"},
+                                       {"maindir", "1"},
+                                       {"maincol", "9"},
+                                       {"top", "101"},
+                                       {"left", "102"},
+                                       {"width", "603"},
+                                       {"height", "404"},
+                                       {"local", localRow()}}
                              << 1;
-        QTest::newRow("1.3.1") << QStringList{"Version 131", "ID42", "7", "239.1.2.3", "30000", "3", "RequestNilObjects",
-                                              "HideMainOnStart", "HideMainOnDeactivate", "2", "5", "UseAlternateColours",
-                                              fileWidths, "True,False,", "2", "3", "6", "1", "9", "101", "102", "603",
-                                              "404"} + paths
-                               << Values{{"timer", "7"}, {"group", "239.1.2.3"}, {"port", "30000"}, {"hops", "3"},
-                                         {"reqnil", "true"}, {"hidestart", "true"}, {"hidedeact", "true"},
-                                         {"groupsetting", "5"}, {"extcolors", "true"}, {"widths", fileWidthsRead},
-                                         {"enabled", "True,False,"}, {"start", "2"}, {"due", "3"}, {"update", "6"},
-                                         {"maindir", "1"}, {"maincol", "9"}, {"top", "101"}, {"left", "102"},
-                                         {"width", "603"}, {"height", "404"}, {"local", localRow()}}
+        QTest::newRow("1.3.1") << QStringList{"Version 131",
+                                              "ID42",
+                                              "7",
+                                              "239.1.2.3",
+                                              "30000",
+                                              "3",
+                                              "RequestNilObjects",
+                                              "HideMainOnStart",
+                                              "HideMainOnDeactivate",
+                                              "2",
+                                              "5",
+                                              "UseAlternateColours",
+                                              fileWidths,
+                                              "True,False,",
+                                              "2",
+                                              "3",
+                                              "6",
+                                              "1",
+                                              "9",
+                                              "101",
+                                              "102",
+                                              "603",
+                                              "404"} +
+                                      paths
+                               << Values{{"timer", "7"},
+                                         {"group", "239.1.2.3"},
+                                         {"port", "30000"},
+                                         {"hops", "3"},
+                                         {"reqnil", "true"},
+                                         {"hidestart", "true"},
+                                         {"hidedeact", "true"},
+                                         {"groupsetting", "5"},
+                                         {"extcolors", "true"},
+                                         {"widths", fileWidthsRead},
+                                         {"enabled", "True,False,"},
+                                         {"start", "2"},
+                                         {"due", "3"},
+                                         {"update", "6"},
+                                         {"maindir", "1"},
+                                         {"maincol", "9"},
+                                         {"top", "101"},
+                                         {"left", "102"},
+                                         {"width", "603"},
+                                         {"height", "404"},
+                                         {"local", localRow()}}
                                << 1;
-        const Values from14{{"timer", "7"}, {"group", "239.1.2.3"}, {"port", "30000"}, {"hops", "3"},
-                            {"reqnil", "true"}, {"hidestart", "true"}, {"hidedeact", "true"}, {"dock", "2"},
-                            {"groupsetting", "5"}, {"extcolors", "true"}, {"widths", fileWidthsRead},
-                            {"enabled", "True,False,"}, {"lbcol", "4"}, {"lbdir", "1"}, {"start", "2"}, {"due", "3"},
-                            {"update", "6"}, {"maindir", "1"}, {"maincol", "9"}, {"top", "101"}, {"left", "102"},
-                            {"width", "603"}, {"height", "404"}, {"local", localRow()}, {"unavailable", m_missing}};
+        const Values from14{{"timer", "7"},
+                            {"group", "239.1.2.3"},
+                            {"port", "30000"},
+                            {"hops", "3"},
+                            {"reqnil", "true"},
+                            {"hidestart", "true"},
+                            {"hidedeact", "true"},
+                            {"dock", "2"},
+                            {"groupsetting", "5"},
+                            {"extcolors", "true"},
+                            {"widths", fileWidthsRead},
+                            {"enabled", "True,False,"},
+                            {"lbcol", "4"},
+                            {"lbdir", "1"},
+                            {"start", "2"},
+                            {"due", "3"},
+                            {"update", "6"},
+                            {"maindir", "1"},
+                            {"maincol", "9"},
+                            {"top", "101"},
+                            {"left", "102"},
+                            {"width", "603"},
+                            {"height", "404"},
+                            {"local", localRow()},
+                            {"unavailable", m_missing}};
         Values with16 = from14;
         with16["trans"] = "120";
-        const QStringList head{"ID42", "7", "239.1.2.3", "30000", "3", "RequestNilObjects", "HideMainOnStart",
-                               "HideMainOnDeactivate", "2"};
-        const QStringList tail14{"5", "UseAlternateColours", fileWidths, "True,False,", "4", "1", "2", "3", "6", "1", "9"};
+        const QStringList head{
+            "ID42", "7", "239.1.2.3", "30000", "3", "RequestNilObjects", "HideMainOnStart", "HideMainOnDeactivate",
+            "2"};
+        const QStringList tail14{"5", "UseAlternateColours", fileWidths, "True,False,", "4", "1", "2", "3", "6", "1",
+                                 "9"};
         const QStringList frame{"101", "102", "603", "404"};
         QTest::newRow("1.4 (140)") << QStringList{"Version 140"} + head + tail14 + frame + paths << from14 << 0;
         QTest::newRow("1.4 (150)") << QStringList{"Version 150"} + head + tail14 + frame + paths << from14 << 0;
-        QTest::newRow("1.6") << QStringList{"Version 160"} + head + tail14 + QStringList{"120"} + frame + paths << with16 << 0;
+        QTest::newRow("1.6") << QStringList{"Version 160"} + head + tail14 + QStringList{"120"} + frame + paths
+                             << with16 << 0;
         QTest::newRow("1.6.1") << QStringList{"Version 161"} + head + QStringList{"ignored"} + tail14 +
                                       QStringList{"120"} + frame + paths
                                << with16 << 0;
@@ -320,12 +476,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tail"); // count line and what follows
         QTest::addColumn<QString>("local");
         QTest::addColumn<QString>("unavailable");
-        QTest::newRow("count 0 reads no path") << QStringList{"0", "@A"} << "" << "";
+        QTest::newRow("count 0 reads no path") << QStringList{"0", "@A"} << ""
+                                               << "";
         QTest::newRow("count larger than lines") << QStringList{"5", "@A"} << localRow() << "";
         QTest::newRow("empty path lines skipped") << QStringList{"3", "", "@A", ""} << localRow() << "";
         QTest::newRow("folder without client.cfg") << QStringList{"1", "@M"} << "" << m_missing;
-        QTest::newRow("count not a number") << QStringList{"zwei", "@A"} << "" << "";
-        QTest::newRow("negative count") << QStringList{"-3", "@A"} << "" << "";
+        QTest::newRow("count not a number") << QStringList{"zwei", "@A"} << ""
+                                            << "";
+        QTest::newRow("negative count") << QStringList{"-3", "@A"} << ""
+                                        << "";
     }
     void pathLines()
     {
@@ -442,11 +601,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("lf") << QByteArray("[settings]\nusername=anon\nteam=0\nmachineid=3\n") << QStringList{"3", "anon", "0"};
+        QTest::newRow("lf") << QByteArray("[settings]\nusername=anon\nteam=0\nmachineid=3\n")
+                            << QStringList{"3", "anon", "0"};
         QTest::newRow("crlf, no carriage return kept")
-            << QByteArray("[settings]\r\nusername=Grüße\r\nteam=123\r\nmachineid=1\r\n") << QStringList{"1", "Grüße", "123"};
-        QTest::newRow("spaces kept") << QByteArray("username= a b \nteam=7\nmachineid=2\n") << QStringList{"2", " a b ", "7"};
-        QTest::newRow("last line without line feed") << QByteArray("username=u\nteam=9\nmachineid=4") << QStringList{"4", "u", "9"};
+            << QByteArray("[settings]\r\nusername=Grüße\r\nteam=123\r\nmachineid=1\r\n")
+            << QStringList{"1", "Grüße", "123"};
+        QTest::newRow("spaces kept") << QByteArray("username= a b \nteam=7\nmachineid=2\n")
+                                     << QStringList{"2", " a b ", "7"};
+        QTest::newRow("last line without line feed")
+            << QByteArray("username=u\nteam=9\nmachineid=4") << QStringList{"4", "u", "9"};
         QTest::newRow("missing key is empty") << QByteArray("username=u\nmachineid=4\n") << QStringList{"4", "u", ""};
         QTest::newRow("empty value") << QByteArray("username=\nteam=1\nmachineid=5\n") << QStringList{"5", "", "1"};
         QTest::newRow("first occurrence") << QByteArray("username=a\nusername=b\n") << QStringList{"", "a", ""};
@@ -475,7 +638,8 @@ private Q_SLOTS:
         e.PrefUDPGroupString = "239.255.1.1";
         e.PrefUDPPortString = "29180";
         e.PrefRouterHops = 4;
-        e.PrefRequestNilObjects = e.PrefHideMainWindowOnStartup = e.PrefHideMainOnDeactivate = e.PrefExtendedColors = true;
+        e.PrefRequestNilObjects = e.PrefHideMainWindowOnStartup = e.PrefHideMainOnDeactivate = e.PrefExtendedColors =
+            true;
         e.PrefDockMode = 2;
         e.PrefGroupSettingInteger = 7;
         for (int i = 0; i < MainListColumnWidthCount; ++i)
@@ -510,10 +674,25 @@ private Q_SLOTS:
     {
         QRandomGenerator random(20261214);
         const QStringList firstLines{"Version 110", "Version 120", "Version 130", "Version 131", "Version 140",
-                                     "Version 160", "Version 161", "Version 170", "12", ""};
-        const QStringList words{"RequestNilObjects", "HideMainOnStart", "ShowInfoInDock", "UseAlternateColours",
-                                "-1", "0", "7", "2147483648", "-99999999999", "1e9", "3.5", "1,2,3,", ",,,,",
-                                "Grüße", " ", "/x/client.cfg", "\xff\x00", "Version 170"};
+                                     "Version 160", "Version 161", "Version 170", "12",          ""};
+        const QStringList words{"RequestNilObjects",
+                                "HideMainOnStart",
+                                "ShowInfoInDock",
+                                "UseAlternateColours",
+                                "-1",
+                                "0",
+                                "7",
+                                "2147483648",
+                                "-99999999999",
+                                "1e9",
+                                "3.5",
+                                "1,2,3,",
+                                ",,,,",
+                                "Grüße",
+                                " ",
+                                "/x/client.cfg",
+                                "\xff\x00",
+                                "Version 170"};
         for (int n = 0; n < 300; ++n) {
             QStringList lines{firstLines.at(random.bounded(firstLines.size()))};
             const int count = random.bounded(40);

@@ -1,6 +1,6 @@
+#include "platform/TextIO.h"
 #include "state/Eigenschaften.h"
 #include "state/Statistics.h"
-#include "platform/TextIO.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,7 +58,8 @@ private Q_SLOTS:
         QTest::newRow("count not a number") << QByteArray("Version 170\nviele\nk\n1\n1\n") << QStringList{};
         QTest::newRow("huge count, two rows present")
             << QByteArray("Version 170\n2000000000\na\n1\n1\nb\n2\n2\n") << QStringList{"a", "b"};
-        QTest::newRow("count larger, last row cut") << QByteArray("Version 170\n3\na\n1\n1\nb\n") << QStringList{"a", "b"};
+        QTest::newRow("count larger, last row cut")
+            << QByteArray("Version 170\n3\na\n1\n1\nb\n") << QStringList{"a", "b"};
         QTest::newRow("count smaller") << QByteArray("Version 170\n1\na\n1\n1\nb\n2\n2\n") << QStringList{"a"};
         QTest::newRow("crlf") << QByteArray("Version 170\r\n1\r\na\r\n1\r\n1\r\n") << QStringList{"a"};
     }

@@ -23,7 +23,8 @@ inline QByteArray clientCfg(const QString &machineID, const QString &user = QStr
 // Writes a client folder as the client leaves it: `folder`/client.cfg with `cfg` and, unless
 // `unitinfo` is null, `folder`/unitinfo.txt with `unitinfo`. Returns the path of client.cfg,
 // or an empty text when a file could not be written.
-inline QString writeClientFolder(const QString &folder, const QByteArray &cfg, const QByteArray &unitinfo = QByteArray())
+inline QString writeClientFolder(const QString &folder, const QByteArray &cfg,
+                                 const QByteArray &unitinfo = QByteArray())
 {
     if (!QDir().mkpath(folder))
         return QString();

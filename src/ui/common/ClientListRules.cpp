@@ -1,7 +1,7 @@
 #include "ui/common/ClientListRules.h"
 
-#include "state/TextTable.h"
 #include "platform/Numbers.h"
+#include "state/TextTable.h"
 
 #include <algorithm>
 #include <cmath>

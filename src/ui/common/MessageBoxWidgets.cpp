@@ -8,10 +8,14 @@ namespace {
 QMessageBox::StandardButton toQt(MessageBox::Button b)
 {
     switch (b) {
-    case MessageBox::Button::Ok: return QMessageBox::Ok;
-    case MessageBox::Button::Cancel: return QMessageBox::Cancel;
-    case MessageBox::Button::Yes: return QMessageBox::Yes;
-    case MessageBox::Button::No: return QMessageBox::No;
+    case MessageBox::Button::Ok:
+        return QMessageBox::Ok;
+    case MessageBox::Button::Cancel:
+        return QMessageBox::Cancel;
+    case MessageBox::Button::Yes:
+        return QMessageBox::Yes;
+    case MessageBox::Button::No:
+        return QMessageBox::No;
     }
     return QMessageBox::Ok;
 }
@@ -46,10 +50,18 @@ void installWidgetMessageBoxBackend()
         box.setInformativeText(r.informativeText);
         box.setWindowTitle(r.title.isEmpty() ? QStringLiteral("ProteinSentinel") : r.title);
         switch (r.icon) {
-        case MessageBox::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case MessageBox::Icon::Information: box.setIcon(QMessageBox::Information); break;
-        case MessageBox::Icon::Caution: box.setIcon(QMessageBox::Warning); break;
-        case MessageBox::Icon::Stop: box.setIcon(QMessageBox::Critical); break;
+        case MessageBox::Icon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case MessageBox::Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MessageBox::Icon::Caution:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MessageBox::Icon::Stop:
+            box.setIcon(QMessageBox::Critical);
+            break;
         }
         QMessageBox::StandardButtons buttons;
         for (auto b : r.buttons)

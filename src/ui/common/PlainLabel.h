@@ -6,8 +6,8 @@
 
 // A label for texts that may come from files or the network: always plain text, never
 // markup, black on the window's background, with its own font size.
-inline QLabel *makePlainLabel(QWidget *parent, const QString &objectName, const QString &text,
-                              Qt::Alignment alignment, const QFont &font)
+inline QLabel *makePlainLabel(QWidget *parent, const QString &objectName, const QString &text, Qt::Alignment alignment,
+                              const QFont &font)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(objectName);

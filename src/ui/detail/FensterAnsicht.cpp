@@ -1,9 +1,9 @@
 #include "ui/detail/FensterAnsicht.h"
 #include "ui/common/PlainLabel.h"
 
+#include "platform/Clock.h"
 #include "state/DateFunctions.h"
 #include "state/Eigenschaften.h"
-#include "platform/Clock.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -7,11 +7,11 @@
 #include "state/DateFunctions.h"
 #include "state/Eigenschaften.h"
 #include "state/WebAddresses.h"
+#include "ui/common/ClientListRules.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/Pictures.h"
 #include "ui/common/WindowLink.h"
 #include "ui/detail/ChasingArrows.h"
-#include "ui/common/ClientListRules.h"
 
 #include <QAction>
 #include <QCloseEvent>

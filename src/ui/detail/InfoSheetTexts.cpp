@@ -1,8 +1,8 @@
 #include "ui/detail/InfoSheetTexts.h"
 
+#include "platform/Numbers.h"
 #include "state/Eigenschaften.h"
 #include "state/TextTable.h"
-#include "platform/Numbers.h"
 #include "ui/common/ClientListRules.h"
 
 #include <algorithm>

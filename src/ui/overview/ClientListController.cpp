@@ -1,10 +1,10 @@
 #include "ui/overview/ClientListController.h"
 
+#include "platform/Clock.h"
 #include "state/DateFunctions.h"
 #include "state/Eigenschaften.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/WindowLink.h"
-#include "platform/Clock.h"
 #include "ui/overview/ClientListDelegate.h"
 #include "ui/overview/ClientListModel.h"
 #include "ui/overview/ClientListStatusLine.h"
@@ -36,7 +36,8 @@ constexpr int MaximumColumnWidth = 5000;
 } // namespace
 
 ClientListController::ClientListController(QWidget *host)
-    : QObject(host), m_host(host), m_dates([](double s, int style) { return DateFunctions::FormatDateTimeString(s, style); })
+    : QObject(host), m_host(host),
+      m_dates([](double s, int style) { return DateFunctions::FormatDateTimeString(s, style); })
 {
     // The list area gets a layout of its own; a host that already has one gets a
     // container in it.
@@ -88,7 +89,8 @@ ClientListController::ClientListController(QWidget *host)
     connect(header, &QHeaderView::sectionResized, this, &ClientListController::onSectionResized);
     connect(m_triangle, &QToolButton::toggled, this, &ClientListController::onTriangleToggled);
     // A cleared table: the rows it named are gone, so the list follows in the next pass.
-    connect(&WindowLink::instance(), &WindowLink::foldingClientArrayCleared, this, &ClientListController::scheduleRebuild);
+    connect(&WindowLink::instance(), &WindowLink::foldingClientArrayCleared, this,
+            &ClientListController::scheduleRebuild);
 
     m_rowUpdateTimer.setSingleShot(true);
     connect(&m_rowUpdateTimer, &QTimer::timeout, this, &ClientListController::applyChangedRows);

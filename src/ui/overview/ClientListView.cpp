@@ -1,8 +1,8 @@
 #include "ui/overview/ClientListView.h"
 
 #include "state/Eigenschaften.h"
-#include "ui/overview/ClientListModel.h"
 #include "ui/common/ClientListRules.h"
+#include "ui/overview/ClientListModel.h"
 
 #include <QHeaderView>
 #include <QPainter>

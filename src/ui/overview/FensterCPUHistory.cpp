@@ -1,9 +1,9 @@
 #include "ui/overview/FensterCPUHistory.h"
 #include "ui/common/PlainLabel.h"
 
-#include "ui/common/WindowLink.h"
-#include "state/Eigenschaften.h"
 #include "platform/Numbers.h"
+#include "state/Eigenschaften.h"
+#include "ui/common/WindowLink.h"
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/FensterMain.h"
 

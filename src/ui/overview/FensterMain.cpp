@@ -2,11 +2,11 @@
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/ClientListView.h"
 
-#include "ui/common/WindowLink.h"
+#include "net/SocketKlasse.h"
 #include "state/Eigenschaften.h"
 #include "state/MainWindowFrame.h"
 #include "ui/common/Menueleiste1.h"
-#include "net/SocketKlasse.h"
+#include "ui/common/WindowLink.h"
 #include "ui/detail/FensterAnsicht.h"
 #include "ui/detail/FensterInfoSheet.h"
 

@@ -1,10 +1,10 @@
 #include "ui/overview/FensterStatistik.h"
 #include "ui/common/PlainLabel.h"
 
-#include "state/Eigenschaften.h"
-#include "ui/common/Menueleiste1.h"
 #include "net/SocketKlasse.h"
 #include "platform/ToolTipText.h"
+#include "state/Eigenschaften.h"
+#include "ui/common/Menueleiste1.h"
 #include "ui/common/WindowLink.h"
 
 #include <QAction>

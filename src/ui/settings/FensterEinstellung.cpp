@@ -7,10 +7,10 @@
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/Pictures.h"
 #include "ui/settings/ConnectionRules.h"
+#include "ui/settings/PlacedControls.h"
 #include "ui/settings/SettingsClientsPage.h"
 #include "ui/settings/SettingsConnectionPage.h"
 #include "ui/settings/SettingsGeneralPage.h"
-#include "ui/settings/PlacedControls.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "ui/settings/SettingsConnectionPage.h"
 
-#include "state/Eigenschaften.h"
 #include "platform/ToolTipText.h"
+#include "state/Eigenschaften.h"
 #include "ui/settings/ConnectionRules.h"
 #include "ui/settings/PlacedControls.h"
 

@@ -1,8 +1,8 @@
 #include "ui/settings/SettingsGeneralPage.h"
 
+#include "platform/ToolTipText.h"
 #include "state/Eigenschaften.h"
 #include "ui/common/Pictures.h"
-#include "platform/ToolTipText.h"
 #include "ui/settings/PlacedControls.h"
 
 #include <QButtonGroup>

@@ -1,10 +1,10 @@
 #include "ui/settings/WindowUeber.h"
 
+#include "platform/Browser.h"
 #include "state/Version.h"
 #include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/Pictures.h"
-#include "platform/Browser.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

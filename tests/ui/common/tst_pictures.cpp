@@ -1,5 +1,5 @@
-#include "ui/common/Pictures.h"
 #include "platform/DockTile.h"
+#include "ui/common/Pictures.h"
 
 #include <QDir>
 #include <QGuiApplication>

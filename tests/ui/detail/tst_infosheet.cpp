@@ -1,14 +1,14 @@
 #include "app/App.h"
-#include "ui/common/WindowLink.h"
-#include "state/DateFunctions.h"
-#include "state/Eigenschaften.h"
-#include "ui/common/Menueleiste1.h"
-#include "state/WebAddresses.h"
 #include "net/Framing.h"
 #include "net/SocketKlasse.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "state/DateFunctions.h"
+#include "state/Eigenschaften.h"
+#include "state/WebAddresses.h"
+#include "ui/common/Menueleiste1.h"
+#include "ui/common/WindowLink.h"
 #include "ui/detail/ChasingArrows.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/ClientListController.h"
@@ -148,10 +148,7 @@ class TestInfoSheet : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_app = TestSupport::makeWindowTestApp();
-    }
+    void initTestCase() { m_app = TestSupport::makeWindowTestApp(); }
 
     void init()
     {

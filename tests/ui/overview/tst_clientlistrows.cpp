@@ -1,7 +1,7 @@
 #include "state/Eigenschaften.h"
 #include "state/TextTable.h"
-#include "ui/overview/ClientListRows.h"
 #include "ui/common/ClientListRules.h"
+#include "ui/overview/ClientListRows.h"
 
 #include <QRandomGenerator>
 #include <QTest>

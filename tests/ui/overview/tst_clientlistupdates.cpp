@@ -1,9 +1,9 @@
 #include "app/App.h"
 #include "platform/Clock.h"
 #include "state/Eigenschaften.h"
+#include "ui/common/ClientListRules.h"
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/ClientListModel.h"
-#include "ui/common/ClientListRules.h"
 #include "ui/overview/ClientListView.h"
 
 #include <QAbstractItemModelTester>

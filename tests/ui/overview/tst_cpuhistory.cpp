@@ -1,6 +1,6 @@
 #include "app/App.h"
-#include "ui/common/WindowLink.h"
 #include "state/Eigenschaften.h"
+#include "ui/common/WindowLink.h"
 #include "ui/overview/FensterCPUHistory.h"
 
 #include <QImage>

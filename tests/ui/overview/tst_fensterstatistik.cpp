@@ -1,10 +1,10 @@
 #include "app/App.h"
-#include "state/Eigenschaften.h"
-#include "ui/common/Menueleiste1.h"
-#include "ui/overview/FensterStatistik.h"
 #include "net/Framing.h"
 #include "net/SocketKlasse.h"
 #include "platform/MessageBox.h"
+#include "state/Eigenschaften.h"
+#include "ui/common/Menueleiste1.h"
+#include "ui/overview/FensterStatistik.h"
 
 #include <QAction>
 #include <QApplication>

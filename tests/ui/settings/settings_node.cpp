@@ -7,9 +7,9 @@
 //   quit     quits along the program's quit path
 // Whenever the set of known sender IDs changes it prints "table ID,ID,...".
 #include "app/App.h"
-#include "state/Eigenschaften.h"
 #include "net/SocketKlasse.h"
 #include "platform/MessageBox.h"
+#include "state/Eigenschaften.h"
 #include "ui/settings/FensterEinstellung.h"
 #include "ui/settings/SettingsConnectionPage.h"
 

@@ -1,7 +1,7 @@
-#include "state/Eigenschaften.h"
-#include "state/Prefs.h"
 #include "platform/TextIO.h"
 #include "platform/Volumes.h"
+#include "state/Eigenschaften.h"
+#include "state/Prefs.h"
 #include "ui/settings/LocalClientRules.h"
 
 #include "SettingsTestSupport.h"

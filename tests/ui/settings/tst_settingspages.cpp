@@ -1,20 +1,20 @@
 #include "app/App.h"
-#include "ui/common/WindowLink.h"
-#include "state/Eigenschaften.h"
-#include "state/MainWindowFrame.h"
-#include "ui/common/Menueleiste1.h"
-#include "state/Version.h"
-#include "ui/overview/FensterStatistik.h"
 #include "platform/Browser.h"
 #include "platform/MessageBox.h"
+#include "state/Eigenschaften.h"
+#include "state/MainWindowFrame.h"
+#include "state/Version.h"
+#include "support/WindowTestApp.h"
+#include "ui/common/Menueleiste1.h"
+#include "ui/common/WindowLink.h"
 #include "ui/overview/FensterMain.h"
+#include "ui/overview/FensterStatistik.h"
 #include "ui/settings/ConnectionRules.h"
 #include "ui/settings/FensterEinstellung.h"
 #include "ui/settings/SettingsClientsPage.h"
 #include "ui/settings/SettingsConnectionPage.h"
 #include "ui/settings/SettingsGeneralPage.h"
 #include "ui/settings/WindowUeber.h"
-#include "support/WindowTestApp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,10 +83,7 @@ class TestSettingsPages : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_app = TestSupport::makeWindowTestApp();
-    }
+    void initTestCase() { m_app = TestSupport::makeWindowTestApp(); }
 
     void init()
     {

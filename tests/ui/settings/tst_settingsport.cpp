@@ -34,8 +34,6 @@ class TestSettingsPort : public QObject
     QList<Node> m_nodes;
     QTemporaryDir m_dir;
 
-
-
     static void writeFile(const QString &path, const QByteArray &content)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -128,14 +126,15 @@ private Q_SLOTS:
             m_nodes << n;
         }
         // One cable between the two, each end with an address and the multicast route.
-        QVERIFY2(TestSupport::ip({"link", "add", "psv0", "netns", m_nodes[0].ns, "type", "veth", "peer", "name", "psv1", "netns",
-                      m_nodes[1].ns},
-                     &error),
+        QVERIFY2(TestSupport::ip({"link", "add", "psv0", "netns", m_nodes[0].ns, "type", "veth", "peer", "name", "psv1",
+                                  "netns", m_nodes[1].ns},
+                                 &error),
                  qPrintable(error));
         for (int i = 0; i < 2; ++i) {
             const QString dev = QStringLiteral("psv%1").arg(i);
             const QString ns = m_nodes[i].ns;
-            QVERIFY2(TestSupport::ip({"-n", ns, "addr", "add", QStringLiteral("10.78.0.%1/24").arg(i + 1), "dev", dev}, &error),
+            QVERIFY2(TestSupport::ip({"-n", ns, "addr", "add", QStringLiteral("10.78.0.%1/24").arg(i + 1), "dev", dev},
+                                     &error),
                      qPrintable(error));
             QVERIFY2(TestSupport::ip({"-n", ns, "link", "set", dev, "up"}, &error), qPrintable(error));
             QVERIFY2(TestSupport::ip({"-n", ns, "route", "add", "224.0.0.0/4", "dev", dev}, &error), qPrintable(error));
