@@ -33,7 +33,7 @@ QKeySequence shortcutFor(const char *keys)
 
 const QList<Menueleiste1::MenuSpec> &Menueleiste1::menuSpecs()
 {
-    static const QList<MenuSpec> specs{
+    static const QList<MenuSpec> tables{
         {"AblageMenu",
          "Ablage",
          {
@@ -71,7 +71,7 @@ const QList<Menueleiste1::MenuSpec> &Menueleiste1::menuSpecs()
              {"MenuFileberProteinSentinel", Kind::AppleMenu, "Über ProteinSentinel...", "", true},
          }},
     };
-    return specs;
+    return tables;
 }
 
 Menueleiste1 &Menueleiste1::instance()
