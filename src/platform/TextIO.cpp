@@ -269,4 +269,17 @@ QByteArray joinLines(const QStringList &lines)
     return out;
 }
 
+bool keepUnreadBeside(const QString &path, const QString &unreadFile, QString *error)
+{
+    if (unreadFile.isEmpty() || unreadFile != path || !QFileInfo::exists(path))
+        return true;
+    const QString kept = path + QStringLiteral(".unread");
+    QString reason;
+    if (copyFileAtomically(path, kept, &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("cannot keep the unread file %1 as %2: %3").arg(path, kept, reason);
+    return false;
+}
+
 } // namespace TextIO

@@ -44,6 +44,12 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
 // Copies a file to `to` the same way (an existing `to` stays as it was on failure).
 bool copyFileAtomically(const QString &from, const QString &to, QString *error = nullptr);
 
+// A file that was found at start but not read (a newer version, unreadable) is kept once
+// beside the new one before the new one replaces it: when `unreadFile` names `path` and the
+// file is there, it is copied atomically to `path` + ".unread". False, with the reason in
+// *error, when that copy failed (the caller then must not write over the file).
+bool keepUnreadBeside(const QString &path, const QString &unreadFile, QString *error);
+
 // Lines joined with LF, each line ended by LF.
 QByteArray joinLines(const QStringList &lines);
 

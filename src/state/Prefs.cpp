@@ -458,15 +458,8 @@ ReadResult ReadPrefs(EigenschaftenState &state, const QString &path)
 
 bool WritePrefs(const EigenschaftenState &e, const QString &path, const QString &unreadFile, QString *error)
 {
-    if (!unreadFile.isEmpty() && unreadFile == path && QFileInfo::exists(path)) {
-        const QString kept = path + QStringLiteral(".unread");
-        QString reason;
-        if (!TextIO::copyFileAtomically(path, kept, &reason)) {
-            if (error)
-                *error = QStringLiteral("cannot keep the unread preference file as %1: %2").arg(kept, reason);
-            return false;
-        }
-    }
+    if (!TextIO::keepUnreadBeside(path, unreadFile, error))
+        return false;
     auto flag = [](bool on, const char *yes, const char *no) { return QString::fromLatin1(on ? yes : no); };
     QString widths;
     for (qint32 w : e.PrefMainWindowListBoxColumnWidths)

@@ -57,15 +57,8 @@ bool WriteStatistics(const EigenschaftenState &state, const QString &path, QStri
 
 bool WriteStatistics(const EigenschaftenState &state, const QString &path, const QString &unreadFile, QString *error)
 {
-    if (!unreadFile.isEmpty() && unreadFile == path && QFileInfo::exists(path)) {
-        const QString kept = path + QStringLiteral(".unread");
-        QString reason;
-        if (!TextIO::copyFileAtomically(path, kept, &reason)) {
-            if (error)
-                *error = QStringLiteral("cannot keep the unread statistics file as %1: %2").arg(kept, reason);
-            return false;
-        }
-    }
+    if (!TextIO::keepUnreadBeside(path, unreadFile, error))
+        return false;
     const TextTable &cache = state.LocalClientsProgPerHCache;
     QStringList lines{Version::fileLine(), QString::number(cache.rowCount())};
     for (int r = 0; r < cache.rowCount(); ++r)
