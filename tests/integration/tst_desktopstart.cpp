@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 #include "platform/TextIO.h"
+#include "support/PrefsFile.h"
 
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -11,28 +12,8 @@ namespace {
 // A preference file of the current layout: main window hidden at start, no frame stored.
 QByteArray hiddenMainPrefs()
 {
-    QStringList lines{"Version 170",
-                      "ID42",
-                      "3",
-                      "224.0.0.0",
-                      "29179",
-                      "2",
-                      "DropNilObjects",
-                      "HideMainOnStart",
-                      "ShowMainOnDeactivate",
-                      "0",
-                      "0",
-                      "DontUseAlternateColours",
-                      "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,",
-                      "False,True,False,True,False,False,True,False,False,True,False,False,False,False,"};
-    for (int i = 0; i < 8; ++i)
-        lines << "0";
-    lines << "0"
-          << "0"
-          << "0"
-          << "0"
-          << "0"; // frame (top, left, width, height), no clients
-    return TextIO::joinLines(lines);
+    return TestSupport::hiddenMainPrefs(QStringLiteral("ID42"), 3, QStringLiteral("224.0.0.0"),
+                                        QStringLiteral("29179"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/NetNamespaces.h"
+#include "support/PrefsFile.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -153,24 +154,8 @@ class TestMultiHost : public QObject
                                                      n.name.toUtf8() +
                                                      "\r\nDownload time: June 1 10:00:00\r\n"
                                                      "Due time: June 9 10:00:00\r\nProgress: 42%  [||||______]\r\n");
-        QStringList lines{"Version 170",
-                          n.id,
-                          "1",
-                          "",
-                          "",
-                          "2",
-                          "DropNilObjects",
-                          "HideMainOnStart",
-                          "ShowMainOnDeactivate",
-                          "0",
-                          "0",
-                          "DontUseAlternateColours",
-                          QString("0,").repeated(15),
-                          "False,True,False,True,False,False,True,False,False,True,False,False,False,False,"};
-        for (int line = 15; line <= 26; ++line)
-            lines << "0";
-        lines << "1" << cfg;
-        writeFile(base + "/config/ProteinSentinel.prefs", lines.join('\n').toUtf8() + "\n");
+        writeFile(base + "/config/ProteinSentinel.prefs",
+                  TestSupport::hiddenMainPrefs(n.id, 1, QString(), QString(), {cfg}));
         QDir().mkpath(base + "/runtime");
         QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
