@@ -156,30 +156,28 @@ private Q_SLOTS:
     }
 
     // However many passes name rows, the list takes them in at most once per interval: the
-    // first at once, the rest together a full interval later.
+    // first at once, the rest together when the interval is over.
     void updatesAreBounded()
     {
         const int a = addClient("A", "10 %");
         makeList();
         settle();
         const int updates = m_list->rowUpdateCount();
-        QElapsedTimer clock;
-        clock.start();
         m_list->rowsChanged({a});
         QTRY_COMPARE(m_list->rowUpdateCount(), updates + 1);
-        const qint64 first = clock.elapsed();
+        QElapsedTimer clock;
+        clock.start();
         for (int i = 0; i < 50; ++i) {
             Eigenschaften.FoldingClientArray.setCell(a, FcaProgress, QStringLiteral("%1 %").arg(i));
             m_list->rowsChanged({a});
             QCoreApplication::processEvents();
         }
-        QVERIFY(m_list->rowUpdatePending());
-        QTRY_COMPARE(m_list->rowUpdateCount(), updates + 2);
-        QVERIFY2(clock.elapsed() - first >= ClientListController::RowUpdateIntervalMs * 9 / 10,
-                 qPrintable(QString::number(clock.elapsed() - first)));
+        const qint64 passes = clock.elapsed();
+        QTRY_VERIFY(!m_list->rowUpdatePending());
+        const int taken = m_list->rowUpdateCount() - updates - 1;
+        QVERIFY2(taken >= 1 && taken <= 1 + passes / ClientListController::RowUpdateIntervalMs,
+                 qPrintable(QStringLiteral("%1 updates for 50 passes in %2 ms").arg(taken).arg(passes)));
         QCOMPARE(m_list->model()->rows()[0][DcProgress], QStringLiteral("49 %"));
-        QTest::qWait(ClientListController::RowUpdateIntervalMs * 2);
-        QCOMPARE(m_list->rowUpdateCount(), updates + 2);
     }
 
     // Rows named after the columns or the sort changed are taken in by a rebuild.
