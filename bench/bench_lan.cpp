@@ -184,11 +184,12 @@ public:
         return d;
     }
 
-    // A record at 100 % whose computer name is `length` characters, as short as a record
-    // can be otherwise, so that it stays within the program's 4 KiB datagram limit.
+    // A record of client 0 (a known client: the full table takes no new one) at 100 % whose
+    // computer name is `length` characters, as short as a record can be otherwise, so that it
+    // stays within the program's 4 KiB datagram limit.
     static QByteArray longName(int length)
     {
-        const QStringList f{QStringLiteral("LONG"),
+        const QStringList f{QStringLiteral("BENCH00000"),
                             QStringLiteral("10.9.9.9"),
                             QStringLiteral("1"),
                             QStringLiteral("u"),
@@ -492,7 +493,12 @@ int runAll(const Options &o)
             }
         }
         const QStringList rows = program.stop();
-        out << QStringLiteral("  (table at quit: %1 rows)\n").arg(rows.size());
+        int longNames = 0;
+        for (const QString &row : rows)
+            longNames += row.contains(QString(500, QLatin1Char('W'))) ? 1 : 0;
+        out << QStringLiteral("  (table at quit: %1 rows%2)\n")
+                   .arg(rows.size())
+                   .arg(open && o.wants("name") ? QStringLiteral(", %1 with a long name").arg(longNames) : QString());
     }
 
     if (o.wants("burst")) {

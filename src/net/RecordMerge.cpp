@@ -23,20 +23,24 @@ QString firstCheckpointMark(const QString &progress)
     return QStringLiteral("0:") + (progress.size() > 2 ? progress.left(progress.size() - 2) : QString());
 }
 
+namespace {
+
+// A text of digits only has no month name to translate; only its first two characters could
+// turn it into one (a month number 1 to 12 at the start). Such a text is stored as received.
+bool plainTimeStamp(QStringView text)
+{
+    if (!std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    const QStringView first = text.left(2);
+    const bool monthNumber = (first.size() == 1 && first != u"0") || first == u"10" || first == u"11" || first == u"12";
+    return !monthNumber;
+}
+
+} // namespace
+
 QString cleanDate(const QString &received)
 {
-    // A text of digits only has no month name to translate; only its first two characters
-    // can turn it into one (a month number 1 to 12 at the start).
-    const bool digitsOnly =
-        std::all_of(received.cbegin(), received.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (digitsOnly) {
-        const QStringView first = QStringView(received).left(2);
-        const bool monthNumber =
-            (first.size() == 1 && first != u"0") || first == u"10" || first == u"11" || first == u"12";
-        if (!monthNumber)
-            return received;
-    }
-    return DateFunctions::CleanDateString(received);
+    return plainTimeStamp(received) ? received : DateFunctions::CleanDateString(received);
 }
 
 // ---- The row index ------------------------------------------------------------------
@@ -174,11 +178,6 @@ void RowIndex::note(const TextTable &table, int row)
 
 namespace {
 
-QString orNotAvailable(const QString &value)
-{
-    return value == QLatin1String("-") ? NotAvailable : value;
-}
-
 // Field numbers (from 1) of one layout for the columns they fill.
 struct FieldMap
 {
@@ -189,34 +188,68 @@ struct FieldMap
 constexpr FieldMap Map10{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 constexpr FieldMap Map11{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
-// The fifteen fields of a record, as splitRecord gives them, without a list.
-using Fields = std::array<QString, RecordFieldCount>;
+// The fifteen fields of a record, as splitRecord gives them, without copying them out.
+using Fields = std::array<QStringView, RecordFieldCount>;
 
-void split(const QString &payload, Fields &fields)
+void split(QStringView payload, Fields &fields)
 {
     qsizetype start = 0;
-    for (int i = 0; i < RecordFieldCount; ++i) {
-        if (start > payload.size())
-            break;
+    for (int i = 0; i < RecordFieldCount && start <= payload.size(); ++i) {
         const qsizetype end = payload.indexOf(QLatin1Char(';'), start);
         const qsizetype stop = end < 0 ? payload.size() : end;
-        if (stop > start)
-            fields[size_t(i)] = payload.sliced(start, stop - start);
+        fields[size_t(i)] = payload.sliced(start, stop - start);
         start = end < 0 ? payload.size() + 1 : end + 1;
     }
+}
+
+// Writes a cell, copying the text out of the record only when the cell does not hold it yet
+// (most fields of a client's records stay the same from one record to the next).
+void put(TextTable &table, int row, int column, QStringView value)
+{
+    if (table.cell(row, column) != value)
+        table.setCell(row, column, value.toString());
+}
+
+void putText(TextTable &table, int row, int column, const QString &value)
+{
+    if (table.cell(row, column) != value)
+        table.setCell(row, column, value);
+}
+
+// "-" stands for a value the sender did not have.
+void putAvailable(TextTable &table, int row, int column, QStringView value)
+{
+    if (value == u"-")
+        putText(table, row, column, NotAvailable);
+    else
+        put(table, row, column, value);
+}
+
+void putDate(TextTable &table, int row, int column, QStringView received)
+{
+    if (plainTimeStamp(received)) {
+        put(table, row, column, received);
+        return;
+    }
+    const QString cleaned = DateFunctions::CleanDateString(received.toString());
+    putText(table, row, column, cleaned == QLatin1String("-") ? NotAvailable : cleaned);
 }
 
 Result merge(TextTable &table, RowIndex &index, const QString &payload, qint64 now, const FieldMap &map)
 {
     Fields f;
     split(payload, f);
-    auto field = [&f](int number) -> QString & { return f[size_t(number - 1)]; };
+    auto field = [&f](int number) { return f[size_t(number - 1)]; };
 
-    // Layout "1.1" rows are keyed by sender ID, layout "1.0" rows by address.
+    // Layout "1.1" rows are keyed by sender ID, layout "1.0" rows by address. The key only
+    // looks at the record's texts; what is stored is copied by the writes below.
     const int keyColumn = map.senderID ? FcaSenderID : FcaIPAddress;
-    const RowIndex::Key key{keyColumn, map.senderID ? field(map.senderID) : field(map.address), field(map.machineID)};
-    if (key.text.isEmpty())
+    const QStringView keyText = map.senderID ? field(map.senderID) : field(map.address);
+    const QStringView machineID = field(map.machineID);
+    if (keyText.isEmpty())
         return {Outcome::EmptyKey, -1};
+    const RowIndex::Key key{keyColumn, QString::fromRawData(keyText.data(), keyText.size()),
+                            QString::fromRawData(machineID.data(), machineID.size())};
 
     int row = index.find(table, key);
     Outcome outcome = Outcome::Updated;
@@ -228,25 +261,24 @@ Result merge(TextTable &table, RowIndex &index, const QString &payload, qint64 n
     }
 
     if (map.senderID)
-        table.setCell(row, FcaSenderID, key.text);
-    table.setCell(row, FcaIPAddress, field(map.address));
-    table.setCell(row, FcaMachineID, key.machineID);
-    table.setCell(row, FcaUserName, field(map.userName));
-    table.setCell(row, FcaTeamNumber, field(map.teamNumber));
-    table.setCell(row, FcaClientStatus, field(map.status));
-    table.setCell(row, FcaProteinName, orNotAvailable(field(map.protein)));
-    table.setCell(row, FcaDownloadTime, orNotAvailable(cleanDate(field(map.download))));
-    table.setCell(row, FcaDueTime, orNotAvailable(cleanDate(field(map.due))));
-    const QString &progress = field(map.progress);
-    table.setCell(row, FcaProgress, progress);
+        put(table, row, FcaSenderID, keyText);
+    put(table, row, FcaIPAddress, field(map.address));
+    put(table, row, FcaMachineID, machineID);
+    put(table, row, FcaUserName, field(map.userName));
+    put(table, row, FcaTeamNumber, field(map.teamNumber));
+    put(table, row, FcaClientStatus, field(map.status));
+    putAvailable(table, row, FcaProteinName, field(map.protein));
+    putDate(table, row, FcaDownloadTime, field(map.download));
+    putDate(table, row, FcaDueTime, field(map.due));
+    put(table, row, FcaProgress, field(map.progress));
     table.setCell(row, FcaLastUpdateTime, QString::number(now));
-    table.setCell(row, FcaComputerName, field(11));
-    table.setCell(row, FcaCPUUsageLast, field(12));
-    table.setCell(row, FcaCPUUsageAverage, field(13));
-    table.setCell(row, FcaGroupCode, field(14));
-    table.setCell(row, FcaTimePerPercent, field(15));
+    put(table, row, FcaComputerName, field(11));
+    put(table, row, FcaCPUUsageLast, field(12));
+    put(table, row, FcaCPUUsageAverage, field(13));
+    put(table, row, FcaGroupCode, field(14));
+    put(table, row, FcaTimePerPercent, field(15));
     if (table.cell(row, FcaCheckpointMark).isEmpty())
-        table.setCell(row, FcaCheckpointMark, firstCheckpointMark(progress));
+        table.setCell(row, FcaCheckpointMark, firstCheckpointMark(table.cell(row, FcaProgress)));
     index.note(table, row);
     return {outcome, row};
 }
