@@ -14,6 +14,7 @@
 #include <QUdpSocket>
 #include <QVariant>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -67,9 +68,14 @@ bool SocketKlasse::Connect()
     m_udp->setSocketOption(QAbstractSocket::MulticastTtlOption, QVariant(m_routerHops));
     // A burst of records arrives faster than any program reads; the system keeps what waits.
     m_udp->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(WantedReceiveBufferBytes));
-    // Linux reports twice what it grants; it grants at most net.core.rmem_max. Said once.
-    static bool told = false;
-    if (const int granted = ReceiveBufferSize(); granted > 0 && granted < WantedReceiveBufferBytes && !told) {
+    // Linux reports twice what it grants; it grants at most net.core.rmem_max. Reads are
+    // gathered only for as long as the buffer granted can hold what arrives meanwhile.
+    const int granted = ReceiveBufferSize();
+    m_grantedBuffer = granted;
+    m_readIntervalMs =
+        int(qint64(ReadIntervalMs) * std::clamp(granted, 0, WantedReceiveBufferBytes) / WantedReceiveBufferBytes);
+    static bool told = false; // said once
+    if (granted > 0 && granted < WantedReceiveBufferBytes && !told) {
         told = true;
         QTextStream(stderr) << "ProteinSentinel: the system grants a receive buffer of " << granted / 2
                             << " bytes (net.core.rmem_max); a burst of records on a big LAN may be lost." << Qt::endl;
@@ -180,10 +186,10 @@ void SocketKlasse::receiveForTests(const QByteArray &datagram, const QString &se
     }
 }
 
-void SocketKlasse::drain()
+qint64 SocketKlasse::drain()
 {
     if (!m_udp || m_udp->state() != QAbstractSocket::BoundState)
-        return;
+        return 0;
     // Datagrams are taken from the system only here, after the socket's data event (at once or
     // when the read interval is over): QUdpSocket announces a datagram once and stays silent
     // until one is read, so a datagram read anywhere else could leave an announcement with
@@ -192,19 +198,23 @@ void SocketKlasse::drain()
     // its "try again" error is not an error).
     if (!m_udp->hasPendingDatagrams()) {
         const QNetworkDatagram late = m_udp->receiveDatagram(MaxDatagramSize);
-        if (late.isValid())
-            enqueue(late.data(), late.senderAddress());
-        return;
+        if (!late.isValid())
+            return 0;
+        enqueue(late.data(), late.senderAddress());
+        return late.data().size();
     }
     // Everything the system holds goes into the queue at once, before any of it is merged, so
     // that reading keeps up with arrival. Bounded, so that a socket that keeps reporting data
     // cannot hold the event loop.
+    qint64 bytes = 0;
     for (int n = 0; n < 8 * DatagramsPerPass && m_udp->hasPendingDatagrams(); ++n) {
         const QNetworkDatagram d = m_udp->receiveDatagram();
         if (!d.isValid())
             break;
+        bytes += d.data().size();
         enqueue(d.data(), d.senderAddress());
     }
+    return bytes;
 }
 
 void SocketKlasse::enqueue(QByteArray data, const QHostAddress &sender)
@@ -226,10 +236,13 @@ void SocketKlasse::Event_DataAvailable()
     if (m_udp && m_udp->state() == QAbstractSocket::BoundState) {
         // Read soon after the last read: later, together with what else arrives by then. The
         // socket does not announce again until it is read, so this costs no further wake-ups.
-        const qint64 since = m_sinceDrain.isValid() ? m_sinceDrain.elapsed() : qint64(ReadIntervalMs);
-        if (since < ReadIntervalMs) {
+        // After a burst (a read that took a sixteenth of the buffer's reported size, some
+        // eighth of what it holds once the system's own share is counted) no waiting.
+        const bool burst = m_lastDrainBytes * 16 >= m_grantedBuffer;
+        const qint64 since = m_sinceDrain.isValid() ? m_sinceDrain.elapsed() : qint64(m_readIntervalMs);
+        if (!burst && since < m_readIntervalMs) {
             if (!m_drainTimer->isActive())
-                m_drainTimer->start(int(ReadIntervalMs - since));
+                m_drainTimer->start(int(m_readIntervalMs - since));
             return;
         }
     }
@@ -241,7 +254,7 @@ void SocketKlasse::drainAndRead()
     if (m_drainTimer)
         m_drainTimer->stop();
     m_sinceDrain.start();
-    drain();
+    m_lastDrainBytes = drain();
     if (!m_passActive && !m_queue.empty())
         ReadData();
 }

@@ -117,8 +117,10 @@ public:
     static constexpr int WantedReceiveBufferBytes = 4 * 1024 * 1024;
     // Every read wakes the program up, which costs more than the datagram itself: datagrams
     // that arrive close together are read together, at most one read of the socket per this
-    // many milliseconds (the system keeps what arrives meanwhile; a datagram after a quiet
-    // spell is read at once).
+    // many milliseconds while the system keeps what arrives meanwhile. A datagram after a
+    // quiet spell is read at once; the interval shrinks with a receive buffer smaller than the
+    // one asked for, and after a read that took a large part of the buffer (a burst) the next
+    // one comes at once, so that nothing is lost for it.
     static constexpr int ReadIntervalMs = 100;
     // A read pass reads at most this many datagrams before it ends, so that the windows still
     // refresh during a flood; the rest is read by the next pass.
@@ -152,7 +154,8 @@ private:
         QHostAddress sender;
     };
 
-    void drain();
+    // Moves what the system holds into the queue; returns the bytes read.
+    qint64 drain();
     void drainAndRead();
     void enqueue(QByteArray data, const QHostAddress &sender);
     // One read of the pass; true when a command ends the pass.
@@ -178,6 +181,9 @@ private:
     qsizetype m_maxQueuedBytes = MaxQueuedBytes;
     QTimer *m_drainTimer = nullptr;
     QElapsedTimer m_sinceDrain;
+    int m_grantedBuffer = 0;               // the receive buffer's size as the system reports it
+    int m_readIntervalMs = ReadIntervalMs; // for the receive buffer granted
+    qint64 m_lastDrainBytes = 0;
     qint64 m_turnNow = 0; // the receive time of the records of this turn of the pass
     bool m_passActive = false;
     int m_passRead = 0;
