@@ -117,7 +117,7 @@ Figures run(int clients, const QString &flags, int sortColumn)
     list->rebuild(); // warm-up: date texts cached, model filled
     QCoreApplication::processEvents();
 
-    const int runs = clients >= 10000 ? 9 : 31;
+    const int runs = clients >= 10000 ? 21 : 31;
     QElapsedTimer t;
     std::vector<double> rebuilds, merges, both, updates, paints;
     for (int r = 0; r < runs; ++r) {

@@ -121,7 +121,7 @@ public:
     // quiet spell is read at once; the interval shrinks with a receive buffer smaller than the
     // one asked for, and after a read that took a large part of the buffer (a burst) the next
     // one comes at once, so that nothing is lost for it.
-    static constexpr int ReadIntervalMs = 100;
+    static constexpr int ReadIntervalMs = 250;
     // A read pass reads at most this many datagrams before it ends, so that the windows still
     // refresh during a flood; the rest is read by the next pass.
     static constexpr int DatagramsPerPass = 1024;
