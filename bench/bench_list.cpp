@@ -94,7 +94,7 @@ double median(std::vector<double> v)
 
 struct Figures
 {
-    double rebuild = 0, merge = 0, mergeAndRebuild = 0, mergeAndUpdate = 0, burst = 0, paint = 0;
+    double rebuild = 0, merge = 0, mergeAndRebuild = 0, mergeAndUpdate = 0, burst = 0, paint = 0, passMerge = 0;
     int burstRebuilds = 0;
 };
 
@@ -162,6 +162,30 @@ Figures run(int clients, const QString &flags, int sortColumn)
         QThread::msleep(ClientListController::RowUpdateIntervalMs); // the next update comes at once
     }
 
+    // Read passes as the program makes them at 167 records a second: four a second, each
+    // merging the records that came meanwhile (42), then the list's update of those rows.
+    // The figure is the time per record of the merges alone.
+    std::vector<double> passMerges;
+    for (int pass = 0; pass < runs; ++pass) {
+        QList<QString> payloads;
+        for (int k = 0; k < 42; ++k)
+            payloads.append(record((pass * 42 + k) * 7919 % clients, (pass + k) % 100));
+        QList<int> rows;
+        t.start();
+        for (const QString &payload : payloads) {
+#ifdef PS_HAVE_MERGE
+            rows.append(RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, mergeIndex, payload, Now).row);
+#else
+            rows.append(0);
+#endif
+        }
+        passMerges.push_back(t.nsecsElapsed() / 1000.0 / payloads.size());
+        list->rowsChanged(rows);
+        while (list->rowUpdatePending())
+            QCoreApplication::processEvents();
+        QThread::msleep(ClientListController::RowUpdateIntervalMs);
+    }
+
     // A burst: 100 records read in one pass, each asking for a rebuild; the list is
     // rebuilt once, in the next event-loop pass.
     const int before = list->rebuildCount();
@@ -185,6 +209,7 @@ Figures run(int clients, const QString &flags, int sortColumn)
     f.mergeAndRebuild = median(both);
     f.mergeAndUpdate = median(updates);
     f.paint = median(paints);
+    f.passMerge = median(passMerges);
     return f;
 }
 
@@ -214,12 +239,12 @@ int main(int argc, char *argv[])
     out << "merge: one cell written directly (no merge function in this build)\n";
 #endif
     out << "clients  columns  sort      rebuild_us  merge_us  merge+rebuild_us  merge+update_us  paint_us  "
-           "burst100_us  burst_rebuilds\n";
+           "burst100_us  burst_rebuilds  pass_merge_us\n";
     for (int n : sizes) {
         for (int variant = 0; variant < 2; ++variant) {
             const bool allColumns = variant == 1;
             const Figures f = run(n, allColumns ? all : defaults, allColumns ? 6 : 1);
-            out << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8  %9  %10\n")
+            out << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8  %9  %10  %11\n")
                        .arg(n, 7)
                        .arg(allColumns ? "all 15 " : "default", 7)
                        .arg(allColumns ? "progress" : "computer", 8)
@@ -229,7 +254,8 @@ int main(int argc, char *argv[])
                        .arg(f.mergeAndUpdate, 15, 'f', 0)
                        .arg(f.paint, 8, 'f', 0)
                        .arg(f.burst, 11, 'f', 0)
-                       .arg(f.burstRebuilds, 14);
+                       .arg(f.burstRebuilds, 14)
+                       .arg(f.passMerge, 13, 'f', 1);
             out.flush();
         }
     }

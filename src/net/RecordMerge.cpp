@@ -8,14 +8,43 @@
 
 namespace RecordMerge {
 
+namespace {
+
+// The fifteen fields of a record, as views of its text.
+using Fields = std::array<QStringView, RecordFieldCount>;
+
+void split(QStringView payload, Fields &fields)
+{
+    // One walk over the record: a field ends at each ";" and at the end of the text.
+    const QChar *const data = payload.data();
+    const qsizetype size = payload.size();
+    qsizetype start = 0;
+    size_t i = 0;
+    for (qsizetype at = 0; at < size && i + 1 < fields.size(); ++at) {
+        if (data[at] == u';') {
+            fields[i++] = QStringView(data + start, at - start);
+            start = at + 1;
+        }
+    }
+    if (i < fields.size()) {
+        qsizetype stop = start;
+        while (stop < size && data[stop] != u';')
+            ++stop;
+        fields[i] = QStringView(data + start, stop - start);
+    }
+}
+
+} // namespace
+
 QStringList splitRecord(const QString &payload)
 {
-    QStringList fields = payload.split(QLatin1Char(';'));
-    if (fields.size() > RecordFieldCount)
-        fields.resize(RecordFieldCount);
-    while (fields.size() < RecordFieldCount)
-        fields.append(QString());
-    return fields;
+    Fields fields;
+    split(payload, fields);
+    QStringList texts;
+    texts.reserve(RecordFieldCount);
+    for (const QStringView field : fields)
+        texts.append(field.toString());
+    return texts;
 }
 
 QString firstCheckpointMark(const QString &progress)
@@ -60,7 +89,11 @@ size_t foldedHash(QStringView text, size_t seed)
 {
     size_t h = seed;
     for (const QChar c : text) {
-        const char16_t unit = c.isSurrogate() ? char16_t(0xD800) : c.toCaseFolded().unicode();
+        char16_t unit = c.unicode();
+        if (unit < 0x80) // ASCII folds as it lowers (keys are nearly always ASCII)
+            unit = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+        else
+            unit = c.isSurrogate() ? char16_t(0xD800) : c.toCaseFolded().unicode();
         h = (h ^ unit) * 0x100000001b3ULL;
     }
     return h;
@@ -87,8 +120,8 @@ RowIndex::Key RowIndex::keyOf(const TextTable &table, int row, int keyColumn)
 
 bool RowIndex::matches(const TextTable &table, int row, const Key &key) const
 {
-    return table.isRealRow(row) && sameText(table.cell(row, key.column), key.text) &&
-           sameText(table.cell(row, FcaMachineID), key.machineID);
+    return table.isRealRow(row) && sameText(table.cellView(row, key.column), key.text) &&
+           sameText(table.cellView(row, FcaMachineID), key.machineID);
 }
 
 void RowIndex::file(const Key &key, int row)
@@ -188,32 +221,33 @@ struct FieldMap
 constexpr FieldMap Map10{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 constexpr FieldMap Map11{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
-// The fifteen fields of a record, as splitRecord gives them, without copying them out.
-using Fields = std::array<QStringView, RecordFieldCount>;
-
-void split(QStringView payload, Fields &fields)
-{
-    qsizetype start = 0;
-    for (int i = 0; i < RecordFieldCount && start <= payload.size(); ++i) {
-        const qsizetype end = payload.indexOf(QLatin1Char(';'), start);
-        const qsizetype stop = end < 0 ? payload.size() : end;
-        fields[size_t(i)] = payload.sliced(start, stop - start);
-        start = end < 0 ? payload.size() + 1 : end + 1;
-    }
-}
-
 // Writes a cell, copying the text out of the record only when the cell does not hold it yet
 // (most fields of a client's records stay the same from one record to the next).
-void put(TextTable &table, int row, int column, QStringView value)
+// Returns whether the cell changed.
+bool put(TextTable &table, int row, int column, QStringView value)
 {
-    if (table.cell(row, column) != value)
-        table.setCell(row, column, value.toString());
+    if (table.cellView(row, column) == value)
+        return false;
+    table.setCell(row, column, value.toString());
+    return true;
 }
 
 void putText(TextTable &table, int row, int column, const QString &value)
 {
-    if (table.cell(row, column) != value)
+    if (table.cellView(row, column) != value)
         table.setCell(row, column, value);
+}
+
+// The receive time as stored: the records of one second share one text.
+QString timeText(qint64 now)
+{
+    thread_local qint64 last = -1;
+    thread_local QString text;
+    if (now != last) {
+        text = QString::number(now);
+        last = now;
+    }
+    return text;
 }
 
 // "-" stands for a value the sender did not have.
@@ -260,10 +294,12 @@ Result merge(TextTable &table, RowIndex &index, const QString &payload, qint64 n
         outcome = Outcome::Added;
     }
 
+    // The index needs to hear of the row only when a key column changed (or the row is new).
+    bool keysChanged = outcome == Outcome::Added;
     if (map.senderID)
-        put(table, row, FcaSenderID, keyText);
-    put(table, row, FcaIPAddress, field(map.address));
-    put(table, row, FcaMachineID, machineID);
+        keysChanged |= put(table, row, FcaSenderID, keyText);
+    keysChanged |= put(table, row, FcaIPAddress, field(map.address));
+    keysChanged |= put(table, row, FcaMachineID, machineID);
     put(table, row, FcaUserName, field(map.userName));
     put(table, row, FcaTeamNumber, field(map.teamNumber));
     put(table, row, FcaClientStatus, field(map.status));
@@ -271,15 +307,16 @@ Result merge(TextTable &table, RowIndex &index, const QString &payload, qint64 n
     putDate(table, row, FcaDownloadTime, field(map.download));
     putDate(table, row, FcaDueTime, field(map.due));
     put(table, row, FcaProgress, field(map.progress));
-    table.setCell(row, FcaLastUpdateTime, QString::number(now));
+    putText(table, row, FcaLastUpdateTime, timeText(now));
     put(table, row, FcaComputerName, field(11));
     put(table, row, FcaCPUUsageLast, field(12));
     put(table, row, FcaCPUUsageAverage, field(13));
     put(table, row, FcaGroupCode, field(14));
     put(table, row, FcaTimePerPercent, field(15));
-    if (table.cell(row, FcaCheckpointMark).isEmpty())
+    if (table.cellView(row, FcaCheckpointMark).isEmpty())
         table.setCell(row, FcaCheckpointMark, firstCheckpointMark(table.cell(row, FcaProgress)));
-    index.note(table, row);
+    if (keysChanged)
+        index.note(table, row);
     return {outcome, row};
 }
 

@@ -32,6 +32,13 @@ QString TextTable::cell(int row, int column) const
     return m_rows.at(row).at(column);
 }
 
+QStringView TextTable::cellView(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns)
+        return {};
+    return m_rows.at(row).at(column);
+}
+
 bool TextTable::setCell(int row, int column, const QString &value)
 {
     if (!isRealRow(row) || column < 0 || column >= m_columns)

@@ -30,6 +30,9 @@ public:
 
     // The text of a cell; empty for a row or column outside the table.
     QString cell(int row, int column) const;
+    // The same without a copy, for reading many cells in a row; the view lasts until the
+    // cell or the table changes.
+    QStringView cellView(int row, int column) const;
     // Writes a cell of a real row. Returns false (and writes nothing) for a row or
     // column outside the table or for the spare row.
     bool setCell(int row, int column, const QString &value);

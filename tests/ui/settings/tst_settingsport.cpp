@@ -159,7 +159,10 @@ private Q_SLOTS:
             QTRY_VERIFY2_WITH_TIMEOUT(n.table == both(), describe().constData(), 20000);
 
         // A changes its port on the page: its socket moves, its request for fresh status goes
-        // out on the new port, and only A answers it.
+        // out on the new port, and only A answers it. Records of the start still on their way
+        // (an answer to the other's request, one waiting in a socket buffer for the next read
+        // pass) arrive before the tables are cleared.
+        QTest::qWait(1000);
         for (int i = 0; i < 2; ++i)
             send(i, "clear");
         for (const Node &n : std::as_const(m_nodes))
