@@ -14,7 +14,8 @@
 //   name     processor time spent after one record whose computer name is 4,000 characters
 //            (the highest progress, so the status line shows it), window open
 // --soak SECONDS only keeps the steady traffic going (window open, or closed with
-// --soak-closed) and prints the program's process ID, for a profiler.
+// --soak-closed) and prints the program's process ID, for a profiler; with --visible the
+// window goes to the display in DISPLAY instead of offscreen, to be looked at.
 //
 // Everything it sends stays inside the namespace: run outside one, it starts itself again
 // through scripts/netns.sh. The number of records and the time of every step are bounded.
@@ -214,6 +215,9 @@ private:
 
 // ---- The program under test ----------------------------------------------------------
 
+// Soak runs with --visible show the window on the caller's display.
+bool g_visible = false;
+
 class Program
 {
 public:
@@ -270,7 +274,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!g_visible)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
@@ -584,11 +589,13 @@ int main(int argc, char *argv[])
             o.soakSeconds = std::clamp(next.toInt(), 1, 600), ++i;
         else if (a == QLatin1String("--soak-closed"))
             o.soakClosed = true;
+        else if (a == QLatin1String("--visible"))
+            g_visible = true;
         else if (a == QLatin1String("--only"))
             o.only = next.split(QLatin1Char(','), Qt::SkipEmptyParts), ++i;
         else {
             err << "usage: bench_lan [--program PATH] [--runs N] [--clients N] [--only "
-                   "open,closed,defect,name,burst] [--soak SECONDS [--soak-closed]]\n";
+                   "open,closed,defect,name,burst] [--soak SECONDS [--soak-closed] [--visible]]\n";
             return 2;
         }
     }
