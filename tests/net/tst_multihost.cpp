@@ -1,5 +1,6 @@
 #include "support/NetNamespaces.h"
 #include "support/PrefsFile.h"
+#include "support/ProgramHome.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -136,28 +137,15 @@ class TestMultiHost : public QObject
         return lines.join(QLatin1String(" | ")).toUtf8();
     }
 
-    void writeFile(const QString &path, const QByteArray &content)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-
-    // A preference file in the current layout naming the node's client folder.
+    // The node's folders: its client, a preference file in the current layout naming it.
+    TestSupport::ProgramHome home(const Node &n) const { return {m_dir.path() + "/node" + n.name}; }
     void writeNodeFiles(const Node &n)
     {
-        const QString base = m_dir.path() + "/node" + n.name;
-        const QString cfg = base + "/client/client.cfg";
-        writeFile(cfg, "[settings]\nusername=user" + n.name.toUtf8() + "\nteam=77\nmachineid=1\n");
-        writeFile(base + "/client/unitinfo.txt", "Current Work Unit\r\n-----------------\r\nName: p10" +
-                                                     n.name.toUtf8() +
-                                                     "\r\nDownload time: June 1 10:00:00\r\n"
-                                                     "Due time: June 9 10:00:00\r\nProgress: 42%  [||||______]\r\n");
-        writeFile(base + "/config/ProteinSentinel.prefs",
-                  TestSupport::hiddenMainPrefs(n.id, 1, QString(), QString(), {cfg}));
-        QDir().mkpath(base + "/runtime");
-        QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(home(n).write(n.id, QString(), QString(),
+                              "[settings]\nusername=user" + n.name.toUtf8() + "\nteam=77\nmachineid=1\n",
+                              "Current Work Unit\r\n-----------------\r\nName: p10" + n.name.toUtf8() +
+                                  "\r\nDownload time: June 1 10:00:00\r\n"
+                                  "Due time: June 9 10:00:00\r\nProgress: 42%  [||||______]\r\n"));
     }
 
     QProcess *startInNamespace(const QString &ns, const QStringList &command, const QProcessEnvironment &env,
@@ -234,12 +222,8 @@ private Q_SLOTS:
 
         for (Node &n : m_nodes) {
             writeNodeFiles(n);
-            const QString base = m_dir.path() + "/node" + n.name;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("XDG_CONFIG_HOME", base + "/config");
-            env.insert("XDG_RUNTIME_DIR", base + "/runtime");
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            n.process = startInNamespace(n.ns, {PS_BINARY, "--dump-table", n.dump}, env, QProcess::MergedChannels);
+            n.process = startInNamespace(n.ns, {PS_BINARY, "--dump-table", n.dump}, home(n).environment(),
+                                         QProcess::MergedChannels);
             QVERIFY(n.process->waitForStarted(10000));
         }
 

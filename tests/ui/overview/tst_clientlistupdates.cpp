@@ -1,3 +1,4 @@
+#include "ClientListTestBase.h"
 #include "app/App.h"
 #include "platform/Clock.h"
 #include "state/Eigenschaften.h"
@@ -15,7 +16,7 @@ using namespace ClientListRules;
 
 namespace {
 
-constexpr qint64 Now = 3'900'000'000;
+constexpr qint64 Now = ClientListTestBase::Now;
 
 // Computer, progress, seconds since its last record.
 int addClient(const QString &name, const QString &progress, qint64 age = 10)
@@ -36,38 +37,14 @@ int addClient(const QString &name, const QString &progress, qint64 age = 10)
     return Eigenschaften.FoldingClientArray.addRow(row);
 }
 
-QStringList shownNames(const ClientListModel *m)
-{
-    QStringList out;
-    for (int r = 0; r < m->rowCount(); ++r)
-        out << m->rows()[size_t(r)][DcComputerName];
-    return out;
-}
-
 } // namespace
 
 // The main list following the rows the exchange merged, one row at a time and at a bounded
 // rate, instead of rebuilding everything.
-class TestClientListUpdates : public QObject
+class TestClientListUpdates : public ClientListTestBase
 {
     Q_OBJECT
 
-    std::unique_ptr<App> m_app;
-    std::unique_ptr<QWidget> m_host;
-    ClientListController *m_list = nullptr;
-
-    void makeList()
-    {
-        m_host = std::make_unique<QWidget>();
-        m_host->resize(520, 260);
-        m_list = new ClientListController(m_host.get());
-        new QAbstractItemModelTester(m_list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest,
-                                     m_list->model());
-        m_list->rebuildHeader();
-        m_list->rebuild();
-        m_host->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
-    }
     // Waits until the changed rows are in (an update comes at once after a quiet spell).
     void settle()
     {
@@ -78,23 +55,13 @@ class TestClientListUpdates : public QObject
 private Q_SLOTS:
     void init()
     {
-        resetEigenschaften();
-        m_app = std::make_unique<App>();
-        Clock::setFixedNow(Now);
-        ClientListController::setCheckpointProbe([] { return false; });
+        startProgram();
         // Computer, ID, progress; sorted by progress, highest first.
         Eigenschaften.PrefMainListBoxEnabledColums = "False,True,False,True,False,False,True,";
         Eigenschaften.PrefListBoxSortedColumn = DcProgress;
         Eigenschaften.PrefListBoxSortDirection = SortDescendingCode;
     }
-    void cleanup()
-    {
-        m_host.reset();
-        m_list = nullptr;
-        m_app.reset();
-        Clock::setFixedNow(std::nullopt);
-        ClientListController::setCheckpointProbe({});
-    }
+    void cleanup() { stopProgram(); }
 
     // Rows move to their new places, new clients come in at theirs, the selection stays on
     // its client and the status line follows, all without a rebuild; a rebuild afterwards

@@ -1,3 +1,4 @@
+#include "ClientListTestBase.h"
 #include "app/App.h"
 #include "platform/Clock.h"
 #include "state/Eigenschaften.h"
@@ -25,7 +26,7 @@ using namespace ClientListRules;
 
 namespace {
 
-constexpr qint64 Now = 3'900'000'000;
+constexpr qint64 Now = ClientListTestBase::Now;
 
 // Computer, machine ID, progress, status.
 void addClient(const QString &name, const QString &machine, const QString &progress, const QString &status = "1")
@@ -52,56 +53,20 @@ void addClient(const QString &name, const QString &machine, const QString &progr
 // Data columns 1 (computer), 3 (ID) and 6 (progress).
 const QString ThreeColumns = "False,True,False,True,False,False,True,False,False,False,False,False,False,False,False,";
 
-QStringList shownNames(const ClientListModel *m)
-{
-    QStringList out;
-    for (int r = 0; r < m->rowCount(); ++r)
-        out << m->rows()[size_t(r)][DcComputerName];
-    return out;
-}
-
 } // namespace
 
-class TestClientListWidgets : public QObject
+class TestClientListWidgets : public ClientListTestBase
 {
     Q_OBJECT
 private:
-    std::unique_ptr<App> m_app;
-    std::unique_ptr<QWidget> m_host;
-    ClientListController *m_list = nullptr;
-
-    void makeList(int width = 520, int height = 260)
-    {
-        m_host = std::make_unique<QWidget>();
-        m_host->resize(width, height);
-        m_list = new ClientListController(m_host.get());
-        // Every change the model announces in a test is checked against the model rules.
-        new QAbstractItemModelTester(m_list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest,
-                                     m_list->model());
-        m_list->rebuildHeader();
-        m_list->rebuild();
-        m_host->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
-    }
-
 private Q_SLOTS:
     void init()
     {
-        resetEigenschaften();
-        m_app = std::make_unique<App>();
-        Clock::setFixedNow(Now);
-        ClientListController::setCheckpointProbe([] { return false; });
+        startProgram();
         Eigenschaften.PrefMainListBoxEnabledColums = ThreeColumns;
         Eigenschaften.PrefListBoxSortedColumn = DcComputerName;
     }
-    void cleanup()
-    {
-        m_host.reset();
-        m_list = nullptr;
-        m_app.reset();
-        Clock::setFixedNow(std::nullopt);
-        ClientListController::setCheckpointProbe({});
-    }
+    void cleanup() { stopProgram(); }
 
     void headerFollowsFlags()
     {

@@ -1,6 +1,6 @@
 #include "net/NetnsGuard.h"
 #include "support/NetNamespaces.h"
-#include "support/PrefsFile.h"
+#include "support/ProgramHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,28 +35,16 @@ class TestSettingsPort : public QObject
     QList<Node> m_nodes;
     QTemporaryDir m_dir;
 
-    static void writeFile(const QString &path, const QByteArray &content)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-
-    // A client folder and a preference file of the current layout naming it: default port
-    // and group, hop choice "Selbe Site", one-minute interval, main window hidden.
+    // The node's folders: its client, a preference file of the current layout naming it
+    // (default port and group, one-minute interval, main window hidden).
+    TestSupport::ProgramHome home(const Node &n) const { return {m_dir.path() + "/node" + n.name}; }
     void writeNodeFiles(const Node &n)
     {
-        const QString base = m_dir.path() + "/node" + n.name;
-        const QString cfg = base + "/client/client.cfg";
-        writeFile(cfg, "[settings]\nusername=user" + n.name.toUtf8() + "\nteam=7\nmachineid=1\n");
-        writeFile(base + "/client/unitinfo.txt", "Name: p1" + n.name.toUtf8() +
-                                                     "\r\nDownload time: June 1 10:00:00\r\n"
-                                                     "Due time: June 9 10:00:00\r\nProgress: 10%\r\n");
-        writeFile(base + "/config/ProteinSentinel.prefs",
-                  TestSupport::hiddenMainPrefs(n.id, 1, "224.0.0.0", "29179", {cfg}));
-        QDir().mkpath(base + "/runtime");
-        QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(home(n).write(n.id, "224.0.0.0", "29179",
+                              "[settings]\nusername=user" + n.name.toUtf8() + "\nteam=7\nmachineid=1\n",
+                              "Name: p1" + n.name.toUtf8() +
+                                  "\r\nDownload time: June 1 10:00:00\r\n"
+                                  "Due time: June 9 10:00:00\r\nProgress: 10%\r\n"));
     }
 
     void readNode(int index)
@@ -142,13 +130,8 @@ private Q_SLOTS:
         for (int i = 0; i < m_nodes.size(); ++i) {
             Node &n = m_nodes[i];
             writeNodeFiles(n);
-            const QString base = m_dir.path() + "/node" + n.name;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("XDG_CONFIG_HOME", base + "/config");
-            env.insert("XDG_RUNTIME_DIR", base + "/runtime");
-            env.insert("QT_QPA_PLATFORM", "offscreen");
             n.process = new QProcess(this);
-            n.process->setProcessEnvironment(env);
+            n.process->setProcessEnvironment(home(n).environment());
             connect(n.process, &QProcess::readyReadStandardOutput, this, [this, i] { readNode(i); });
             n.process->start(QStringLiteral("ip"), QStringList{"netns", "exec", n.ns, PS_NODE_BINARY});
             QVERIFY(n.process->waitForStarted(10000));
