@@ -93,6 +93,18 @@ QLabel *value(QWidget *parent, const char *name, const QString &text = Placehold
     return l;
 }
 
+// A caption and its value label on the next row of a tab's grid, the value over the
+// remaining two columns; returns the value label.
+QLabel *field(QGridLayout *grid, int &row, const char *captionName, const QString &captionText, const char *valueName,
+              const QString &text = Placeholder)
+{
+    QWidget *page = grid->parentWidget();
+    grid->addWidget(caption(page, captionName, captionText), row, 0);
+    QLabel *label = value(page, valueName, text);
+    grid->addWidget(label, row++, 1, 1, 2);
+    return label;
+}
+
 QFrame *separator(QWidget *parent, const char *name)
 {
     auto *line = new QFrame(parent);
@@ -276,9 +288,8 @@ QWidget *FensterInfoSheet::buildGeneralTab()
     grid->setColumnStretch(1, 1);
     int row = 0;
 
-    grid->addWidget(caption(page, "StaticText1", QStringLiteral("Computer:")), row, 0);
-    StaticTextComputer = value(page, "StaticTextComputer", Placeholder + QLatin1Char('\n'));
-    grid->addWidget(StaticTextComputer, row++, 1, 1, 2);
+    StaticTextComputer = field(grid, row, "StaticText1", QStringLiteral("Computer:"), "StaticTextComputer",
+                               Placeholder + QLatin1Char('\n'));
 
     grid->addWidget(caption(page, "StaticText12", QStringLiteral("Gruppe:")), row, 0);
     auto *group = new QHBoxLayout;
@@ -293,22 +304,14 @@ QWidget *FensterInfoSheet::buildGeneralTab()
 
     grid->addWidget(separator(page, "Separator1"), row++, 0, 1, 3);
 
-    grid->addWidget(caption(page, "StaticText17", QStringLiteral("Status:")), row, 0);
-    StaticTextStatus = value(page, "StaticTextStatus");
-    grid->addWidget(StaticTextStatus, row++, 1, 1, 2);
-    grid->addWidget(caption(page, "StaticText5", QStringLiteral("Aktive Kerne:")), row, 0);
-    StaticTextCores = value(page, "StaticTextCores");
-    grid->addWidget(StaticTextCores, row++, 1, 1, 2);
-    grid->addWidget(caption(page, "StaticText11", QStringLiteral("CPU- Nutzung:")), row, 0);
-    StaticTextCPU = value(page, "StaticTextCPU");
-    grid->addWidget(StaticTextCPU, row++, 1, 1, 2);
+    StaticTextStatus = field(grid, row, "StaticText17", QStringLiteral("Status:"), "StaticTextStatus");
+    StaticTextCores = field(grid, row, "StaticText5", QStringLiteral("Aktive Kerne:"), "StaticTextCores");
+    StaticTextCPU = field(grid, row, "StaticText11", QStringLiteral("CPU- Nutzung:"), "StaticTextCPU");
 
     grid->addWidget(separator(page, "Separator6"), row++, 0, 1, 3);
 
     const QString statsTip = QStringLiteral("Statistik- Details im Browser anzeigen");
-    grid->addWidget(caption(page, "StaticText2", QStringLiteral("Maschinen- ID:")), row, 0);
-    StaticTextID = value(page, "StaticTextID");
-    grid->addWidget(StaticTextID, row++, 1, 1, 2);
+    StaticTextID = field(grid, row, "StaticText2", QStringLiteral("Maschinen- ID:"), "StaticTextID");
     grid->addWidget(caption(page, "StaticText3", QStringLiteral("Benutzer:")), row, 0);
     StaticTextUser = value(page, "StaticTextUser");
     grid->addWidget(StaticTextUser, row, 1);
@@ -322,9 +325,8 @@ QWidget *FensterInfoSheet::buildGeneralTab()
 
     grid->addWidget(separator(page, "Separator2"), row++, 0, 1, 3);
 
-    grid->addWidget(caption(page, "StaticText10", QStringLiteral("Letzte\nAktualisierung:")), row, 0);
-    StaticTextLastUpdate = value(page, "StaticTextLastUpdate");
-    grid->addWidget(StaticTextLastUpdate, row++, 1, 1, 2);
+    StaticTextLastUpdate =
+        field(grid, row, "StaticText10", QStringLiteral("Letzte\nAktualisierung:"), "StaticTextLastUpdate");
 
     grid->setRowStretch(row, 1);
     return page;
@@ -349,12 +351,8 @@ QWidget *FensterInfoSheet::buildProteinTab()
 
     grid->addWidget(separator(page, "Separator3"), row++, 0, 1, 3);
 
-    grid->addWidget(caption(page, "StaticText8", QStringLiteral("Gestartet am:")), row, 0);
-    StaticTextDownload = value(page, "StaticTextDownload");
-    grid->addWidget(StaticTextDownload, row++, 1, 1, 2);
-    grid->addWidget(caption(page, "StaticText9", QStringLiteral("Fällig am:")), row, 0);
-    StaticTextDue = value(page, "StaticTextDue");
-    grid->addWidget(StaticTextDue, row++, 1, 1, 2);
+    StaticTextDownload = field(grid, row, "StaticText8", QStringLiteral("Gestartet am:"), "StaticTextDownload");
+    StaticTextDue = field(grid, row, "StaticText9", QStringLiteral("Fällig am:"), "StaticTextDue");
 
     grid->addWidget(separator(page, "Separator4"), row++, 0, 1, 3);
 
@@ -366,9 +364,8 @@ QWidget *FensterInfoSheet::buildProteinTab()
     StaticTextProgPerH = value(page, "StaticTextProgPerH", Calculating + QLatin1Char('\n'));
     StaticTextProgPerH->setToolTip(rateTip);
     grid->addWidget(StaticTextProgPerH, row++, 1, 1, 2);
-    grid->addWidget(caption(page, "StaticText16", QStringLiteral("Restzeit:")), row, 0);
-    StaticTextRemaining = value(page, "StaticTextRemaining", Calculating + QLatin1Char('\n'));
-    grid->addWidget(StaticTextRemaining, row++, 1, 1, 2);
+    StaticTextRemaining = field(grid, row, "StaticText16", QStringLiteral("Restzeit:"), "StaticTextRemaining",
+                                Calculating + QLatin1Char('\n'));
 
     grid->addWidget(separator(page, "Separator5"), row++, 0, 1, 3);
 
@@ -395,12 +392,8 @@ QWidget *FensterInfoSheet::buildProteinTab()
     StaticTextProgress->setGeometry(0, ArrowHeight + BarHeight + 2, BarWidth, textHeight);
     grid->addWidget(area, row++, 1, 1, 2, Qt::AlignLeft);
 
-    grid->addWidget(caption(page, "StaticText14", QStringLiteral("Seit Checkpunkt:")), row, 0);
-    StaticTextSinceCheck = value(page, "StaticTextSinceCheck");
-    grid->addWidget(StaticTextSinceCheck, row++, 1, 1, 2);
-    grid->addWidget(caption(page, "StaticText13", QStringLiteral("Checkpunkt am:")), row, 0);
-    StaticTextCheck = value(page, "StaticTextCheck");
-    grid->addWidget(StaticTextCheck, row++, 1, 1, 2);
+    StaticTextSinceCheck = field(grid, row, "StaticText14", QStringLiteral("Seit Checkpunkt:"), "StaticTextSinceCheck");
+    StaticTextCheck = field(grid, row, "StaticText13", QStringLiteral("Checkpunkt am:"), "StaticTextCheck");
 
     grid->setRowStretch(row, 1);
     return page;
