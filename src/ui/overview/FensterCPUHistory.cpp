@@ -4,8 +4,6 @@
 #include "platform/Numbers.h"
 #include "state/Eigenschaften.h"
 #include "ui/common/WindowLink.h"
-#include "ui/overview/ClientListController.h"
-#include "ui/overview/FensterMain.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -56,17 +54,6 @@ QLabel *smallLabel(QWidget *parent, const char *name, const QString &text, Qt::A
 }
 
 } // namespace
-
-FensterCPUHistory *FensterCPUHistory::instance()
-{
-    if (g_instance)
-        return g_instance;
-    QWidget *host = nullptr;
-    if (FensterMain *main = FensterMain::ifOpen())
-        if (ClientListController *list = main->clientList())
-            host = list->drawerHost();
-    return openIn(host);
-}
 
 FensterCPUHistory *FensterCPUHistory::ifOpen()
 {
