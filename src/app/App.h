@@ -200,6 +200,8 @@ private:
     // The read pass under way merged records; the last pass ended with layout "1.0" (in which
     // the lists show dates as received).
     bool m_passMerged = false;
+    // ... and merged the row of the client the open information sheet shows.
+    bool m_passChangedSheet = false;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
     TrayIconRenderer::Badge m_trayBadge;
