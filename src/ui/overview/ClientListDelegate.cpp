@@ -56,7 +56,12 @@ const QStaticText &ClientListDelegate::shaped(const QString &text, int width, co
     const TextKey key{text, width};
     if (const QStaticText *known = m_shaped.object(key))
         return *known;
-    auto *s = new QStaticText(option.fontMetrics.elidedText(text, Qt::ElideRight, width));
+    // One line, as a single-line text is drawn: line breaks from a peer's texts are blanks.
+    QString line = text;
+    for (QChar &c : line)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    auto *s = new QStaticText(option.fontMetrics.elidedText(line, Qt::ElideRight, width));
     s->setTextFormat(Qt::PlainText);
     s->prepare(QTransform(), option.font);
     m_shaped.insert(key, s);

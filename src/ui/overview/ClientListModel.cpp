@@ -66,13 +66,16 @@ void ClientListModel::endMoveRow()
     const int to = m_moveTo;
     const int first = std::min(from, to), last = std::max(from, to);
     const int shift = from < to ? -1 : 1; // the rows between move one place towards `from`
-    const QModelIndexList persistent = persistentIndexList();
-    for (const QModelIndex &index : persistent) {
+    // All at once: one at a time, an index moved onto a row would be taken for the one there.
+    QModelIndexList before, after;
+    for (const QModelIndex &index : persistentIndexList()) {
         const int row = index.row();
         if (row < first || row > last)
             continue;
-        changePersistentIndex(index, createIndex(row == from ? to : row + shift, index.column()));
+        before.append(index);
+        after.append(createIndex(row == from ? to : row + shift, index.column()));
     }
+    changePersistentIndexList(before, after);
     rowsChanged(first, last);
 }
 

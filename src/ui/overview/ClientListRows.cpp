@@ -189,6 +189,30 @@ void ClientListRows::place(Built &built)
     }
 }
 
+std::vector<int> ClientListRows::newPositions(const std::vector<int> &order, bool sameClients) const
+{
+    std::vector<int> newPosition(m_order.size(), -1);
+    if (!sameClients)
+        return newPosition;
+    int size = 0;
+    for (const std::vector<int> *list : {&order, &m_order})
+        for (int j : *list)
+            size = std::max(size, j + 1);
+    std::vector<int> placeOf(static_cast<size_t>(size), -1);
+    for (size_t p = 0; p < order.size(); ++p)
+        placeOf[size_t(order[p])] = int(p);
+    for (size_t p = 0; p < m_order.size(); ++p)
+        newPosition[p] = placeOf[size_t(m_order[p])];
+    return newPosition;
+}
+
+void ClientListRows::setOrder(const std::vector<int> &order)
+{
+    m_order = order;
+    for (size_t p = 0; p < m_order.size(); ++p)
+        m_position[size_t(m_order[p])] = int(p);
+}
+
 void ClientListRows::replaceAll(std::vector<HiddenRow> rows, std::vector<SortKey> keys, bool sameClients)
 {
     const int n = int(rows.size());
@@ -226,25 +250,16 @@ void ClientListRows::replaceAll(std::vector<HiddenRow> rows, std::vector<SortKey
         if (m_observer)
             m_observer->endRemoveRows();
     }
-    // Where each row shown now goes (by its table row, while the table holds the same clients).
+    const std::vector<int> shown(order.begin(), order.begin() + common);
     std::vector<int> newPosition;
     if (!sameOrder && m_observer) {
-        std::vector<int> placeOf(static_cast<size_t>(n), -1);
-        for (int p = 0; p < common; ++p)
-            placeOf[size_t(order[size_t(p)])] = p;
-        newPosition.assign(size_t(common), -1);
-        if (sameClients)
-            for (int p = 0; p < common; ++p)
-                if (m_order[size_t(p)] < n)
-                    newPosition[size_t(p)] = placeOf[size_t(m_order[size_t(p)])];
+        newPosition = newPositions(shown, sameClients);
         m_observer->beginReorder();
     }
     m_rows = std::move(rows);
     m_keys = std::move(keys);
     m_position.assign(size_t(n), -1);
-    m_order.assign(order.begin(), order.begin() + common);
-    for (int p = 0; p < common; ++p)
-        m_position[size_t(m_order[size_t(p)])] = p;
+    setOrder(shown);
     if (m_observer) {
         if (!sameOrder)
             m_observer->endReorder(newPosition);
@@ -388,17 +403,10 @@ bool ClientListRows::resort(TextTable &table, const BuildContext &context, const
         return true;
     std::vector<int> newPosition;
     if (m_observer) {
-        std::vector<int> placeOf(m_rows.size(), -1);
-        for (size_t p = 0; p < order.size(); ++p)
-            placeOf[size_t(order[p])] = int(p);
-        newPosition.reserve(order.size());
-        for (int j : m_order)
-            newPosition.push_back(placeOf[size_t(j)]);
+        newPosition = newPositions(order, true);
         m_observer->beginReorder();
     }
-    m_order = std::move(order);
-    for (size_t p = 0; p < m_order.size(); ++p)
-        m_position[size_t(m_order[p])] = int(p);
+    setOrder(order);
     if (m_observer)
         m_observer->endReorder(newPosition);
     return true;

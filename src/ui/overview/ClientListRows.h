@@ -104,6 +104,11 @@ private:
     void noteFacts(const TextTable &table, int tableRow, const ClientListRules::RowFacts &facts,
                    const ClientListRules::HiddenRow &row);
     void place(Built &built);
+    // Where each row of the list goes in `order` (table rows in list order): -1 when it is not
+    // there, or when the table rows hold other clients now (`sameClients` false).
+    std::vector<int> newPositions(const std::vector<int> &order, bool sameClients) const;
+    // The list in `order`, with the positions of its rows.
+    void setOrder(const std::vector<int> &order);
     // Every row anew; `sameClients`: the table rows hold the clients they held before.
     void replaceAll(std::vector<ClientListRules::HiddenRow> rows, std::vector<ClientListRules::SortKey> keys,
                     bool sameClients);
