@@ -114,7 +114,9 @@ struct Figures
     int burstRebuilds = 0;
 };
 
-Figures run(int clients, const QString &flags, int sortColumn)
+// Fresh settings with these columns and sort, dates in fixed formats, the clock fixed, and a
+// table of `clients` rows.
+void prepare(int clients, const QString &flags, int sortColumn)
 {
     resetEigenschaften();
     Clock::setFixedNow(Now);
@@ -124,6 +126,11 @@ Figures run(int clients, const QString &flags, int sortColumn)
     Eigenschaften.PrefDueTimeFormat = 3;
     Eigenschaften.PrefUpdateTimeFormat = 7;
     fillTable(clients);
+}
+
+Figures run(int clients, const QString &flags, int sortColumn)
+{
+    prepare(clients, flags, sortColumn);
 
     QWidget host;
     host.resize(900, 600);
@@ -287,19 +294,12 @@ struct WindowFigures
 
 WindowFigures windowRun(App &app, int clients, const QString &flags, int sortColumn)
 {
-    resetEigenschaften();
-    Clock::setFixedNow(Now);
-    Eigenschaften.PrefMainListBoxEnabledColums = flags;
-    Eigenschaften.PrefListBoxSortedColumn = sortColumn;
+    prepare(clients, flags, sortColumn);
     Eigenschaften.PrefListBoxSortDirection = 1;
-    Eigenschaften.PrefStartTimeFormat = 3;
-    Eigenschaften.PrefDueTimeFormat = 3;
-    Eigenschaften.PrefUpdateTimeFormat = 7;
     Eigenschaften.PrefMainTop = 40;
     Eigenschaften.PrefMainLeft = 40;
     Eigenschaften.PrefMainWidth = 960;
     Eigenschaften.PrefMainHeigth = 640;
-    fillTable(clients);
 
     FensterMain *main = FensterMain::instance();
     ClientListController *list = main->clientList();
@@ -420,46 +420,44 @@ int main(int argc, char *argv[])
 #else
     out << "merge: one cell written directly (no merge function in this build)\n";
 #endif
+    // Each size with the default columns sorted by computer, and with all 15 sorted by progress.
+    auto forEachVariant = [&](const auto &measure) {
+        for (int n : sizes) {
+            for (const bool allColumns : {false, true}) {
+                out << QStringLiteral("%1  %2  %3  ")
+                           .arg(n, 7)
+                           .arg(allColumns ? "all 15 " : "default", 7)
+                           .arg(allColumns ? "progress" : "computer", 8)
+                    << measure(n, allColumns ? all : defaults, allColumns ? 6 : 1) << "\n";
+                out.flush();
+            }
+        }
+    };
     out << "clients  columns  sort      rebuild_us  merge_us  merge+rebuild_us  merge+update_us  paint_us  "
            "burst100_us  burst_rebuilds  pass_merge_us\n";
-    for (int n : sizes) {
-        for (int variant = 0; variant < 2; ++variant) {
-            const bool allColumns = variant == 1;
-            const Figures f = run(n, allColumns ? all : defaults, allColumns ? 6 : 1);
-            out << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8  %9  %10  %11\n")
-                       .arg(n, 7)
-                       .arg(allColumns ? "all 15 " : "default", 7)
-                       .arg(allColumns ? "progress" : "computer", 8)
-                       .arg(f.rebuild, 10, 'f', 0)
-                       .arg(f.merge, 8, 'f', 1)
-                       .arg(f.mergeAndRebuild, 16, 'f', 0)
-                       .arg(f.mergeAndUpdate, 15, 'f', 0)
-                       .arg(f.paint, 8, 'f', 0)
-                       .arg(f.burst, 11, 'f', 0)
-                       .arg(f.burstRebuilds, 14)
-                       .arg(f.passMerge, 13, 'f', 1);
-            out.flush();
-        }
-    }
-
+    forEachVariant([](int n, const QString &flags, int sortColumn) {
+        const Figures f = run(n, flags, sortColumn);
+        return QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8")
+            .arg(f.rebuild, 10, 'f', 0)
+            .arg(f.merge, 8, 'f', 1)
+            .arg(f.mergeAndRebuild, 16, 'f', 0)
+            .arg(f.mergeAndUpdate, 15, 'f', 0)
+            .arg(f.paint, 8, 'f', 0)
+            .arg(f.burst, 11, 'f', 0)
+            .arg(f.burstRebuilds, 14)
+            .arg(f.passMerge, 13, 'f', 1);
+    });
     out << "main window 960 x 640: clients  columns  sort  click_us  click_painted_us  drawer_open_us  "
            "passes_share_%  passes_share_sheet_open_%\n";
-    for (int n : sizes) {
-        for (int variant = 0; variant < 2; ++variant) {
-            const bool allColumns = variant == 1;
-            const WindowFigures f = windowRun(theApp, n, allColumns ? all : defaults, allColumns ? 6 : 1);
-            out << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8\n")
-                       .arg(n, 7)
-                       .arg(allColumns ? "all 15 " : "default", 7)
-                       .arg(allColumns ? "progress" : "computer", 8)
-                       .arg(f.click, 8, 'f', 0)
-                       .arg(f.clickPainted, 16, 'f', 0)
-                       .arg(f.drawer, 14, 'f', 0)
-                       .arg(f.sheetClosed, 14, 'f', 2)
-                       .arg(f.sheetOpen, 25, 'f', 2);
-            out.flush();
-        }
-    }
+    forEachVariant([&theApp](int n, const QString &flags, int sortColumn) {
+        const WindowFigures f = windowRun(theApp, n, flags, sortColumn);
+        return QStringLiteral("%1  %2  %3  %4  %5")
+            .arg(f.click, 8, 'f', 0)
+            .arg(f.clickPainted, 16, 'f', 0)
+            .arg(f.drawer, 14, 'f', 0)
+            .arg(f.sheetClosed, 14, 'f', 2)
+            .arg(f.sheetOpen, 25, 'f', 2);
+    });
 
     // The status line with the highest progress on a computer with a long name, 900 pixels
     // wide: one paint (the text is cut to the width).
