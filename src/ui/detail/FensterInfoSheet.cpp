@@ -22,7 +22,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSysInfo>
@@ -33,8 +32,6 @@
 using namespace InfoSheetTexts;
 
 namespace {
-
-QPointer<FensterInfoSheet> g_instance;
 
 constexpr int SheetWidth = 340;
 constexpr int SheetHeight = 350;
@@ -166,37 +163,29 @@ protected:
 
 // ---- Single instance and opening -----------------------------------------------------
 
-FensterInfoSheet *FensterInfoSheet::create(QWidget *mainWindow)
+FensterInfoSheet *FensterInfoSheet::openOn(QWidget *mainWindow)
 {
-    auto *sheet = new FensterInfoSheet(mainWindow);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    g_instance = sheet;
-    sheet->Event_Open();
-    return sheet;
+    return openOne([mainWindow] { return new FensterInfoSheet(mainWindow); },
+                   [](FensterInfoSheet *sheet) { sheet->Event_Open(); });
 }
 
 FensterInfoSheet *FensterInfoSheet::instance(QWidget *mainWindow)
 {
-    if (!g_instance) {
-        FensterInfoSheet *sheet = create(mainWindow);
-        if (mainWindow)
-            sheet->open();
-        else
-            sheet->show();
-    }
-    return g_instance;
-}
-
-FensterInfoSheet *FensterInfoSheet::ifOpen()
-{
-    return g_instance;
+    if (ifOpen())
+        return ifOpen();
+    FensterInfoSheet *sheet = openOn(mainWindow);
+    if (mainWindow)
+        sheet->open();
+    else
+        sheet->show();
+    return ifOpen();
 }
 
 FensterInfoSheet *FensterInfoSheet::openFor(QWidget *mainWindow, int arrayRow)
 {
     if (!Eigenschaften.FoldingClientArray.isRealRow(arrayRow))
         return nullptr;
-    FensterInfoSheet *sheet = g_instance ? g_instance.data() : create(mainWindow);
+    FensterInfoSheet *sheet = openOn(mainWindow);
     sheet->showClient(arrayRow);
     if (sheet->parentWidget())
         sheet->open();
@@ -427,8 +416,7 @@ void FensterInfoSheet::Event_Close()
     // A wait still pending ends with the sheet: the client is not marked.
     TimerUpdateTimeout.stop();
     RequestedUpdateSecond.reset();
-    if (g_instance == this)
-        g_instance = nullptr;
+    forget(this);
     WindowLink::instance().FensterInfoSheetVisible = false;
     Q_EMIT openChanged(false);
 }

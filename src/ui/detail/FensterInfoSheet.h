@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/SingleWindow.h"
 #include "ui/detail/InfoSheetTexts.h"
 
 #include <QDialog>
@@ -26,14 +27,12 @@ class QToolButton;
 // The sheet does not reach for the application: it sets its open flag and asks for fresh
 // data through WindowLink, and follows a cleared table by WindowLink's signal. It also
 // reports both by its own signals.
-class FensterInfoSheet : public QDialog
+class FensterInfoSheet : public QDialog, public SingleWindow<FensterInfoSheet>
 {
     Q_OBJECT
 public:
     // The open sheet, or a new one (shown; a sheet of `mainWindow` when one is given).
     static FensterInfoSheet *instance(QWidget *mainWindow = nullptr);
-    // The open sheet, or nullptr; never creates one.
-    static FensterInfoSheet *ifOpen();
     // The opening steps of the main list (double click, "Details einblenden..."): the
     // sheet shows the client of table row `arrayRow` and opens as a sheet of `mainWindow`.
     // Nothing happens for a row that does not exist.
@@ -125,7 +124,8 @@ protected:
 private:
     // Asks every instance for fresh data (the socket's UpdateAll) and says so by updateRequested.
     void requestUpdate();
-    static FensterInfoSheet *create(QWidget *mainWindow);
+    // The open sheet, or a new one on `mainWindow` (not shown yet).
+    static FensterInfoSheet *openOn(QWidget *mainWindow);
     void Event_Open();
     void Event_Close();
     void AddMenuHandlers();

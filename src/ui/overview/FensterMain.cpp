@@ -23,8 +23,6 @@
 
 namespace {
 
-QPointer<FensterMain> g_instance;
-
 constexpr int LayoutWidth = 440; // content area at creation
 constexpr int LayoutHeight = 151;
 
@@ -124,8 +122,7 @@ void FensterMainShell::Event_Close()
     const int drawer = w->clientList() ? w->clientList()->drawerGrowth() : 0;
     Eigenschaften.PrefMainHeigth = frame.height() - drawer;
     Eigenschaften.PrefMainLeft = frame.left();
-    if (g_instance == w)
-        g_instance = nullptr;
+    FensterMain::forget(w);
     WindowLink::instance().FensterMainVisible = false;
 }
 
@@ -227,19 +224,11 @@ bool FensterMainShell::eventFilter(QObject *watched, QEvent *event)
 
 FensterMain *FensterMain::instance()
 {
-    if (!g_instance) {
-        auto *window = new FensterMain;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        g_instance = window;
-        shellOf(window)->Event_Open();
-        window->show();
-    }
-    return g_instance;
-}
-
-FensterMain *FensterMain::ifOpen()
-{
-    return g_instance;
+    return openOne([] { return new FensterMain; },
+                   [](FensterMain *window) {
+                       shellOf(window)->Event_Open();
+                       window->show();
+                   });
 }
 
 FensterMain::FensterMain(QWidget *parent) : QMainWindow(parent)
@@ -286,7 +275,6 @@ FensterMain::FensterMain(QWidget *parent) : QMainWindow(parent)
 
 FensterMain::~FensterMain()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    forget(this);
     teardownClientList();
 }

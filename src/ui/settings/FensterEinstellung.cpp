@@ -20,7 +20,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -32,7 +31,6 @@
 
 namespace {
 
-QPointer<FensterEinstellung> g_instance;
 FensterEinstellung::CreatedHook g_createdHook;
 
 constexpr int PagePanelHeight = 400; // the pages' own height in the layout
@@ -91,21 +89,13 @@ QWidget *newPage(const char *name)
 
 FensterEinstellung *FensterEinstellung::instance()
 {
-    if (!g_instance) {
-        auto *window = new FensterEinstellung;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        g_instance = window;
-        if (g_createdHook)
-            g_createdHook(window);
-        window->Event_Open();
-        window->show();
-    }
-    return g_instance;
-}
-
-FensterEinstellung *FensterEinstellung::ifOpen()
-{
-    return g_instance;
+    return openOne([] { return new FensterEinstellung; },
+                   [](FensterEinstellung *window) {
+                       if (g_createdHook)
+                           g_createdHook(window);
+                       window->Event_Open();
+                       window->show();
+                   });
 }
 
 void FensterEinstellung::setCreatedHook(CreatedHook hook)
@@ -183,8 +173,7 @@ FensterEinstellung::FensterEinstellung(QWidget *parent) : QMainWindow(parent)
 
 FensterEinstellung::~FensterEinstellung()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    forget(this);
 }
 
 QWidget *FensterEinstellung::buildGeneralPage()
@@ -477,7 +466,6 @@ void FensterEinstellung::closeEvent(QCloseEvent *event)
     }
     Event_Close();
     m_resize->stop();
-    if (g_instance == this)
-        g_instance = nullptr;
+    forget(this);
     QMainWindow::closeEvent(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/SingleWindow.h"
 #include <QList>
 #include <QMainWindow>
 #include <QTimer>
@@ -30,14 +31,12 @@ class SettingsGeneralPage;
 // the multicast group or the port is not valid (the message is shown and the field
 // selected). What the application has to do after a close (restart the send timer, reopen
 // the socket, ask every instance for fresh status) the window asks for by its signals.
-class FensterEinstellung : public QMainWindow
+class FensterEinstellung : public QMainWindow, public SingleWindow<FensterEinstellung>
 {
     Q_OBJECT
 public:
     // The open settings window, or a new one (opened visible on page 0, centred).
     static FensterEinstellung *instance();
-    // The open settings window, or nullptr; never creates one.
-    static FensterEinstellung *ifOpen();
     // Runs for every new window, before its open step: the application connects the
     // window's signals here.
     using CreatedHook = std::function<void(FensterEinstellung *)>;
