@@ -54,7 +54,6 @@ App::App()
         g_app = this;
 
     WindowLink &windows = WindowLink::instance();
-    windows.reset();
     connect(&windows, &WindowLink::clearFoldingClientArrayRequested, this, &App::ClearFoldingClientArray);
 
     GlobalTimer = std::make_unique<GlobalTimerKlasse>(Eigenschaften, Unitinfo, &exchangeLink());
@@ -300,10 +299,8 @@ void App::onReadPassFinished()
     // dates are decided per value, not by the layout this computer speaks).
     if (!std::exchange(m_passMerged, false))
         return;
-    if (WindowLink::instance().FensterInfoSheetVisible) {
-        if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
-            sheet->Update_InfoFields();
-    }
+    if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
+        sheet->Update_InfoFields();
 }
 
 void App::onCoresChanged(bool started)
@@ -319,16 +316,12 @@ void App::onCoresChanged(bool started)
 
 void App::onHistoryPointAdded()
 {
-    if (!WindowLink::instance().FensterCPUHistoryVisible)
-        return;
     if (FensterCPUHistory *history = FensterCPUHistory::ifOpen())
         history->refreshGraph();
 }
 
 void App::onCheckFinished()
 {
-    if (!WindowLink::instance().FensterMainVisible)
-        return;
     if (FensterMain *main = FensterMain::ifOpen())
         main->scheduleUpdate_ListBox();
 }
@@ -491,11 +484,10 @@ void App::Event_Deactivate()
     // Without a tray icon the main window would be hidden with no way back to it.
     if (!m_tray || !TrayAvailability::isAvailable())
         return;
-    const WindowLink &windows = WindowLink::instance();
-    if (windows.FensterMainVisible && Eigenschaften.PrefHideMainOnDeactivate && !windows.FensterInfoSheetVisible) {
+    FensterMain *main = FensterMain::ifOpen();
+    if (main && Eigenschaften.PrefHideMainOnDeactivate && !FensterInfoSheet::ifOpen()) {
         MainHiddenOnDeactivate = true;
-        if (FensterMain *main = FensterMain::ifOpen())
-            main->close();
+        main->close();
     }
 }
 

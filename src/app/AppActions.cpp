@@ -9,7 +9,6 @@
 #include "state/MainWindowFrame.h"
 #include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
-#include "ui/common/WindowLink.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/overview/FensterStatistik.h"
@@ -115,15 +114,10 @@ void App::CheckpointSet()
 
 void App::CheckpointRefreshViews()
 {
-    const WindowLink &windows = WindowLink::instance();
-    if (windows.FensterMainVisible) {
-        if (FensterMain *main = FensterMain::ifOpen())
-            main->Update_ListBox();
-    }
-    if (windows.FensterInfoSheetVisible) {
-        if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
-            sheet->Update_InfoFields();
-    }
+    if (FensterMain *main = FensterMain::ifOpen())
+        main->Update_ListBox();
+    if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
+        sheet->Update_InfoFields();
 }
 
 // ---- Settings window -> application -------------------------------------------------
@@ -134,8 +128,6 @@ void App::wireSettingsWindow(FensterEinstellung *window)
 {
     // The transparency slider: the open main window shows each value at once.
     connect(window, &FensterEinstellung::transparencyChanged, this, [this](int value) {
-        if (!WindowLink::instance().FensterMainVisible)
-            return;
         if (FensterMain *main = FensterMain::ifOpen())
             main->setWindowOpacity(MainWindowFrame::opacity(value));
     });

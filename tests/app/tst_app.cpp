@@ -8,7 +8,6 @@
 #include "platform/TrayAvailability.h"
 #include "state/Eigenschaften.h"
 #include "ui/common/Menueleiste1.h"
-#include "ui/common/WindowLink.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
@@ -129,7 +128,7 @@ private Q_SLOTS:
         FensterMain *main = FensterMain::ifOpen();
         QVERIFY(main);
         QVERIFY(main->isVisible());
-        QVERIFY(WindowLink::instance().FensterMainVisible);
+        QVERIFY(FensterMain::ifOpen());
         QCOMPARE(main->geometry().height(), 250);
         QCOMPARE(main->geometry().top(), 50);
         QCOMPARE(main->geometry().left(), 50);
@@ -185,7 +184,7 @@ private Q_SLOTS:
         a.Event_Open();
         QCOMPARE(a.FirstRun, !withFile);
         QVERIFY(!FensterMain::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QVERIFY(!FensterMain::ifOpen());
         QCOMPARE(Eigenschaften.PrefDockMode, 2); // the first-run dock mode goes with the main window
         QCOMPARE(FensterEinstellung::ifOpen() != nullptr, !withFile);
         QVERIFY(!m_trace.contains(QStringLiteral("FensterMain")));
@@ -333,7 +332,7 @@ private Q_SLOTS:
         TrayAvailability::setForTest(tray);
         App &a = startApp();
         a.Event_Open();
-        QCOMPARE(WindowLink::instance().FensterMainVisible, mainOpen);
+        QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen);
         if (sheetOpen)
             FensterInfoSheet::instance();
         QRect frame;
@@ -345,7 +344,7 @@ private Q_SLOTS:
         a.Event_Deactivate();
         QCOMPARE(a.MainHiddenOnDeactivate, hidden);
         QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen && !hidden);
-        QCOMPARE(WindowLink::instance().FensterMainVisible, mainOpen && !hidden);
+        QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen && !hidden);
         if (hidden)
             QCOMPARE(Eigenschaften.PrefMainTop, 110); // stored by the window's close
 
@@ -416,7 +415,7 @@ private Q_SLOTS:
         FensterMain *main = FensterMain::ifOpen();
         QVERIFY(main);
         QVERIFY(main->isVisible());
-        QVERIFY(WindowLink::instance().FensterMainVisible);
+        QVERIFY(FensterMain::ifOpen());
         QVERIFY(!a.MainHiddenOnDeactivate);
         // Nothing is left to reopen at the next activation.
         a.Event_Activate();
@@ -446,7 +445,7 @@ private Q_SLOTS:
         QCOMPARE(a.FoldingClientRunningCheckTimer->mode(), 0);
         QVERIFY(!FensterMain::ifOpen());
         QVERIFY(!FensterEinstellung::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QVERIFY(!FensterMain::ifOpen());
 
         // The main window's frame reached the preference file.
         QString text;

@@ -395,7 +395,6 @@ void FensterInfoSheet::Event_Open()
     if (m_opened)
         return;
     m_opened = true;
-    WindowLink::instance().FensterInfoSheetVisible = true;
     Q_EMIT openChanged(true);
     const int row = findClientRow(Eigenschaften.FoldingClientArray, m_client, ArrayLine);
     if (row >= 0) {
@@ -417,7 +416,6 @@ void FensterInfoSheet::Event_Close()
     TimerUpdateTimeout.stop();
     RequestedUpdateSecond.reset();
     forget(this);
-    WindowLink::instance().FensterInfoSheetVisible = false;
     Q_EMIT openChanged(false);
 }
 

@@ -3,7 +3,6 @@
 
 #include "platform/Numbers.h"
 #include "state/Eigenschaften.h"
-#include "ui/common/WindowLink.h"
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/FensterMain.h"
 
@@ -79,10 +78,7 @@ FensterCPUHistory *FensterCPUHistory::openIn(QWidget *host)
             }
             return drawer;
         },
-        [](FensterCPUHistory *drawer) {
-            drawer->Event_Open();
-            drawer->show();
-        });
+        [](FensterCPUHistory *drawer) { drawer->show(); });
 }
 
 FensterCPUHistory::FensterCPUHistory(QWidget *parent) : QWidget(parent)
@@ -101,18 +97,12 @@ FensterCPUHistory::~FensterCPUHistory()
     Event_Close();
 }
 
-void FensterCPUHistory::Event_Open()
-{
-    WindowLink::instance().FensterCPUHistoryVisible = true;
-}
-
 void FensterCPUHistory::Event_Close()
 {
     if (m_closed)
         return;
     m_closed = true;
     forget(this);
-    WindowLink::instance().FensterCPUHistoryVisible = false;
 }
 
 void FensterCPUHistory::closeEvent(QCloseEvent *event)

@@ -46,7 +46,6 @@ protected:
     QSize sizeHint() const override;
 
 private:
-    void Event_Open();
     void Event_Close();
     bool m_closed = false;
 };

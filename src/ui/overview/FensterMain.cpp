@@ -67,8 +67,6 @@ FensterMainShell *shellOf(FensterMain *window)
 
 void FensterMainShell::Event_Open()
 {
-    WindowLink::instance().FensterMainVisible = true;
-
     // Frame: stored values brought onto the main screen, then applied.
     QSize screen(1280, 1024);
     if (const QScreen *s = QGuiApplication::primaryScreen())
@@ -123,7 +121,6 @@ void FensterMainShell::Event_Close()
     Eigenschaften.PrefMainHeigth = frame.height() - drawer;
     Eigenschaften.PrefMainLeft = frame.left();
     FensterMain::forget(w);
-    WindowLink::instance().FensterMainVisible = false;
 }
 
 void FensterMainShell::AddMenuHandlers()
@@ -196,7 +193,7 @@ bool FensterMainShell::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::Resize:
             // Event_Resized: the list is rebuilt (once per event-loop pass while dragging).
-            if (WindowLink::instance().FensterMainVisible)
+            if (FensterMain::ifOpen() == w)
                 w->scheduleUpdate_ListBox();
             break;
         case QEvent::MouseButtonPress:

@@ -5,7 +5,6 @@
 #include "state/Eigenschaften.h"
 #include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
-#include "ui/common/WindowLink.h"
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
@@ -297,7 +296,7 @@ private Q_SLOTS:
         bar.updateEnabling(main);
         item("DateiSchließen")->trigger();
         QVERIFY(!FensterMain::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QVERIFY(!FensterMain::ifOpen());
 
         // With no window in front, nothing is bound to "Schließen"; the application's
         // handlers still serve their items.
@@ -305,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(!bar.dispatch(QStringLiteral("DateiSchließen")));
         item("AblageUbersichtoffnen")->trigger();
         QVERIFY(FensterMain::ifOpen());
-        QVERIFY(WindowLink::instance().FensterMainVisible);
+        QVERIFY(FensterMain::ifOpen());
         item("MenuFileberProteinSentinel")->trigger();
         QVERIFY(WindowUeber::ifOpen());
         item("AppleEinstellungen")->trigger();

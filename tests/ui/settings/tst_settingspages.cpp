@@ -6,7 +6,6 @@
 #include "state/Version.h"
 #include "support/WindowTestApp.h"
 #include "ui/common/Menueleiste1.h"
-#include "ui/common/WindowLink.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/overview/FensterStatistik.h"
 #include "ui/settings/ConnectionRules.h"
@@ -253,7 +252,7 @@ private Q_SLOTS:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         slider->setValue(100);
         QVERIFY(!FensterMain::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QVERIFY(!FensterMain::ifOpen());
 
         QVERIFY(w->close());
         QCOMPARE(Eigenschaften.PrefTransparencyValue, 100);
