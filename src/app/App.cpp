@@ -21,7 +21,6 @@
 #include "ui/overview/FensterCPUHistory.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
-#include "ui/settings/SettingsClientsPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,15 +52,11 @@ App::App()
     if (!g_app)
         g_app = this;
 
-    WindowLink &windows = WindowLink::instance();
-    connect(&windows, &WindowLink::clearFoldingClientArrayRequested, this, &App::ClearFoldingClientArray);
-
     GlobalTimer = std::make_unique<GlobalTimerKlasse>(Eigenschaften, Unitinfo, &exchangeLink());
     connect(GlobalTimer.get(), &GlobalTimerKlasse::progressRead, this, &App::DrawDockIcon);
     connect(GlobalTimer.get(), &GlobalTimerKlasse::logMessage, this, &App::AddToLog);
 
-    // Every new settings window is connected before it opens.
-    FensterEinstellung::setCreatedHook([this](FensterEinstellung *window) { wireSettingsWindow(window); });
+    wireWindowRequests();
     if (haveWidgets())
         installDesktop();
 }
@@ -69,7 +64,6 @@ App::App()
 App::~App()
 {
     MessageBox::setAnswerAllWithDefault(false);
-    FensterEinstellung::setCreatedHook(nullptr);
     // Workers go before the rest of the application object, the socket last (the timers and
     // the notifier use it through the exchange link).
     WakeNotifier.reset();

@@ -17,7 +17,6 @@ class FoldingClientRunningCheckTimerKlasse;
 class WakeNotifierClass;
 class QSystemTrayIcon;
 class QMenu;
-class FensterEinstellung;
 
 // The application object: owns the long-lived workers (the multicast socket, the two
 // timers and the sleep/wake notifier) and is the one place that wires them to each other and
@@ -182,8 +181,8 @@ private:
     void installDesktop();
     void updateTray();
     void bindApplicationMenuHandlers();
-    // Connects what a new settings window asks for (AppActions.cpp).
-    void wireSettingsWindow(FensterEinstellung *window);
+    // Connects the windows' requests on WindowLink, once (AppActions.cpp).
+    void wireWindowRequests();
     bool closeWindows(bool forced);
     void endEventLoop(int exitCode);
 

@@ -9,11 +9,11 @@
 #include "state/MainWindowFrame.h"
 #include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
+#include "ui/common/WindowLink.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/overview/FensterStatistik.h"
 #include "ui/settings/FensterEinstellung.h"
-#include "ui/settings/SettingsClientsPage.h"
 #include "ui/settings/WindowUeber.h"
 
 #include <QAction>
@@ -84,8 +84,7 @@ bool App::_MenuFileCheckpoint_Action()
 
 bool App::_MenuFileUpdate_Action()
 {
-    if (UDPCommSocket)
-        UDPCommSocket->UpdateAll();
+    requestUpdateAll();
     return false;
 }
 
@@ -120,48 +119,50 @@ void App::CheckpointRefreshViews()
         sheet->Update_InfoFields();
 }
 
-// ---- Settings window -> application -------------------------------------------------
-// What the settings window asks for and only the application can do. Connected for every
-// new settings window (FensterEinstellung::setCreatedHook in App::App). Before the open
-// sequence ran and while the program quits there is nothing to restart or ask.
-void App::wireSettingsWindow(FensterEinstellung *window)
+// ---- Windows -> application ----------------------------------------------------------
+// What the windows ask for through WindowLink and only the application can do, connected once
+// when the application is made. Before the open sequence ran and while the program quits
+// there is nothing to restart or ask.
+void App::wireWindowRequests()
 {
+    WindowLink &link = WindowLink::instance();
+    connect(&link, &WindowLink::clearFoldingClientArrayRequested, this, &App::ClearFoldingClientArray);
+    connect(&link, &WindowLink::updateAllRequested, this, [this] {
+        if (!m_closing)
+            requestUpdateAll();
+    });
+    connect(&link, &WindowLink::resetProtocolRequested, this, [this] {
+        if (UDPCommSocket)
+            UDPCommSocket->GroupBroadcast(SocketKlasse::CommandResetProtocol);
+    });
     // The transparency slider: the open main window shows each value at once.
-    connect(window, &FensterEinstellung::transparencyChanged, this, [this](int value) {
+    connect(&link, &WindowLink::transparencyChanged, this, [](int value) {
         if (FensterMain *main = FensterMain::ifOpen())
             main->setWindowOpacity(MainWindowFrame::opacity(value));
     });
     // The close steps: the send timer restarts with the new period (the next send one full
     // period from now), the socket is reopened when port, group or hop limit changed, and
     // every instance is asked for its status.
-    connect(window, &FensterEinstellung::sendTimerRestartRequested, this, [this](int minutes) {
+    connect(&link, &WindowLink::sendTimerRestartRequested, this, [this](int minutes) {
         if (!m_opened || m_closing || !GlobalTimer)
             return;
         GlobalTimer->setMode(0);
         GlobalTimer->setPeriod(SendDataTimerMilliseconds(minutes));
         GlobalTimer->setMode(2);
     });
-    connect(window, &FensterEinstellung::socketReopenRequested, this, [this] {
+    connect(&link, &WindowLink::socketReopenRequested, this, [this] {
         if (!m_opened || m_closing)
             return;
         StartUDPComm();
     });
-    connect(window, &FensterEinstellung::statusOfAllRequested, this, [this] {
-        if (!m_opened || m_closing || !UDPCommSocket)
-            return;
-        UDPCommSocket->UpdateAll();
-    });
 
     // The local clients page. A client was added, or a volume search ended: every local
     // client's status goes out now, the next periodic send one full period later.
-    SettingsClientsPage *page = window->LocalClientsPage;
-    connect(page, &SettingsClientsPage::sendNowRequested, GlobalTimer.get(),
-            &GlobalTimerKlasse::sendNowAndRestartPeriod);
+    connect(&link, &WindowLink::sendNowRequested, GlobalTimer.get(), &GlobalTimerKlasse::sendNowAndRestartPeriod);
     // A client was removed: it must leave every list, here and at the peers.
-    connect(page, &SettingsClientsPage::localClientRemoved, this, [this] {
+    connect(&link, &WindowLink::localClientRemoved, this, [this] {
         ClearFoldingClientArray(); // also rebuilds the open main list
-        if (UDPCommSocket)
-            UDPCommSocket->UpdateAll();
+        requestUpdateAll();
         GlobalTimer->sendNowAndRestartPeriod();
         if (Eigenschaften.PrefDockMode > 0)
             DockTile::instance().restore();

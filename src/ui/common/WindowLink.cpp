@@ -8,7 +8,7 @@ WindowLink &WindowLink::instance()
     return link;
 }
 
-SocketKlasse *WindowLink::socket() const
+const SocketKlasse *WindowLink::socket() const
 {
     return m_socket;
 }

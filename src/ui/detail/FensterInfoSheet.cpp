@@ -1,7 +1,6 @@
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/common/PlainLabel.h"
 
-#include "net/SocketKlasse.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"
 #include "state/DateFunctions.h"
@@ -395,7 +394,6 @@ void FensterInfoSheet::Event_Open()
     if (m_opened)
         return;
     m_opened = true;
-    Q_EMIT openChanged(true);
     const int row = findClientRow(Eigenschaften.FoldingClientArray, m_client, ArrayLine);
     if (row >= 0) {
         UpdateInfoTab2(row);
@@ -416,7 +414,6 @@ void FensterInfoSheet::Event_Close()
     TimerUpdateTimeout.stop();
     RequestedUpdateSecond.reset();
     forget(this);
-    Q_EMIT openChanged(false);
 }
 
 void FensterInfoSheet::showEvent(QShowEvent *event)
@@ -690,7 +687,5 @@ void FensterInfoSheet::BevelButtonProjects_Action()
 
 void FensterInfoSheet::requestUpdate()
 {
-    if (SocketKlasse *socket = WindowLink::instance().socket())
-        socket->UpdateAll();
-    Q_EMIT updateRequested(m_client.senderID, m_client.machineID);
+    Q_EMIT WindowLink::instance().updateAllRequested();
 }

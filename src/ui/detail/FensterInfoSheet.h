@@ -24,9 +24,8 @@ class QToolButton;
 // row: when the table was cleared it shows no values until the client reports again
 // (in whatever row), it never reads or writes a row that does not hold its client.
 //
-// The sheet does not reach for the application: it sets its open flag and asks for fresh
-// data through WindowLink, and follows a cleared table by WindowLink's signal. It also
-// reports both by its own signals.
+// The sheet does not reach for the application: it asks for fresh data through WindowLink
+// and follows a cleared table by WindowLink's signal.
 class FensterInfoSheet : public QDialog, public SingleWindow<FensterInfoSheet>
 {
     Q_OBJECT
@@ -106,13 +105,6 @@ public:
     static constexpr int RemainingUpdateMilliseconds = 2000;
     static constexpr int UpdateTimeoutMilliseconds = 30000;
 
-Q_SIGNALS:
-    // True when the sheet opens, false when it closes.
-    void openChanged(bool open);
-    // Fresh data for this client was asked for (every instance is asked to send its status
-    // now: the exchange has no request for one client).
-    void updateRequested(const QString &senderID, const QString &machineID);
-
 public Q_SLOTS:
     void reject() override;
 
@@ -122,7 +114,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Asks every instance for fresh data (the socket's UpdateAll) and says so by updateRequested.
+    // Asks every instance for fresh data (the exchange has no request for one client).
     void requestUpdate();
     // The open sheet, or a new one on `mainWindow` (not shown yet).
     static FensterInfoSheet *openOn(QWidget *mainWindow);

@@ -2,7 +2,6 @@
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/ClientListView.h"
 
-#include "net/SocketKlasse.h"
 #include "state/Eigenschaften.h"
 #include "state/MainWindowFrame.h"
 #include "ui/common/Menueleiste1.h"
@@ -142,8 +141,7 @@ void FensterMainShell::AddMenuHandlers()
     bar.addWindowHandler(window, QStringLiteral("MenuFileMenuClearFoldingArray"), [] {
         WindowLink &link = WindowLink::instance();
         Q_EMIT link.clearFoldingClientArrayRequested();
-        if (SocketKlasse *socket = link.socket())
-            socket->UpdateAll();
+        Q_EMIT link.updateAllRequested();
         return false;
     });
     bar.setEnableMenuItems(window, [this] { Event_EnableMenuItems(); });

@@ -244,7 +244,7 @@ void FensterStatistik::PrintInfos()
 
 void FensterStatistik::PushButton1_Action()
 {
-    Q_EMIT WindowLink::instance().clearFoldingClientArrayRequested();
-    if (SocketKlasse *socket = WindowLink::instance().socket())
-        socket->GroupBroadcast(SocketKlasse::CommandResetProtocol);
+    WindowLink &link = WindowLink::instance();
+    Q_EMIT link.clearFoldingClientArrayRequested();
+    Q_EMIT link.resetProtocolRequested();
 }

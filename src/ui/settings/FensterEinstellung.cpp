@@ -6,6 +6,7 @@
 #include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/Pictures.h"
+#include "ui/common/WindowLink.h"
 #include "ui/settings/ConnectionRules.h"
 #include "ui/settings/PlacedControls.h"
 #include "ui/settings/SettingsClientsPage.h"
@@ -30,8 +31,6 @@
 #include <QVariantAnimation>
 
 namespace {
-
-FensterEinstellung::CreatedHook g_createdHook;
 
 constexpr int PagePanelHeight = 400; // the pages' own height in the layout
 constexpr int ResizeMilliseconds = 180;
@@ -91,16 +90,9 @@ FensterEinstellung *FensterEinstellung::instance()
 {
     return openOne([] { return new FensterEinstellung; },
                    [](FensterEinstellung *window) {
-                       if (g_createdHook)
-                           g_createdHook(window);
                        window->Event_Open();
                        window->show();
                    });
-}
-
-void FensterEinstellung::setCreatedHook(CreatedHook hook)
-{
-    g_createdHook = std::move(hook);
 }
 
 bool FensterEinstellung::ValidateIP(const QString &text)
@@ -184,13 +176,19 @@ QWidget *FensterEinstellung::buildGeneralPage()
     RadioButtonGruppe = PageGeneral->RadioButtonGruppe;
     // RadioButtonGruppe_Action: a selection by the user or by the program sets the window's group.
     connect(PageGeneral, &SettingsGeneralPage::groupSelected, this, [this](int index) { GroupSettingInteger = index; });
-    connect(PageGeneral, &SettingsGeneralPage::transparencyChanged, this, &FensterEinstellung::transparencyChanged);
+    connect(PageGeneral, &SettingsGeneralPage::transparencyChanged, &WindowLink::instance(),
+            &WindowLink::transparencyChanged);
     return PageGeneral;
 }
 
 QWidget *FensterEinstellung::buildClientsPage()
 {
     LocalClientsPage = new SettingsClientsPage;
+    // A client was added or a volume search ended: every local client's status goes out now;
+    // a client was removed: it leaves every list.
+    WindowLink &link = WindowLink::instance();
+    connect(LocalClientsPage, &SettingsClientsPage::sendNowRequested, &link, &WindowLink::sendNowRequested);
+    connect(LocalClientsPage, &SettingsClientsPage::localClientRemoved, &link, &WindowLink::localClientRemoved);
     GroupBoxAddClient = LocalClientsPage->GroupBoxAddClient;
     ChasingArrows1 = LocalClientsPage->ChasingArrows1;
     return LocalClientsPage;
@@ -452,10 +450,11 @@ void FensterEinstellung::Event_Close()
     // At quit the application stops its timers and sends its shutdown records itself.
     if (m_quitting)
         return;
-    Q_EMIT sendTimerRestartRequested(PageConnection->sendMinutes());
+    WindowLink &link = WindowLink::instance();
+    Q_EMIT link.sendTimerRestartRequested(PageConnection->sendMinutes());
     if (reopen)
-        Q_EMIT socketReopenRequested();
-    Q_EMIT statusOfAllRequested();
+        Q_EMIT link.socketReopenRequested();
+    Q_EMIT link.updateAllRequested();
 }
 
 void FensterEinstellung::closeEvent(QCloseEvent *event)
