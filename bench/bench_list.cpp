@@ -221,7 +221,6 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     App theApp;
-    ClientListController::setCheckpointProbe([] { return false; });
 
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)

@@ -129,10 +129,10 @@ public:
     bool _MenuFileUpdate_Action();
     bool _MenuFileCheckpointReset_Action();
 
-    // The checkpoint: its on/off state is the check mark of the menu item
-    // MenuFileCheckpoint (false when there is no menu bar).
+    // The checkpoint: its on/off state is Eigenschaften.CheckpointOn, which the check mark of
+    // the menu item MenuFileCheckpoint shows.
     static bool CheckpointIsSet();
-    // Stamps CheckpointSetDate, sets the check mark and restarts every row's mark.
+    // Stamps CheckpointSetDate, turns the checkpoint on and restarts every row's mark.
     void CheckpointSet();
     // Rebuilds the open main list and refreshes the open information sheet.
     void CheckpointRefreshViews();

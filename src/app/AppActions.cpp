@@ -75,7 +75,7 @@ bool App::_MenuFilePTSNWebSite_Action()
 bool App::_MenuFileCheckpoint_Action()
 {
     if (CheckpointIsSet())
-        Menueleiste1::MenuFileCheckpoint()->setChecked(false); // date and marks stay
+        Eigenschaften.CheckpointOn = false; // date and marks stay
     else
         CheckpointSet();
     CheckpointRefreshViews();
@@ -97,14 +97,13 @@ bool App::_MenuFileCheckpointReset_Action()
 
 bool App::CheckpointIsSet()
 {
-    return Menueleiste1::checkpointIsSet();
+    return Eigenschaften.CheckpointOn;
 }
 
 void App::CheckpointSet()
 {
     Eigenschaften.CheckpointSetDate = Clock::nowTotalSeconds();
-    if (haveWidgets())
-        Menueleiste1::MenuFileCheckpoint()->setChecked(true);
+    Eigenschaften.CheckpointOn = true;
     // Every real row starts its mark afresh, as a newly merged row does.
     TextTable &table = Eigenschaften.FoldingClientArray;
     for (int row = 0; row < table.rowCount(); ++row)

@@ -88,8 +88,11 @@ struct EigenschaftenState
     QList<qint32> CPUUsageHistory;
 
     // Run-time values shared between parts of the program.
-    QString CRLF;                            // one carriage return
-    QString EndOfLineLimiter;                // one line feed
+    QString CRLF;             // one carriage return
+    QString EndOfLineLimiter; // one line feed
+    // The checkpoint is on (the checkpoint menu item's check mark shows it). Not stored: off at
+    // every start.
+    bool CheckpointOn = false;
     std::optional<qint64> CheckpointSetDate; // total seconds, unset until the checkpoint is set
     qint32 FoldingAtHomeCoresRunning = 0;
     float CPUUsageLast = 0;

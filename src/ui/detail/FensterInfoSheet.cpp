@@ -58,14 +58,6 @@ QString plainToolTip(const QString &text)
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-bool checkpointOn()
-{
-    if (!Menueleiste1::exists())
-        return false;
-    const QAction *item = Menueleiste1::MenuFileCheckpoint();
-    return item && item->isChecked();
-}
-
 QAction *menuItem(const char *name)
 {
     return Menueleiste1::instance()._Lookup(QString::fromUtf8(name));
@@ -595,8 +587,8 @@ void FensterInfoSheet::UpdateInfoTab2(int row)
     ProgressBarProgress->setValue(progressBarValue(progress));
     setTextIfChanged(StaticTextProgress, progress);
 
-    const CheckpointTexts checkpoint =
-        checkpointTexts(checkpointOn(), cell(FcaCheckpointMark), progress, Eigenschaften.CheckpointSetDate, dateOf);
+    const CheckpointTexts checkpoint = checkpointTexts(Eigenschaften.CheckpointOn, cell(FcaCheckpointMark), progress,
+                                                       Eigenschaften.CheckpointSetDate, dateOf);
     if (checkpoint.arrowVisible) {
         CheckpointArrow->setToolTip(plainToolTip(checkpoint.arrowToolTip));
         const QRect bar = ProgressBarProgress->geometry();

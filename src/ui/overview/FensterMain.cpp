@@ -176,7 +176,7 @@ void FensterMainShell::Event_EnableMenuItems()
 {
     const QItemSelectionModel *selection = w->ListBox1->selectionModel();
     item("MenuFileDetails")->setEnabled(selection && selection->hasSelection());
-    item("MenuFileCheckpointReset")->setEnabled(Menueleiste1::checkpointIsSet());
+    item("MenuFileCheckpointReset")->setEnabled(Eigenschaften.CheckpointOn);
     item("MenuFileUpdate")->setEnabled(true);
     item("MenuFileCheckpoint")->setEnabled(true);
     item("BearbeitenAnsicht")->setEnabled(true);

@@ -157,7 +157,6 @@ private Q_SLOTS:
         Eigenschaften.PrefListBoxSortedColumn = 1; // computer name
         Clock::setFixedNow(Now);
         Browser::clearOpened();
-        item("MenuFileCheckpoint")->setChecked(false);
         m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
         QVERIFY(socket().Connect());
         socket().setSendToSelf(false);
