@@ -9,7 +9,6 @@
 #include "platform/Paths.h"
 #include "platform/TextIO.h"
 #include "platform/TrayAvailability.h"
-#include "state/DateFunctions.h"
 #include "state/Eigenschaften.h"
 #include "state/Prefs.h"
 #include "state/Statistics.h"
@@ -333,9 +332,6 @@ void App::Event_Open()
         return;
     m_opened = true;
 
-    Eigenschaften.CRLF = QStringLiteral("\r");
-    Eigenschaften.EndOfLineLimiter = QStringLiteral("\n");
-
     step("ReadPrefs");
     ReadPrefs();
     step("ReadStatistics");
@@ -618,19 +614,4 @@ void App::ClearFoldingClientArray()
     // that no longer exists.
     if (FensterMain *main = FensterMain::ifOpen())
         main->Update_ListBox();
-}
-
-QString App::FormatDateTimeString(double totalSeconds, int style)
-{
-    return DateFunctions::FormatDateTimeString(totalSeconds, style);
-}
-
-QString App::ConvertMonthToString(int month)
-{
-    return DateFunctions::ConvertMonthToString(month);
-}
-
-QString App::CleanDateString(const QString &text)
-{
-    return DateFunctions::CleanDateString(text);
 }

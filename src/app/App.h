@@ -103,9 +103,6 @@ public:
     // Empties FoldingClientArray; an open main window rebuilds its list at once, so that
     // no view keeps a row number that no longer exists (WindowLink::foldingClientArrayCleared).
     void ClearFoldingClientArray();
-    static QString FormatDateTimeString(double totalSeconds, int style);
-    static QString ConvertMonthToString(int month);
-    static QString CleanDateString(const QString &text);
 
     // Draws the tray/window icon from the shared state (modes of PrefDockMode). Reads the
     // progress of every row again; a read pass draws from the figures it keeps instead.
@@ -196,8 +193,7 @@ private:
     quint64 m_socketGeneration = 0;
     // The progress of every row of FoldingClientArray, for the tile.
     ProgressTally m_progressTally;
-    // The read pass under way merged records; the last pass ended with layout "1.0" (in which
-    // the lists show dates as received).
+    // The read pass under way merged records.
     bool m_passMerged = false;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;

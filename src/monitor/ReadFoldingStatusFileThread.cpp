@@ -12,11 +12,6 @@
 #include <QSysInfo>
 #include <QTimer>
 
-double ReadFoldingStatusFileThread::GetTotalsecondsForDate(const QString &text)
-{
-    return StatusRecord::GetTotalsecondsForDate(text, Clock::nowLocal());
-}
-
 void ReadFoldingStatusFileThread::Event_Run()
 {
     // The start time of the read (the due date is compared with it).

@@ -45,9 +45,6 @@ public:
     // Reads the client of row LocalClientID and sends its record (when the socket is connected).
     void Event_Run();
 
-    // A unitinfo.txt date as total seconds, in the current year (see StatusRecord).
-    static double GetTotalsecondsForDate(const QString &text);
-
 private:
     Context &m_context;
 };

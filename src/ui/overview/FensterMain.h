@@ -53,5 +53,4 @@ protected:
     void teardownClientList();
 
     ClientListController *m_list = nullptr;
-    bool m_updateScheduled = false;
 };
