@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
@@ -33,7 +34,8 @@
 
 namespace {
 App *g_app = nullptr;
-}
+Q_LOGGING_CATEGORY(workerLog, "proteinsentinel.log", QtInfoMsg)
+} // namespace
 
 App &app()
 {
@@ -604,6 +606,11 @@ bool App::WriteStatistics()
     }
     QTextStream(stderr) << "ProteinSentinel: statistics file not written, the old one is kept: " << error << Qt::endl;
     return false;
+}
+
+void App::AddToLog(const QString &text)
+{
+    qCDebug(workerLog).noquote() << text;
 }
 
 void App::ClearFoldingClientArray()

@@ -99,7 +99,9 @@ public:
     void StartUDPComm();
 
     // Services for the rest of the program.
-    void AddToLog(const QString &text) { Q_UNUSED(text) }
+    // The workers' log texts (logMessage) go to the logging category "proteinsentinel.log" at
+    // debug level, which is quiet unless enabled, e.g. QT_LOGGING_RULES="proteinsentinel.log.debug=true".
+    void AddToLog(const QString &text);
     // Empties FoldingClientArray; an open main window rebuilds its list at once, so that
     // no view keeps a row number that no longer exists (WindowLink::foldingClientArrayCleared).
     void ClearFoldingClientArray();

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
@@ -608,7 +609,28 @@ private Q_SLOTS:
         QCOMPARE(Eigenschaften.FoldingClientArray.highestIndex(), 0);
         QCOMPARE(Eigenschaften.FoldingClientArray.columnCount(), int(FcaColumnCount));
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaSenderID), QString());
-        a.AddToLog(QStringLiteral("nothing to see"));
+    }
+
+    // The workers' log texts reach the category "proteinsentinel.log" once it is enabled (as
+    // QT_LOGGING_RULES does); by default it is quiet.
+    void workerLogReachesItsCategory()
+    {
+        App &a = startApp();
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+                if (QLatin1String(context.category) == QLatin1String("proteinsentinel.log"))
+                    logged << text;
+            });
+        Q_EMIT a.GlobalTimer->logMessage(QStringLiteral("quiet"));
+        QLoggingCategory::setFilterRules(QStringLiteral("proteinsentinel.log.debug=true"));
+        Q_EMIT a.GlobalTimer->logMessage(QStringLiteral("Keine unitinfo.txt Datei"));
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous);
+        QVERIFY(logged.contains(QStringLiteral("Keine unitinfo.txt Datei")));
+        if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+            QVERIFY(!logged.contains(QStringLiteral("quiet")));
     }
 };
 
