@@ -56,6 +56,10 @@ App::App()
     GlobalTimer = std::make_unique<GlobalTimerKlasse>(Eigenschaften, Unitinfo, &exchangeLink());
     connect(GlobalTimer.get(), &GlobalTimerKlasse::progressRead, this, &App::DrawDockIcon);
     connect(GlobalTimer.get(), &GlobalTimerKlasse::logMessage, this, &App::AddToLog);
+    // Shown once the send pass's step has returned, never inside it.
+    connect(
+        GlobalTimer.get(), &GlobalTimerKlasse::dateErrorFound, this,
+        [](const QString &message) { MessageBox::showText(message); }, Qt::QueuedConnection);
 
     wireWindowRequests();
     if (haveWidgets())

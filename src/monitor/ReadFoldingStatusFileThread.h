@@ -31,6 +31,8 @@ public:
         // is set (the tile shows them).
         std::function<void(const QString &machineID, const QString &progress)> progressRead;
         std::function<void(const QString &)> log;
+        // Called with the message of a unitinfo.txt date that could not be read.
+        std::function<void(const QString &message)> dateError;
     };
 
     explicit ReadFoldingStatusFileThread(Context &context) : m_context(context) {}
