@@ -55,9 +55,9 @@ void App::drawDockIcon(const QString &machineID, const QString &progressText,
             tile.setImage(renderTile(tile.plainImage(), decision.overlay));
         // The tray shows the same progress: the tile's one value in mode 1, the highest in
         // mode 2; the tooltip names the client or the computers.
-        if (Eigenschaften.PrefDockMode == 1)
+        if (Eigenschaften.PrefDockMode == 1) {
             setTrayBadge({progressValue(progressText), {QStringLiteral("Client %1: %2").arg(machineID, progressText)}});
-        else {
+        } else {
             m_trayNames = trayFigureNames();
             setTrayBadge({progress.max1,
                           TrayIconRenderer::allClientsLines(Eigenschaften.FoldingClientArray, decision.overlay.texts)});

@@ -126,10 +126,11 @@ void GlobalTimerKlasse::answerWaitingUpdate()
         return; // the end of the pass under way asks again
     const qint64 now = Clock::steadyMilliseconds();
     if (m_lastUpdateAnswer) {
+        // A clock that went back counts the interval from now.
+        m_lastUpdateAnswer = std::min(*m_lastUpdateAnswer, now);
         const qint64 wait = *m_lastUpdateAnswer + UpdateAnswerIntervalMs - now;
         if (wait > 0) {
-            // A clock that went back waits one interval at most.
-            m_updateFoldTimer.start(int(std::min(wait, UpdateAnswerIntervalMs)));
+            m_updateFoldTimer.start(int(wait));
             return;
         }
     }
