@@ -215,7 +215,7 @@ void App::setSocket(std::unique_ptr<SocketKlasse> socket)
         return;
     connect(s, &SocketKlasse::recordsMerged, this, &App::onRecordsMerged);
     connect(s, &SocketKlasse::readPassFinished, this, &App::onReadPassFinished);
-    connect(s, &SocketKlasse::updateRequested, GlobalTimer.get(), &GlobalTimerKlasse::sendNowAndRestartPeriod);
+    connect(s, &SocketKlasse::updateRequested, GlobalTimer.get(), &GlobalTimerKlasse::answerUpdateRequest);
 }
 
 void App::setCheckTimer(std::unique_ptr<FoldingClientRunningCheckTimerKlasse> timer)
@@ -312,9 +312,9 @@ void App::onCoresChanged(bool started)
         GlobalTimer->TimerActionMethode();
         return;
     }
-    // Cores started: send now and start the send period afresh from this moment.
-    GlobalTimer->setPeriod(SendDataTimerMilliseconds(Eigenschaften.PrefSendDataTimer));
-    GlobalTimer->sendNowAndRestartPeriod();
+    // Cores started: the send timer starts anew (not asleep), sends now and starts the send
+    // period afresh from this moment.
+    GlobalTimer->startAnew(SendDataTimerMilliseconds(Eigenschaften.PrefSendDataTimer));
 }
 
 void App::onHistoryPointAdded()
