@@ -28,10 +28,10 @@ namespace {
 
 struct Run
 {
-    qint64 totalMs = -1;   // from the press of "Durchsuchen" to the idle page
-    qint64 maxGapMs = 0;   // the longest time the event loop did not turn
-    qint64 stopMs = -1;    // from the moment "Abbrechen" was due to the idle page
-    bool pressed = false;  // "Abbrechen" was pressed (the search had not ended before)
+    qint64 totalMs = -1;  // from the press of "Durchsuchen" to the idle page
+    qint64 maxGapMs = 0;  // the longest time the event loop did not turn
+    qint64 stopMs = -1;   // from the moment "Abbrechen" was due to the idle page
+    bool pressed = false; // "Abbrechen" was pressed (the search had not ended before)
     int added = 0;
 };
 
