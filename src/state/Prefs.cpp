@@ -533,15 +533,15 @@ ClientConfig parseClientConfig(const QString &text)
     return {value(QLatin1String("machineid=")), value(QLatin1String("username=")), value(QLatin1String("team="))};
 }
 
-TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text, TextIO::LinkPolicy links)
+TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text)
 {
-    return TextIO::readRegularFile(configPath, MaxClientConfigBytes, text, links);
+    return TextIO::readRegularFile(configPath, MaxClientConfigBytes, text, TextIO::LinkPolicy::Follow);
 }
 
 void addLocalClientFromConfig(TextTable &localClients, const QString &configPath)
 {
     QString text;
-    readClientConfig(configPath, &text, TextIO::LinkPolicy::Follow);
+    readClientConfig(configPath, &text);
     addLocalClientFromConfig(localClients, configPath, text);
 }
 

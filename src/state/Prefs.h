@@ -39,17 +39,15 @@ QString CalculateID();
 // The largest client.cfg that is read (a real one holds a few hundred bytes).
 inline constexpr qint64 MaxClientConfigBytes = 64 * 1024;
 
-// Reads a client.cfg: a regular file of at most MaxClientConfigBytes, opened without
-// blocking and, unless asked otherwise, without following a link (see
-// TextIO::readRegularFile).
-TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text,
-                                         TextIO::LinkPolicy links = TextIO::LinkPolicy::Refuse);
+// Reads a client.cfg: a regular file, or a link to one, of at most MaxClientConfigBytes,
+// opened without blocking (see TextIO::readRegularFile). The one rule wherever a client.cfg
+// is read: at start, when added by hand and when the volume search finds it.
+TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text);
 
 // The client.cfg rule at start: reads "machineid=", "username=" and "team=" from the file
 // and adds one row to localClients (a LocalClientsArray) with those values and the path (an
-// absolute path as it is, so that it names the same file). A stored path is read through a
-// link (a client.cfg the user linked keeps working); a file that cannot be read safely gives
-// empty values.
+// absolute path as it is, so that it names the same file). A file that cannot be read
+// safely gives empty values.
 void addLocalClientFromConfig(TextTable &localClients, const QString &configPath);
 // The same with the file's text already read.
 void addLocalClientFromConfig(TextTable &localClients, const QString &configPath, const QString &text);

@@ -557,6 +557,102 @@ private Q_SLOTS:
         }
     }
 
+    // Random byte paths, seeded: every byte but NUL and the line breaks, UTF-8 of every kind
+    // (U+FEFF among it, which a text decoder takes for a byte order mark), and bytes that
+    // are not UTF-8. Found clients (folders named by such bytes) and missing paths alike come
+    // back byte for byte after read, table and write, twice over.
+    void randomPathBytesSurviveTheRoundTrip()
+    {
+        QRandomGenerator random(20261219);
+        const QList<QByteArray> pieces{"/",
+                                       "a",
+                                       " ",
+                                       "\xef\xbb\xbf",
+                                       "\xc3\xa4",
+                                       "\xe2\x82\xac",
+                                       "\xf0\x9f\x98\x80",
+                                       "\xed\xa0\x80",
+                                       "\xc0\xaf",
+                                       "\xe2\x82",
+                                       "\\",
+                                       "%",
+                                       ".."};
+        auto randomBytes = [&](bool slashes) {
+            QByteArray bytes;
+            while (bytes.isEmpty() || bytes == "." || bytes == "..") {
+                bytes.clear();
+                for (int k = 1 + random.bounded(12); k > 0; --k) {
+                    QByteArray piece = pieces.at(random.bounded(pieces.size()));
+                    if (random.bounded(3) == 0)
+                        piece = QByteArray(1, char(1 + random.bounded(255)));
+                    piece.replace('\n', "").replace('\r', "");
+                    if (!slashes)
+                        piece.replace('/', "");
+                    bytes += piece;
+                }
+            }
+            return bytes;
+        };
+
+        const QByteArray base = QFile::encodeName(m_dir.filePath("random"));
+        QVERIFY(::mkdir(base.constData(), 0755) == 0 || errno == EEXIST);
+        QList<QByteArray> found, missing, file;
+        for (int n = 0; n < 300; ++n) {
+            if (n % 5 == 0) {
+                // A client folder named by random bytes.
+                const QByteArray folder = base + '/' + QByteArray::number(n) + randomBytes(false);
+                QVERIFY2(::mkdir(folder.constData(), 0755) == 0, folder.toHex().constData());
+                const QByteArray config = folder + "/client.cfg";
+                const int fd = ::open(config.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                QVERIFY(fd >= 0);
+                const QByteArray cfg = "machineid=" + QByteArray::number(n) + "\nusername=u\nteam=1\n";
+                QCOMPARE(::write(fd, cfg.constData(), cfg.size()), ssize_t(cfg.size()));
+                ::close(fd);
+                found.append(config);
+                file.append(config);
+            } else {
+                // Anything that is not there ("/" and ".." are).
+                QByteArray path;
+                struct stat st = {};
+                do
+                    path = (random.bounded(2) ? "/nirgends/" : "") + randomBytes(true);
+                while (::lstat(path.constData(), &st) == 0);
+                missing.append(path);
+                file.append(path);
+            }
+        }
+        QByteArray bytes = "Version 170\n";
+        for (int i = 0; i < 25; ++i)
+            bytes += "\n";
+        bytes += QByteArray::number(file.size()) + "\n" + file.join('\n') + "\n";
+        QVERIFY(TextIO::writeFileAtomically(prefsPath(), bytes));
+
+        for (int round = 0; round < 2; ++round) {
+            EigenschaftenState e;
+            Prefs::ReadPrefs(e, prefsPath());
+            QCOMPARE(e.LocalClientsArray.rowCount(), found.size());
+            QCOMPARE(e.PrefLocalClientsArrayUnavailableClients.count(), missing.size());
+            QCOMPARE(e.LocalClientsArray.cell(7, LcaMachineID), QString("35"));
+            QVERIFY(Prefs::WritePrefs(e, prefsPath()));
+            QByteArray written;
+            QVERIFY(TextIO::readFile(prefsPath(), &written));
+            const QList<QByteArray> lines = written.split('\n');
+            QCOMPARE(lines.value(26), QByteArray::number(file.size()));
+            const QList<QByteArray> paths = lines.mid(27, file.size());
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                const QByteArray &expected = i < found.size() ? found.at(i) : missing.at(i - found.size());
+                QVERIFY2(paths.at(i) == expected, (paths.at(i).toHex() + " != " + expected.toHex()).constData());
+            }
+            QCOMPARE(paths.size(), file.size());
+        }
+        // Removed by their bytes (the temporary folder's own removal goes by text).
+        for (const QByteArray &config : std::as_const(found)) {
+            ::unlink(config.constData());
+            ::rmdir(config.left(config.lastIndexOf('/')).constData());
+        }
+        ::rmdir(base.constData());
+    }
+
     // A path the system cannot take (it holds a NUL) names no file: it is kept unchanged.
     void pathWithNulKeptAsItIs()
     {
