@@ -166,6 +166,30 @@ private Q_SLOTS:
         stop(owner);
     }
 
+    // No lock can be had (its name is taken by a folder): the first start runs and says the
+    // folder is unguarded; a later one still hands over to it through the socket.
+    void withoutLockTheSocketDecides()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath("ProteinSentinel.lock")));
+        QVERIFY(TextIO::writeFileAtomically(home.filePath("ProteinSentinel.prefs"), hiddenMainPrefs()));
+        QProcess first;
+        first.setProcessEnvironment(environment(home.path()));
+        first.start(PS_BINARY, {"--ready-file", home.filePath("ready")});
+        QVERIFY(first.waitForStarted());
+        QVERIFY2(ProgramRun::waitForFile(home.filePath("ready"), 30000), "the program did not finish starting");
+        QByteArray said;
+        QTRY_VERIFY((said += first.readAllStandardError()).contains("is unguarded"));
+
+        QProcess later;
+        later.setProcessEnvironment(environment(home.path()));
+        later.start(PS_BINARY, {"--ready-file", home.filePath("ready-later")});
+        QVERIFY(later.waitForFinished(15000));
+        QCOMPARE(later.exitCode(), 0);
+        QVERIFY(!QFile::exists(home.filePath("ready-later")));
+        stop(first);
+    }
+
     // A program that was killed leaves its lock file and its socket behind: the next start
     // runs all the same.
     void startAfterAKill()
