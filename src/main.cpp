@@ -54,7 +54,8 @@ int main(int argc, char *argv[])
                             << Qt::endl;
         return NoAnswerExitCode;
     case SingleInstance::Claim::Unguarded:
-        QTextStream(stderr) << "ProteinSentinel: running without the one-instance guard: " << instance.errorString()
+        QTextStream(stderr) << "ProteinSentinel: the configuration folder " << Paths::preferencesFolder()
+                            << " is unguarded (a second program with it is not kept out): " << instance.errorString()
                             << Qt::endl;
         break;
     }

@@ -5,6 +5,7 @@
 #include "monitor/WakeNotifierClass.h"
 #include "net/SocketKlasse.h"
 #include "platform/DockTile.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/TextIO.h"
@@ -213,7 +214,7 @@ void App::setSocket(std::unique_ptr<SocketKlasse> socket)
         return;
     connect(s, &SocketKlasse::recordsMerged, this, &App::onRecordsMerged);
     connect(s, &SocketKlasse::readPassFinished, this, &App::onReadPassFinished);
-    connect(s, &SocketKlasse::updateRequested, GlobalTimer.get(), &GlobalTimerKlasse::sendNowAndRestartPeriod);
+    connect(s, &SocketKlasse::updateRequested, GlobalTimer.get(), &GlobalTimerKlasse::answerUpdateRequest);
 }
 
 void App::setCheckTimer(std::unique_ptr<FoldingClientRunningCheckTimerKlasse> timer)
@@ -308,9 +309,9 @@ void App::onCoresChanged(bool started)
         GlobalTimer->TimerActionMethode();
         return;
     }
-    // Cores started: send now and start the send period afresh from this moment.
-    GlobalTimer->setPeriod(SendDataTimerMilliseconds(Eigenschaften.PrefSendDataTimer));
-    GlobalTimer->sendNowAndRestartPeriod();
+    // Cores started: the send timer starts anew (not asleep), sends now and starts the send
+    // period afresh from this moment.
+    GlobalTimer->startAnew(SendDataTimerMilliseconds(Eigenschaften.PrefSendDataTimer));
 }
 
 void App::onHistoryPointAdded()
@@ -577,9 +578,39 @@ void App::endEventLoop(int exitCode)
     QCoreApplication::exit(exitCode);
 }
 
+namespace {
+
+// A write of `path` killed at an earlier quit left its unfinished new file beside it (or
+// beside the copy kept aside).
+void removeLeftovers(const QString &path)
+{
+    TextIO::removeLeftoverTemporaryFiles(path);
+    TextIO::removeLeftoverTemporaryFiles(path + QStringLiteral(".unread"));
+}
+
+// A file that is there but was not read: the program runs with start values, and the quit
+// will not write over the file (the copy aside fails, so the write is refused).
+void reportUnread(const char *what, const QString &path, TextIO::RegularFileRead read)
+{
+    if (read == TextIO::RegularFileRead::Ok || read == TextIO::RegularFileRead::Missing)
+        return;
+    QTextStream(stderr) << "ProteinSentinel: " << what << ' ' << FileNames::displayName(path) << " not read ("
+                        << TextIO::describe(read) << "): start values are used and the file is left as it is"
+                        << Qt::endl;
+}
+
+} // namespace
+
 void App::ReadPrefs()
 {
-    const Prefs::ReadResult r = Prefs::ReadPrefs(Eigenschaften, Paths::prefsFile());
+    const QString path = Paths::prefsFile();
+    removeLeftovers(path);
+    const Prefs::ReadResult r = Prefs::ReadPrefs(Eigenschaften, path);
+    reportUnread("preference file", path, r.fileRead);
+    for (const QString &dropped : r.droppedPaths)
+        MessageBox::showCaution(Prefs::droppedPathMessage(dropped));
+    if (r.unknownVersion)
+        MessageBox::showText(Prefs::newerVersionMessage());
     FirstRun = r.firstRun;
     PrefMainWindowListBoxOldColumnWidths = r.oldColumnWidths;
     m_unreadPrefsFile = r.unreadFile;
@@ -598,7 +629,11 @@ bool App::WritePrefs()
 
 void App::ReadStatistics()
 {
-    m_unreadStatisticsFile = Statistics::ReadStatistics(Eigenschaften, Paths::statisticsFile()).unreadFile;
+    const QString path = Paths::statisticsFile();
+    removeLeftovers(path);
+    const Statistics::ReadResult r = Statistics::ReadStatistics(Eigenschaften, path);
+    reportUnread("statistics file", path, r.fileRead);
+    m_unreadStatisticsFile = r.unreadFile;
 }
 
 bool App::WriteStatistics()

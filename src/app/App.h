@@ -176,6 +176,8 @@ private:
     void onSleepDemanded();
 
     void drawDockIcon(const QString &first, const QString &second, const DockIconRenderer::Progress &progress);
+    // The computer names of the clients that hold the tile's figures, in the tile's order.
+    QStringList trayFigureNames() const;
     void step(const char *name);
     void installDesktop();
     void updateTray();
@@ -200,6 +202,8 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
     TrayIconRenderer::Badge m_trayBadge;
+    // The names the tray's tooltip gives in mode 2 (trayFigureNames when it was made).
+    QStringList m_trayNames;
     bool m_showMainAfterOpen = false;
     // The preference file found at start that was not read (unknown version or
     // unreadable), else empty: WritePrefs keeps it beside the new file once.

@@ -47,8 +47,7 @@ void ReadFoldingStatusFileThread::Event_Run()
 
     // The values, the due-date rule and the progress.
     const StatusRecord::UnitInfo &info = file.info;
-    if (info.nameFound)
-        local.setCell(r, LcaWorkUnitKey, StatusRecord::workUnitKey(info));
+    StatusRecord::keepWorkUnitKey(local, r, info);
     const StatusRecord::Times times = StatusRecord::times(info, start);
     if (!times.unparsedDates.isEmpty()) {
         // Reported once per client and file modification (the application shows it after the

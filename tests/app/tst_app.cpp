@@ -462,6 +462,55 @@ private Q_SLOTS:
         QVERIFY(m_trace.isEmpty());
     }
 
+    // The boxes of the preference reading, shown by the application while it reads the file
+    // (before the statistics file): their texts, icons and titles, one box per dropped path.
+    void startupBoxes_data()
+    {
+        QTest::addColumn<QByteArray>("prefs");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("icon");
+        QByteArray layout13 = "Version 130\nID7\n3\n239.1.2.3\n29999\n";
+        for (int i = 0; i < 16; ++i)
+            layout13 += "4\n";
+        layout13 += "2\n/nirgends/a/client.cfg\n/nirgends/b/client.cfg\n";
+        const QString missing =
+            QStringLiteral(" konnte nicht gefunden werden. Entweder wurde das Verzeichnis gelöscht oder verschoben. "
+                           "Der Client kann in "
+                           "den Einstellungen entfernt werden. Diese Nachricht wird nur ein Mal angezeigt.");
+        QTest::newRow("missing client paths in an old layout")
+            << layout13 << QStringList{"/nirgends/a/client.cfg" + missing, "/nirgends/b/client.cfg" + missing}
+            << int(MessageBox::Icon::Caution);
+        QTest::newRow("preferences of a newer version")
+            << QByteArray("Version 999\nID7\nnewer settings\n")
+            << QStringList{QStringLiteral("Die Voreinstellungen einer neueren Version von ProteinSentinel wurden "
+                                          "gefunden. Diese Einstellungen werden ignoriert.")}
+            << int(MessageBox::Icon::None);
+    }
+    void startupBoxes()
+    {
+        QFETCH(QByteArray, prefs);
+        QFETCH(QStringList, texts);
+        QFETCH(int, icon);
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")), prefs));
+        App &a = startApp();
+        QStringList shown;
+        MessageBox::setTestMode(false);
+        MessageBox::setBackend([&](const MessageBox::Request &r) {
+            shown.append(r.text);
+            const bool caution = r.icon == MessageBox::Icon::Caution;
+            if (int(r.icon) != icon || r.title != (caution ? QStringLiteral("ProteinSentinel") : QString()) ||
+                r.buttons != QList<MessageBox::Button>{MessageBox::Button::Ok})
+                shown.append(QStringLiteral("unexpected box"));
+            if (m_trace != QStringList{QStringLiteral("ReadPrefs")})
+                shown.append(QStringLiteral("shown at ") + m_trace.join(','));
+            return r.defaultButton;
+        });
+        a.Event_Open();
+        MessageBox::setBackend({});
+        MessageBox::setTestMode(true);
+        QCOMPARE(shown, texts);
+    }
+
     // The user's quit stops when a window refuses to close (an invalid port: the message
     // shows, nothing is written); a stop by signal does not, and leaves the invalid port
     // unstored.

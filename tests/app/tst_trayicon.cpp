@@ -278,6 +278,29 @@ private Q_SLOTS:
         QCOMPARE(shown->toolTip(), QStringLiteral("ProteinSentinel"));
     }
 
+    // Two clients swap their progress (alpha 80 -> 50, beta 50 -> 80): the figures stay, the
+    // tooltip names the computer of each anew.
+    void toolTipFollowsTheNames()
+    {
+        Eigenschaften.PrefDockMode = 2;
+        setProgressColumn({{"80 %", "alpha"}, {"50 %", "beta"}, {"50 %", "beta"}});
+        m_app->DrawDockIcon(QString(), QString());
+        QCOMPARE(m_app->trayBadge().lines, (QStringList{"1. 80 % – alpha", "2. 50 % – beta", "3. 50 % – beta"}));
+
+        Eigenschaften.FoldingClientArray.setCell(0, FcaProgress, "50 %");
+        Eigenschaften.FoldingClientArray.setCell(1, FcaProgress, "80 %");
+        m_app->DrawDockIcon(QString(), QString());
+        QCOMPARE(m_app->trayBadge().lines, (QStringList{"1. 80 % – beta", "2. 50 % – alpha", "3. 50 % – beta"}));
+        const QSystemTrayIcon *shown = m_app->findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon"));
+        QVERIFY(shown);
+        QCOMPARE(shown->toolTip(), TrayIconRenderer::toolTip(m_app->trayBadge().lines));
+
+        // A computer that took another name.
+        Eigenschaften.FoldingClientArray.setCell(1, FcaComputerName, "gamma");
+        m_app->DrawDockIcon(QString(), QString());
+        QCOMPARE(m_app->trayBadge().lines, (QStringList{"1. 80 % – gamma", "2. 50 % – alpha", "3. 50 % – beta"}));
+    }
+
     // Writes the tray icon of modes 1 and 2 at 16, 22 and 32 pixels on the program icon,
     // for a look by eye, when PS_TRAY_RENDER_DIR names a folder.
     void renderSamples()

@@ -174,17 +174,22 @@ private Q_SLOTS:
         QCOMPARE(sentRecords().size(), 2);
     }
 
-    // A sleep under way survives the start of cores (the flags belong to the process).
-    void coreStartKeepsSleepState()
+    // A sleep that no wake-up ended (a suspend that failed) is over when cores start: the send
+    // timer starts anew, its records no longer say "S"; its period and mode are the new ones.
+    void coreStartEndsSleep()
     {
         makeSendTimer();
+        app().GlobalTimer->setPeriod(60000);
         app().GlobalTimer->setSendSleepInfo(true);
         QVERIFY(FakeProc::writeProcess(m_root, 4242, FakeProc::coreArgv(), 100, 0, 0));
         m_now = 100;
         m_timer->FoldingClientRunningCheck();
         QTRY_COMPARE(sentRecords().size(), 1);
-        QCOMPARE(sentRecords().constLast().value(FieldStatus), QStringLiteral("S"));
-        QVERIFY(app().GlobalTimer->sendSleepInfo());
+        QCOMPARE(sentRecords().constLast().value(FieldStatus), QStringLiteral("1"));
+        QVERIFY(!app().GlobalTimer->sendSleepInfo());
+        QVERIFY(!app().GlobalTimer->sendShutdownInfo());
+        QCOMPARE(app().GlobalTimer->period(), qint64(5 * 60000));
+        QCOMPARE(app().GlobalTimer->mode(), 2);
     }
 
     void timerActionWithoutWindows()

@@ -385,6 +385,68 @@ private Q_SLOTS:
                  QString("IDself;127.0.0.1;1"));
     }
 
+    // A flood of "UpdateAllClients" (forged or not) is no amplifier: the first is answered at
+    // once; those that come while its pass runs or within a second of it fold into one pass
+    // after it, and every request is answered.
+    void updateRequestsFold()
+    {
+        addLocalClient("1");
+        addLocalClient("2");
+        QTimer *fold = m_app->GlobalTimer->findChild<QTimer *>(QStringLiteral("updateFoldTimer"));
+        QVERIFY(fold);
+        const auto records = [this] { return socket().sentDatagrams().size(); };
+        // The fold timer's wait is real time; here it ends at once and the moved clock decides.
+        const auto endWait = [fold] {
+            if (fold->isActive())
+                fold->start(0);
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+        };
+
+        for (int i = 0; i < 50; ++i)
+            socket().receiveForTests(frame("UpdateAllClients"));
+        socket().ReadData();
+        QTRY_COMPARE(socket().PacketsAvailable(), 0);
+        QTRY_COMPARE(m_app->GlobalTimer->pendingPasses(), 0);
+        QCOMPARE(records(), 2); // one pass, at once
+        QVERIFY(m_app->GlobalTimer->updateRequestWaiting());
+        endWait();
+        QCOMPARE(records(), 2); // no second has passed
+
+        Clock::advance(1);
+        endWait();
+        QTRY_COMPARE(records(), 4); // the 49 others: one pass
+        QTRY_COMPARE(m_app->GlobalTimer->pendingPasses(), 0);
+        QVERIFY(!m_app->GlobalTimer->updateRequestWaiting());
+        endWait();
+        QCOMPARE(records(), 4);
+
+        // A request a second after the last answer is answered at once, the period restarted.
+        Clock::advance(1);
+        m_app->GlobalTimer->setPeriod(600000);
+        socket().receiveForTests(frame("UpdateAllClients"));
+        socket().ReadData();
+        QCOMPARE(m_app->GlobalTimer->mode(), 2);
+        QVERIFY(m_app->GlobalTimer->remainingTime() > 590000);
+        QTRY_COMPARE(records(), 6);
+        QVERIFY(!fold->isActive());
+    }
+
+    // A request while another pass (the timer's) runs is answered after that pass.
+    void updateRequestAfterRunningPass()
+    {
+        addLocalClient("1");
+        addLocalClient("2");
+        m_app->GlobalTimer->TimerActionMethode();
+        socket().receiveForTests(frame("UpdateAllClients"));
+        socket().ReadData();
+        QCOMPARE(m_app->GlobalTimer->pendingPasses(), 1);
+        QVERIFY(m_app->GlobalTimer->updateRequestWaiting());
+        QTRY_COMPARE(socket().sentDatagrams().size(), 4);
+        QTRY_COMPARE(m_app->GlobalTimer->pendingPasses(), 0);
+        QVERIFY(!m_app->GlobalTimer->updateRequestWaiting());
+    }
+
     // Own records come back through the socket like everybody else's.
     void ownRecordsComeBack()
     {

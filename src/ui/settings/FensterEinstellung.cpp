@@ -396,11 +396,15 @@ bool FensterEinstellung::closeForQuit(bool forced)
 // checked before the port.
 bool FensterEinstellung::Event_CancelClose(bool appQuitting)
 {
-    // Closing the window during a volume search is refused without a message; quitting the
-    // program is not refused for it (the search is told to end once the window may close).
+    // Closing the window during a volume search is refused without a message, the search
+    // shown on its page; quitting the program is not refused for it (the search is told to
+    // end once the window may close).
     const bool search = searchRunning();
-    if (search && !appQuitting)
+    if (search && !appQuitting) {
+        if (page() != ClientsPage)
+            setPage(ClientsPage);
         return true;
+    }
     // A stop by signal or the end of the session cannot ask.
     if (!m_forcedQuit) {
         const ConnectionRules::Problem problem =

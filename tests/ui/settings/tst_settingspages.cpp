@@ -520,7 +520,8 @@ private Q_SLOTS:
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
-    // A running volume search keeps the window open, silently, whichever page is shown.
+    // A running volume search keeps the window open, silently, whichever page is shown, and
+    // shows the search on the clients page.
     void closeRefusedWhileSearchRuns_data()
     {
         QTest::addColumn<int>("page");
@@ -541,7 +542,7 @@ private Q_SLOTS:
         w->PageConnection->Slider1->setValue(9);
         w->PageConnection->EditFieldUDP->setText(QStringLiteral("80")); // invalid too: no message
         QVERIFY(!w->close());
-        QCOMPARE(w->page(), page);
+        QCOMPARE(w->page(), int(FensterEinstellung::ClientsPage));
         QVERIFY(MessageBox::shown().isEmpty());
         QVERIFY(requests.log.isEmpty());
         QVERIFY(!w->LocalClientsPage->CancelSearch);
