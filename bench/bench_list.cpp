@@ -15,10 +15,7 @@
 #include "ui/overview/ClientListStatusLine.h"
 #include "ui/overview/ClientListView.h"
 
-#if __has_include("net/RecordMerge.h")
 #include "net/RecordMerge.h"
-#define PS_HAVE_MERGE 1
-#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -132,11 +129,7 @@ Figures run(int clients, const QString &flags, int sortColumn)
         const int i = (r * 7919) % clients;
         const QString payload = record(i, (r * 13) % 100);
         t.start();
-#ifdef PS_HAVE_MERGE
         RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, mergeIndex, payload, Now);
-#else
-        Eigenschaften.FoldingClientArray.setCell(i, FcaProgress, QStringLiteral("%1 %").arg((r * 13) % 100));
-#endif
         const double merged = t.nsecsElapsed() / 1000.0;
         list->rebuild();
         const double total = t.nsecsElapsed() / 1000.0;
@@ -148,13 +141,8 @@ Figures run(int clients, const QString &flags, int sortColumn)
         QCoreApplication::processEvents();
         const int k = (r * 104729 + 17) % clients;
         t.start();
-#ifdef PS_HAVE_MERGE
         const int row =
             RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, mergeIndex, record(k, (r * 29) % 100), Now).row;
-#else
-        const int row = k;
-        Eigenschaften.FoldingClientArray.setCell(k, FcaProgress, QStringLiteral("%1 %").arg((r * 29) % 100));
-#endif
         list->rowsChanged({row});
         while (list->rowUpdatePending())
             QCoreApplication::processEvents();
@@ -173,11 +161,7 @@ Figures run(int clients, const QString &flags, int sortColumn)
         QList<int> rows;
         t.start();
         for (const QString &payload : payloads) {
-#ifdef PS_HAVE_MERGE
             rows.append(RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, mergeIndex, payload, Now).row);
-#else
-            rows.append(0);
-#endif
         }
         passMerges.push_back(t.nsecsElapsed() / 1000.0 / payloads.size());
         list->rowsChanged(rows);
@@ -192,11 +176,7 @@ Figures run(int clients, const QString &flags, int sortColumn)
     t.start();
     for (int k = 0; k < 100; ++k) {
         const int i = (k * 104729) % clients;
-#ifdef PS_HAVE_MERGE
         RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, mergeIndex, record(i, k % 100), Now);
-#else
-        Eigenschaften.FoldingClientArray.setCell(i, FcaProgress, QStringLiteral("%1 %").arg(k % 100));
-#endif
         list->scheduleRebuild();
     }
     while (list->rebuildScheduled())
@@ -221,7 +201,6 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     App theApp;
-    ClientListController::setCheckpointProbe([] { return false; });
 
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)
@@ -233,11 +212,7 @@ int main(int argc, char *argv[])
         QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,False,");
     const QString all = QStringLiteral("True,").repeated(15);
     QTextStream out(stdout);
-#ifdef PS_HAVE_MERGE
     out << "merge: RecordMerge::Read11Data (layout 1.1 record into FoldingClientArray)\n";
-#else
-    out << "merge: one cell written directly (no merge function in this build)\n";
-#endif
     out << "clients  columns  sort      rebuild_us  merge_us  merge+rebuild_us  merge+update_us  paint_us  "
            "burst100_us  burst_rebuilds  pass_merge_us\n";
     for (int n : sizes) {

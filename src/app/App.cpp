@@ -10,7 +10,6 @@
 #include "platform/Paths.h"
 #include "platform/TextIO.h"
 #include "platform/TrayAvailability.h"
-#include "state/DateFunctions.h"
 #include "state/Eigenschaften.h"
 #include "state/Prefs.h"
 #include "state/Statistics.h"
@@ -22,10 +21,10 @@
 #include "ui/overview/FensterCPUHistory.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
-#include "ui/settings/SettingsClientsPage.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
@@ -36,7 +35,8 @@
 
 namespace {
 App *g_app = nullptr;
-}
+Q_LOGGING_CATEGORY(workerLog, "proteinsentinel.log", QtInfoMsg)
+} // namespace
 
 App &app()
 {
@@ -54,16 +54,15 @@ App::App()
     if (!g_app)
         g_app = this;
 
-    WindowLink &windows = WindowLink::instance();
-    windows.reset();
-    connect(&windows, &WindowLink::clearFoldingClientArrayRequested, this, &App::ClearFoldingClientArray);
-
     GlobalTimer = std::make_unique<GlobalTimerKlasse>(Eigenschaften, Unitinfo, &exchangeLink());
     connect(GlobalTimer.get(), &GlobalTimerKlasse::progressRead, this, &App::DrawDockIcon);
     connect(GlobalTimer.get(), &GlobalTimerKlasse::logMessage, this, &App::AddToLog);
+    // Shown once the send pass's step has returned, never inside it.
+    connect(
+        GlobalTimer.get(), &GlobalTimerKlasse::dateErrorFound, this,
+        [](const QString &message) { MessageBox::showText(message); }, Qt::QueuedConnection);
 
-    // Every new settings window is connected before it opens.
-    FensterEinstellung::setCreatedHook([this](FensterEinstellung *window) { wireSettingsWindow(window); });
+    wireWindowRequests();
     if (haveWidgets())
         installDesktop();
 }
@@ -71,7 +70,6 @@ App::App()
 App::~App()
 {
     MessageBox::setAnswerAllWithDefault(false);
-    FensterEinstellung::setCreatedHook(nullptr);
     // Workers go before the rest of the application object, the socket last (the timers and
     // the notifier use it through the exchange link).
     WakeNotifier.reset();
@@ -301,10 +299,8 @@ void App::onReadPassFinished()
     // dates are decided per value, not by the layout this computer speaks).
     if (!std::exchange(m_passMerged, false))
         return;
-    if (WindowLink::instance().FensterInfoSheetVisible) {
-        if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
-            sheet->Update_InfoFields();
-    }
+    if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
+        sheet->Update_InfoFields();
 }
 
 void App::onCoresChanged(bool started)
@@ -320,16 +316,12 @@ void App::onCoresChanged(bool started)
 
 void App::onHistoryPointAdded()
 {
-    if (!WindowLink::instance().FensterCPUHistoryVisible)
-        return;
     if (FensterCPUHistory *history = FensterCPUHistory::ifOpen())
         history->refreshGraph();
 }
 
 void App::onCheckFinished()
 {
-    if (!WindowLink::instance().FensterMainVisible)
-        return;
     if (FensterMain *main = FensterMain::ifOpen())
         main->scheduleUpdate_ListBox();
 }
@@ -346,9 +338,6 @@ void App::Event_Open()
     if (m_opened)
         return;
     m_opened = true;
-
-    Eigenschaften.CRLF = QStringLiteral("\r");
-    Eigenschaften.EndOfLineLimiter = QStringLiteral("\n");
 
     step("ReadPrefs");
     ReadPrefs();
@@ -492,11 +481,10 @@ void App::Event_Deactivate()
     // Without a tray icon the main window would be hidden with no way back to it.
     if (!m_tray || !TrayAvailability::isAvailable())
         return;
-    const WindowLink &windows = WindowLink::instance();
-    if (windows.FensterMainVisible && Eigenschaften.PrefHideMainOnDeactivate && !windows.FensterInfoSheetVisible) {
+    FensterMain *main = FensterMain::ifOpen();
+    if (main && Eigenschaften.PrefHideMainOnDeactivate && !FensterInfoSheet::ifOpen()) {
         MainHiddenOnDeactivate = true;
-        if (FensterMain *main = FensterMain::ifOpen())
-            main->close();
+        main->close();
     }
 }
 
@@ -659,6 +647,11 @@ bool App::WriteStatistics()
     return false;
 }
 
+void App::AddToLog(const QString &text)
+{
+    qCDebug(workerLog).noquote() << text;
+}
+
 void App::ClearFoldingClientArray()
 {
     Eigenschaften.FoldingClientArray.clear();
@@ -667,19 +660,4 @@ void App::ClearFoldingClientArray()
     // that no longer exists.
     if (FensterMain *main = FensterMain::ifOpen())
         main->Update_ListBox();
-}
-
-QString App::FormatDateTimeString(double totalSeconds, int style)
-{
-    return DateFunctions::FormatDateTimeString(totalSeconds, style);
-}
-
-QString App::ConvertMonthToString(int month)
-{
-    return DateFunctions::ConvertMonthToString(month);
-}
-
-QString App::CleanDateString(const QString &text)
-{
-    return DateFunctions::CleanDateString(text);
 }

@@ -17,7 +17,6 @@ class FoldingClientRunningCheckTimerKlasse;
 class WakeNotifierClass;
 class QSystemTrayIcon;
 class QMenu;
-class FensterEinstellung;
 
 // The application object: owns the long-lived workers (the multicast socket, the two
 // timers and the sleep/wake notifier) and is the one place that wires them to each other and
@@ -100,13 +99,12 @@ public:
     void StartUDPComm();
 
     // Services for the rest of the program.
-    void AddToLog(const QString &text) { Q_UNUSED(text) }
+    // The workers' log texts (logMessage) go to the logging category "proteinsentinel.log" at
+    // debug level, which is quiet unless enabled, e.g. QT_LOGGING_RULES="proteinsentinel.log.debug=true".
+    void AddToLog(const QString &text);
     // Empties FoldingClientArray; an open main window rebuilds its list at once, so that
     // no view keeps a row number that no longer exists (WindowLink::foldingClientArrayCleared).
     void ClearFoldingClientArray();
-    static QString FormatDateTimeString(double totalSeconds, int style);
-    static QString ConvertMonthToString(int month);
-    static QString CleanDateString(const QString &text);
 
     // Draws the tray/window icon from the shared state (modes of PrefDockMode). Reads the
     // progress of every row again; a read pass draws from the figures it keeps instead.
@@ -130,10 +128,10 @@ public:
     bool _MenuFileUpdate_Action();
     bool _MenuFileCheckpointReset_Action();
 
-    // The checkpoint: its on/off state is the check mark of the menu item
-    // MenuFileCheckpoint (false when there is no menu bar).
+    // The checkpoint: its on/off state is Eigenschaften.CheckpointOn, which the check mark of
+    // the menu item MenuFileCheckpoint shows.
     static bool CheckpointIsSet();
-    // Stamps CheckpointSetDate, sets the check mark and restarts every row's mark.
+    // Stamps CheckpointSetDate, turns the checkpoint on and restarts every row's mark.
     void CheckpointSet();
     // Rebuilds the open main list and refreshes the open information sheet.
     void CheckpointRefreshViews();
@@ -184,8 +182,8 @@ private:
     void installDesktop();
     void updateTray();
     void bindApplicationMenuHandlers();
-    // Connects what a new settings window asks for (AppActions.cpp).
-    void wireSettingsWindow(FensterEinstellung *window);
+    // Connects the windows' requests on WindowLink, once (AppActions.cpp).
+    void wireWindowRequests();
     bool closeWindows(bool forced);
     void endEventLoop(int exitCode);
 
@@ -199,8 +197,7 @@ private:
     quint64 m_socketGeneration = 0;
     // The progress of every row of FoldingClientArray, for the tile.
     ProgressTally m_progressTally;
-    // The read pass under way merged records; the last pass ended with layout "1.0" (in which
-    // the lists show dates as received).
+    // The read pass under way merged records.
     bool m_passMerged = false;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;

@@ -21,10 +21,6 @@ void App::drawDockIcon(const QString &machineID, const QString &progressText,
 {
     using namespace DockIconRenderer;
 
-    Eigenschaften.MaxClientProgress = progress.max1;
-    Eigenschaften.MaxClient2Progress = progress.max2;
-    Eigenschaften.MaxClient3Progress = progress.max3;
-
     State state{Eigenschaften.DockIconLastString, Eigenschaften.DockIconClear};
     const Decision decision = decide(Eigenschaften.PrefDockMode, machineID, progressText, progress, state);
     Eigenschaften.DockIconLastString = state.lastString;

@@ -41,12 +41,13 @@ private:
 
 GlobalTimerKlasse::GlobalTimerKlasse(EigenschaftenState &state, UnitinfoCache &unitinfo, ExchangeLink *link,
                                      QObject *parent)
-    : QObject(parent), m_context{state, unitinfo, link, false, false, {}, {}, {}}
+    : QObject(parent), m_context{state, unitinfo, link, false, false, {}, {}, {}, {}}
 {
     m_context.progressRead = [this](const QString &machineID, const QString &progress) {
         Q_EMIT progressRead(machineID, progress);
     };
     m_context.log = [this](const QString &text) { Q_EMIT logMessage(text); };
+    m_context.dateError = [this](const QString &message) { Q_EMIT dateErrorFound(message); };
     m_timer.setTimerType(Qt::CoarseTimer);
     m_timer.setInterval(60000); // one minute until a period is set: never a 0 ms timer that fires in a loop
     connect(&m_timer, &QTimer::timeout, this, &GlobalTimerKlasse::Event_Action);
@@ -86,7 +87,7 @@ void GlobalTimerKlasse::Event_Action()
         TimerActionMethode();
         return;
     }
-    m_context.state.LastUDPCommError = 666;
+    m_context.state.LastUDPCommError = NotConnectedError;
     if (m_context.link)
         m_context.link->reopen();
 }

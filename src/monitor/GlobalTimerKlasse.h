@@ -43,8 +43,10 @@ public:
     // period later.
     void restartPeriod();
 
-    // The timer's tick: a send pass when the socket is connected; otherwise the error 666 is
-    // noted and the socket is opened anew, and nothing is sent on this tick.
+    // The error value the tick notes in LastUDPCommError when it finds the socket not connected.
+    static constexpr qint32 NotConnectedError = 666;
+    // The timer's tick: a send pass when the socket is connected; otherwise NotConnectedError
+    // is noted and the socket is opened anew, and nothing is sent on this tick.
     void Event_Action();
 
     // Starts a send pass: every real row of LocalClientsArray is read and its record sent, one
@@ -81,6 +83,9 @@ Q_SIGNALS:
     // A client was read while a dock mode is set: the tile shows its progress.
     void progressRead(const QString &machineID, const QString &progress);
     void logMessage(const QString &text);
+    // A local client's unitinfo.txt holds a date that could not be read (once per client and
+    // modification of the file): the message for the user.
+    void dateErrorFound(const QString &message);
 
 private:
     class SendPass;

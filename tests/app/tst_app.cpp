@@ -8,7 +8,6 @@
 #include "platform/TrayAvailability.h"
 #include "state/Eigenschaften.h"
 #include "ui/common/Menueleiste1.h"
-#include "ui/common/WindowLink.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
@@ -20,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
@@ -129,7 +129,7 @@ private Q_SLOTS:
         FensterMain *main = FensterMain::ifOpen();
         QVERIFY(main);
         QVERIFY(main->isVisible());
-        QVERIFY(WindowLink::instance().FensterMainVisible);
+        QVERIFY(FensterMain::ifOpen());
         QCOMPARE(main->geometry().height(), 250);
         QCOMPARE(main->geometry().top(), 50);
         QCOMPARE(main->geometry().left(), 50);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         a.Event_Open();
         QCOMPARE(a.FirstRun, !withFile);
         QVERIFY(!FensterMain::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QVERIFY(!FensterMain::ifOpen());
         QCOMPARE(Eigenschaften.PrefDockMode, 2); // the first-run dock mode goes with the main window
         QCOMPARE(FensterEinstellung::ifOpen() != nullptr, !withFile);
         QVERIFY(!m_trace.contains(QStringLiteral("FensterMain")));
@@ -333,7 +333,7 @@ private Q_SLOTS:
         TrayAvailability::setForTest(tray);
         App &a = startApp();
         a.Event_Open();
-        QCOMPARE(WindowLink::instance().FensterMainVisible, mainOpen);
+        QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen);
         if (sheetOpen)
             FensterInfoSheet::instance();
         QRect frame;
@@ -345,7 +345,7 @@ private Q_SLOTS:
         a.Event_Deactivate();
         QCOMPARE(a.MainHiddenOnDeactivate, hidden);
         QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen && !hidden);
-        QCOMPARE(WindowLink::instance().FensterMainVisible, mainOpen && !hidden);
+        QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen && !hidden);
         if (hidden)
             QCOMPARE(Eigenschaften.PrefMainTop, 110); // stored by the window's close
 
@@ -416,7 +416,7 @@ private Q_SLOTS:
         FensterMain *main = FensterMain::ifOpen();
         QVERIFY(main);
         QVERIFY(main->isVisible());
-        QVERIFY(WindowLink::instance().FensterMainVisible);
+        QVERIFY(FensterMain::ifOpen());
         QVERIFY(!a.MainHiddenOnDeactivate);
         // Nothing is left to reopen at the next activation.
         a.Event_Activate();
@@ -446,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(a.FoldingClientRunningCheckTimer->mode(), 0);
         QVERIFY(!FensterMain::ifOpen());
         QVERIFY(!FensterEinstellung::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QVERIFY(!FensterMain::ifOpen());
 
         // The main window's frame reached the preference file.
         QString text;
@@ -658,7 +658,28 @@ private Q_SLOTS:
         QCOMPARE(Eigenschaften.FoldingClientArray.highestIndex(), 0);
         QCOMPARE(Eigenschaften.FoldingClientArray.columnCount(), int(FcaColumnCount));
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaSenderID), QString());
-        a.AddToLog(QStringLiteral("nothing to see"));
+    }
+
+    // The workers' log texts reach the category "proteinsentinel.log" once it is enabled (as
+    // QT_LOGGING_RULES does); by default it is quiet.
+    void workerLogReachesItsCategory()
+    {
+        App &a = startApp();
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+                if (QLatin1String(context.category) == QLatin1String("proteinsentinel.log"))
+                    logged << text;
+            });
+        Q_EMIT a.GlobalTimer->logMessage(QStringLiteral("quiet"));
+        QLoggingCategory::setFilterRules(QStringLiteral("proteinsentinel.log.debug=true"));
+        Q_EMIT a.GlobalTimer->logMessage(QStringLiteral("Keine unitinfo.txt Datei"));
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous);
+        QVERIFY(logged.contains(QStringLiteral("Keine unitinfo.txt Datei")));
+        if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+            QVERIFY(!logged.contains(QStringLiteral("quiet")));
     }
 };
 

@@ -15,7 +15,6 @@
 #include "state/Eigenschaften.h"
 #include "support/ClientFolder.h"
 #include "support/FakeProc.h"
-#include "ui/common/WindowLink.h"
 #include "ui/overview/FensterMain.h"
 
 #include <QApplication>
@@ -195,8 +194,6 @@ private Q_SLOTS:
 
     void timerActionWithoutWindows()
     {
-        WindowLink::instance().FensterMainVisible = true; // flag set, no window: nothing to rebuild, no crash
-        WindowLink::instance().FensterCPUHistoryVisible = true;
         for (int i = 0; i < 20; ++i)
             m_timer->Event_Action();
         QCOMPARE(Eigenschaften.CPUUsageHistory, QList<qint32>{0});
@@ -212,7 +209,7 @@ private Q_SLOTS:
     {
         Eigenschaften.PrefMainListBoxEnabledColums = "True,True,False,True,";
         FensterMain *main = FensterMain::instance();
-        QVERIFY(WindowLink::instance().FensterMainVisible);
+        QVERIFY(FensterMain::ifOpen());
         QApplication::processEvents();
         const int row =
             Eigenschaften.FoldingClientArray.addRow({"IDpeer", "10.0.0.2", "1", "bob", "7", "1", "p1", "", "", "10 %",
@@ -221,7 +218,7 @@ private Q_SLOTS:
         QTRY_COMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QStringLiteral("I"));
         main->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QVERIFY(!FensterMain::ifOpen());
     }
 
     // The real /proc: a busy process started as the client starts a core, beside a client

@@ -146,21 +146,21 @@ private Q_SLOTS:
     // table); a layout-"1.0" merge does not.
     void dockIconAfter11Merge()
     {
+        Eigenschaften.PrefDockMode = 2; // the tray shows the highest progress
         socket().receiveForTests(frame(record10("10.0.0.2", "1"), "1.0"));
         socket().ReadData();
-        QCOMPARE(Eigenschaften.MaxClientProgress, 0);
+        QCOMPARE(m_app->trayBadge().percent, std::nullopt);
         socket().receiveForTests(frame(record11("IDpeer", "1", "45 %")));
         socket().ReadData();
-        QCOMPARE(Eigenschaften.MaxClientProgress, 45);
+        QCOMPARE(m_app->trayBadge().percent, std::optional<int>(45));
 
         // Many records in one pass: the tile follows the table once, at the end of the pass.
-        Eigenschaften.PrefDockMode = 2;
         QSignalSpy tileChanges(&DockTile::instance(), &DockTile::changed);
         for (int p : {50, 60, 70})
             socket().receiveForTests(frame(record11("IDpeer" + QString::number(p), "1", QString::number(p) + " %")));
         socket().ReadData();
-        QCOMPARE(Eigenschaften.MaxClientProgress, 70);
-        QCOMPARE(Eigenschaften.MaxClient3Progress, 50);
+        QCOMPARE(m_app->trayBadge().percent, std::optional<int>(70));
+        QVERIFY(m_app->trayBadge().lines.value(2).startsWith(QStringLiteral("3. 50 %")));
         QCOMPARE(tileChanges.size(), 1);
     }
 

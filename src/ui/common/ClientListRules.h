@@ -124,7 +124,7 @@ bool isStale(const QString &lastUpdateTime, qint64 now);
 struct BuildContext
 {
     qint64 now = 0;            // whole seconds of the date epoch, taken once
-    bool checkpointOn = false; // the check mark of the checkpoint menu item
+    bool checkpointOn = false; // Eigenschaften.CheckpointOn
     std::optional<qint64> checkpointSetDate;
     int startTimeFormat = 0;
     int dueTimeFormat = 0;

@@ -67,9 +67,9 @@ public:
 
     // The global accessors of three items.
     static QAction *DateiSchliessen();
+    // Its check mark shows Eigenschaften.CheckpointOn (brought up to date with the enabling
+    // and after every handler).
     static QAction *MenuFileCheckpoint();
-    // The checkpoint is on: the check mark of MenuFileCheckpoint (false without a menu bar).
-    static bool checkpointIsSet();
     static QAction *MenuFileUpdate();
 
     // A new menu bar showing the shared menus, for one window.
@@ -88,8 +88,9 @@ public:
     // The window's Event_EnableMenuItems, run while it is the frontmost window.
     void setEnableMenuItems(QWidget *window, std::function<void()> enabler);
 
-    // Brings every item's enabled state up to date for the frontmost window (nullptr: no
-    // window of the program is in front). The one-argument form remembers the window.
+    // Brings every item's enabled state (and the checkpoint's check mark) up to date for the
+    // frontmost window (nullptr: no window of the program is in front). The one-argument form
+    // remembers the window.
     void updateEnabling(QWidget *frontmost);
     // The same for the window that is active now.
     void updateEnabling();
@@ -115,6 +116,8 @@ private:
     void Untitled2();
     void Untitled3();
     void buildMenu(const MenuSpec &menuSpec);
+    // The check marks show the program's state.
+    void showState();
 
     struct WindowBinding
     {

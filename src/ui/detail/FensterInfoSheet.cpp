@@ -1,7 +1,6 @@
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/common/PlainLabel.h"
 
-#include "net/SocketKlasse.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"
 #include "state/DateFunctions.h"
@@ -22,7 +21,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSysInfo>
@@ -33,8 +31,6 @@
 using namespace InfoSheetTexts;
 
 namespace {
-
-QPointer<FensterInfoSheet> g_instance;
 
 constexpr int SheetWidth = 340;
 constexpr int SheetHeight = 350;
@@ -60,14 +56,6 @@ QString plainToolTip(const QString &text)
     if (text.isEmpty())
         return {};
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-
-bool checkpointOn()
-{
-    if (!Menueleiste1::exists())
-        return false;
-    const QAction *item = Menueleiste1::MenuFileCheckpoint();
-    return item && item->isChecked();
 }
 
 QAction *menuItem(const char *name)
@@ -166,37 +154,29 @@ protected:
 
 // ---- Single instance and opening -----------------------------------------------------
 
-FensterInfoSheet *FensterInfoSheet::create(QWidget *mainWindow)
+FensterInfoSheet *FensterInfoSheet::openOn(QWidget *mainWindow)
 {
-    auto *sheet = new FensterInfoSheet(mainWindow);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    g_instance = sheet;
-    sheet->Event_Open();
-    return sheet;
+    return openOne([mainWindow] { return new FensterInfoSheet(mainWindow); },
+                   [](FensterInfoSheet *sheet) { sheet->Event_Open(); });
 }
 
 FensterInfoSheet *FensterInfoSheet::instance(QWidget *mainWindow)
 {
-    if (!g_instance) {
-        FensterInfoSheet *sheet = create(mainWindow);
-        if (mainWindow)
-            sheet->open();
-        else
-            sheet->show();
-    }
-    return g_instance;
-}
-
-FensterInfoSheet *FensterInfoSheet::ifOpen()
-{
-    return g_instance;
+    if (ifOpen())
+        return ifOpen();
+    FensterInfoSheet *sheet = openOn(mainWindow);
+    if (mainWindow)
+        sheet->open();
+    else
+        sheet->show();
+    return ifOpen();
 }
 
 FensterInfoSheet *FensterInfoSheet::openFor(QWidget *mainWindow, int arrayRow)
 {
     if (!Eigenschaften.FoldingClientArray.isRealRow(arrayRow))
         return nullptr;
-    FensterInfoSheet *sheet = g_instance ? g_instance.data() : create(mainWindow);
+    FensterInfoSheet *sheet = openOn(mainWindow);
     sheet->showClient(arrayRow);
     if (sheet->parentWidget())
         sheet->open();
@@ -406,8 +386,6 @@ void FensterInfoSheet::Event_Open()
     if (m_opened)
         return;
     m_opened = true;
-    WindowLink::instance().FensterInfoSheetVisible = true;
-    Q_EMIT openChanged(true);
     const int row = findClientRow(Eigenschaften.FoldingClientArray, m_client, ArrayLine);
     if (row >= 0) {
         UpdateInfoTab2(row);
@@ -427,10 +405,7 @@ void FensterInfoSheet::Event_Close()
     // A wait still pending ends with the sheet: the client is not marked.
     TimerUpdateTimeout.stop();
     RequestedUpdateSecond.reset();
-    if (g_instance == this)
-        g_instance = nullptr;
-    WindowLink::instance().FensterInfoSheetVisible = false;
-    Q_EMIT openChanged(false);
+    forget(this);
 }
 
 void FensterInfoSheet::showEvent(QShowEvent *event)
@@ -612,8 +587,8 @@ void FensterInfoSheet::UpdateInfoTab2(int row)
     ProgressBarProgress->setValue(progressBarValue(progress));
     setTextIfChanged(StaticTextProgress, progress);
 
-    const CheckpointTexts checkpoint =
-        checkpointTexts(checkpointOn(), cell(FcaCheckpointMark), progress, Eigenschaften.CheckpointSetDate, dateOf);
+    const CheckpointTexts checkpoint = checkpointTexts(Eigenschaften.CheckpointOn, cell(FcaCheckpointMark), progress,
+                                                       Eigenschaften.CheckpointSetDate, dateOf);
     if (checkpoint.arrowVisible) {
         CheckpointArrow->setToolTip(plainToolTip(checkpoint.arrowToolTip));
         const QRect bar = ProgressBarProgress->geometry();
@@ -704,7 +679,5 @@ void FensterInfoSheet::BevelButtonProjects_Action()
 
 void FensterInfoSheet::requestUpdate()
 {
-    if (SocketKlasse *socket = WindowLink::instance().socket())
-        socket->UpdateAll();
-    Q_EMIT updateRequested(m_client.senderID, m_client.machineID);
+    Q_EMIT WindowLink::instance().updateAllRequested();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/SingleWindow.h"
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -11,14 +12,12 @@ class QPainter;
 // (CPUUsageHistory, one point per 5 minutes) and the length of the recorded period.
 // It opens below the list when the main window's disclosure triangle is opened; without
 // an open main window it is a small window of its own.
-class FensterCPUHistory : public QWidget
+class FensterCPUHistory : public QWidget, public SingleWindow<FensterCPUHistory>
 {
     Q_OBJECT
 public:
     // The open drawer, or a new one (opened) in the open main window.
     static FensterCPUHistory *instance();
-    // The open drawer, or nullptr; never creates one.
-    static FensterCPUHistory *ifOpen();
     // Opens the drawer inside `host` (its layout takes it); the open one when there is one.
     static FensterCPUHistory *openIn(QWidget *host);
 
@@ -47,7 +46,6 @@ protected:
     QSize sizeHint() const override;
 
 private:
-    void Event_Open();
     void Event_Close();
     bool m_closed = false;
 };

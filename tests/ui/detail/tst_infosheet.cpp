@@ -8,7 +8,6 @@
 #include "state/Eigenschaften.h"
 #include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
-#include "ui/common/WindowLink.h"
 #include "ui/detail/ChasingArrows.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/ClientListController.h"
@@ -158,7 +157,6 @@ private Q_SLOTS:
         Eigenschaften.PrefListBoxSortedColumn = 1; // computer name
         Clock::setFixedNow(Now);
         Browser::clearOpened();
-        item("MenuFileCheckpoint")->setChecked(false);
         m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
         QVERIFY(socket().Connect());
         socket().setSendToSelf(false);
@@ -172,7 +170,7 @@ private Q_SLOTS:
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!FensterInfoSheet::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterInfoSheetVisible);
+        QVERIFY(!FensterInfoSheet::ifOpen());
         m_app->UDPCommSocket.reset();
         Clock::setFixedNow(std::nullopt);
     }
@@ -202,7 +200,7 @@ private Q_SLOTS:
         item("MenuFileDetails")->trigger();
         FensterInfoSheet *sheet = FensterInfoSheet::ifOpen();
         QVERIFY(sheet);
-        QVERIFY(WindowLink::instance().FensterInfoSheetVisible);
+        QVERIFY(FensterInfoSheet::ifOpen());
         QCOMPARE(sheet->ArrayLine, 0);
         QCOMPARE(sheet->StaticTextComputer->text(), QString("Charlie\n(10.0.0.1)"));
         QCOMPARE(sheet->windowTitle(), QString("Informationen"));
@@ -213,7 +211,7 @@ private Q_SLOTS:
         // "Schließen" closes the sheet only.
         sheet->PushButton1->click();
         QVERIFY(!FensterInfoSheet::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterInfoSheetVisible);
+        QVERIFY(!FensterInfoSheet::ifOpen());
         QVERIFY(FensterMain::ifOpen());
 
         // A double click on visible row 0 ("Alpha", table row 1).
@@ -468,7 +466,7 @@ private Q_SLOTS:
         QVERIFY(sheet->isWaitingForUpdate());
         QTest::keyClick(sheet, Qt::Key_Return); // "Schließen" is the default button
         QVERIFY(!FensterInfoSheet::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterInfoSheetVisible);
+        QVERIFY(!FensterInfoSheet::ifOpen());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!sheet);
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QString("2"));

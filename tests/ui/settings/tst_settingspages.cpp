@@ -50,18 +50,19 @@ void closeAll()
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Records what the settings window asks the application for, in order (for as long as
-// the recorder lives).
+// Records what the settings window asks the application for through WindowLink, in order
+// (for as long as the recorder lives).
 struct Requests
 {
     QStringList log;
     QObject context;
-    void watch(FensterEinstellung *w)
+    void watch(FensterEinstellung *)
     {
-        QObject::connect(w, &FensterEinstellung::sendTimerRestartRequested, &context,
+        WindowLink *link = &WindowLink::instance();
+        QObject::connect(link, &WindowLink::sendTimerRestartRequested, &context,
                          [this](int minutes) { log << QStringLiteral("timer %1").arg(minutes); });
-        QObject::connect(w, &FensterEinstellung::socketReopenRequested, &context, [this] { log << "reopen"; });
-        QObject::connect(w, &FensterEinstellung::statusOfAllRequested, &context, [this] { log << "status"; });
+        QObject::connect(link, &WindowLink::socketReopenRequested, &context, [this] { log << "reopen"; });
+        QObject::connect(link, &WindowLink::updateAllRequested, &context, [this] { log << "status"; });
     }
 };
 
@@ -253,7 +254,7 @@ private Q_SLOTS:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         slider->setValue(100);
         QVERIFY(!FensterMain::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QVERIFY(!FensterMain::ifOpen());
 
         QVERIFY(w->close());
         QCOMPARE(Eigenschaften.PrefTransparencyValue, 100);
