@@ -56,6 +56,7 @@ App::App()
     WindowLink &windows = WindowLink::instance();
     windows.reset();
     connect(&windows, &WindowLink::clearFoldingClientArrayRequested, this, &App::ClearFoldingClientArray);
+    connect(&windows, &WindowLink::foldingClientRowsChanged, this, &App::followChangedRows);
 
     GlobalTimer = std::make_unique<GlobalTimerKlasse>(Eigenschaften, Unitinfo, &exchangeLink());
     connect(GlobalTimer.get(), &GlobalTimerKlasse::progressRead, this, &App::DrawDockIcon);
@@ -287,9 +288,14 @@ double App::socketReads() const
 void App::onRecordsMerged(const QList<int> &rows, bool layout11)
 {
     m_passMerged = true;
-    m_progressTally.rowsChanged(Eigenschaften.FoldingClientArray, rows);
+    followChangedRows(rows);
     if (layout11)
         drawDockIcon(QString(), QString(), m_progressTally.progress());
+}
+
+void App::followChangedRows(const QList<int> &rows)
+{
+    m_progressTally.rowsChanged(Eigenschaften.FoldingClientArray, rows);
     if (FensterMain *main = FensterMain::ifOpen())
         main->clientRowsChanged(rows);
 }

@@ -171,6 +171,9 @@ private:
 
     // Reactions to the workers' signals.
     void onRecordsMerged(const QList<int> &rows, bool layout11);
+    // Rows of FoldingClientArray changed (merged, or written by a window): the tile's
+    // figures and an open main list follow those rows alone.
+    void followChangedRows(const QList<int> &rows);
     void onReadPassFinished();
     void onCoresChanged(bool started);
     void onHistoryPointAdded();

@@ -14,6 +14,7 @@
 #include "ui/detail/ChasingArrows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -178,11 +179,7 @@ FensterInfoSheet *FensterInfoSheet::create(QWidget *mainWindow)
 FensterInfoSheet *FensterInfoSheet::instance(QWidget *mainWindow)
 {
     if (!g_instance) {
-        FensterInfoSheet *sheet = create(mainWindow);
-        if (mainWindow)
-            sheet->open();
-        else
-            sheet->show();
+        create(mainWindow)->show();
     }
     return g_instance;
 }
@@ -198,10 +195,7 @@ FensterInfoSheet *FensterInfoSheet::openFor(QWidget *mainWindow, int arrayRow)
         return nullptr;
     FensterInfoSheet *sheet = g_instance ? g_instance.data() : create(mainWindow);
     sheet->showClient(arrayRow);
-    if (sheet->parentWidget())
-        sheet->open();
-    else
-        sheet->show();
+    sheet->show();
     sheet->raise();
     sheet->activateWindow();
     return sheet;
@@ -215,8 +209,6 @@ FensterInfoSheet::FensterInfoSheet(QWidget *mainWindow)
             &FensterInfoSheet::Update_InfoFields);
     setObjectName(QStringLiteral("FensterInfoSheet"));
     setWindowTitle(QStringLiteral("Informationen"));
-    if (mainWindow)
-        setWindowModality(Qt::WindowModal);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 10);
@@ -427,6 +419,7 @@ void FensterInfoSheet::Event_Close()
     // A wait still pending ends with the sheet: the client is not marked.
     TimerUpdateTimeout.stop();
     RequestedUpdateSecond.reset();
+    attachToMainWindow(false);
     if (g_instance == this)
         g_instance = nullptr;
     WindowLink::instance().FensterInfoSheetVisible = false;
@@ -436,7 +429,70 @@ void FensterInfoSheet::Event_Close()
 void FensterInfoSheet::showEvent(QShowEvent *event)
 {
     placeOnMainWindow();
+    attachToMainWindow(true);
     QDialog::showEvent(event);
+}
+
+void FensterInfoSheet::hideEvent(QHideEvent *event)
+{
+    attachToMainWindow(false);
+    QDialog::hideEvent(event);
+}
+
+QWidget *FensterInfoSheet::mainWindow() const
+{
+    return parentWidget() ? parentWidget()->window() : nullptr;
+}
+
+// While the sheet is shown it is part of its main window: the window's menus serve the
+// sheet, and the window takes input only through its menu bar.
+void FensterInfoSheet::attachToMainWindow(bool attach)
+{
+    QWidget *main = mainWindow();
+    if (!main || attach == m_attached)
+        return;
+    m_attached = attach;
+    if (Menueleiste1::exists())
+        Menueleiste1::instance().setSheet(main, attach ? this : nullptr);
+    if (attach)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool FensterInfoSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    QWidget *main = mainWindow();
+    if (!m_attached || !main || !watched->isWidgetType())
+        return QDialog::eventFilter(watched, event);
+    if (watched == main) {
+        // The sheet moves with its window.
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            placeOnMainWindow();
+        return QDialog::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::DragEnter: {
+        // Input for the window behind the sheet is dropped, but for its menu bar.
+        auto *widget = static_cast<QWidget *>(watched);
+        const auto *window = qobject_cast<QMainWindow *>(main);
+        const QWidget *bar = window ? window->menuWidget() : nullptr;
+        if (widget->window() == main && !(bar && (widget == bar || bar->isAncestorOf(widget))))
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FensterInfoSheet::closeEvent(QCloseEvent *event)
@@ -464,7 +520,7 @@ void FensterInfoSheet::placeOnMainWindow()
         if (mw->menuBar() && mw->menuBar()->isVisible())
             top += mw->menuBar()->height();
     }
-    const int left = main->geometry().left() + (main->geometry().width() - width()) / 2;
+    const int left = main->geometry().left() + (main->geometry().width() - frameGeometry().width()) / 2;
     move(std::max(0, left), std::max(0, top));
 }
 
@@ -476,8 +532,8 @@ void FensterInfoSheet::AddMenuHandlers()
     bar.addWindowHandler(this, QStringLiteral("MenuFileUpdate"), [this] { return _MenuFileUpdate_Action(); });
     bar.addWindowHandler(this, QStringLiteral("DateiSchließen"), [this] { return _DateiSchliessen_Action(); });
     bar.setEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
-    // The main window's menu bar is blocked while the sheet is up: the sheet answers the
-    // menu items' shortcuts itself (each item still follows the enabling).
+    // While the sheet has the focus it answers the menu items' shortcuts itself (each item
+    // still follows the enabling).
     for (QAction *item : bar.items()) {
         if (!item->isSeparator() && !item->shortcut().isEmpty())
             addAction(item);
@@ -682,8 +738,11 @@ void FensterInfoSheet::TimerUpdateTimeout_Action()
     // request (an answer the refresh has not seen yet still counts).
     TextTable &table = Eigenschaften.FoldingClientArray;
     const int row = findClientRow(table, m_client, ArrayLine);
-    if (row >= 0 && !updateArrived(table.cell(row, FcaLastUpdateTime), requested))
+    if (row >= 0 && !updateArrived(table.cell(row, FcaLastUpdateTime), requested)) {
         table.setCell(row, FcaClientStatus, QStringLiteral("I"));
+        // The list shows the mark now, as it shows a merged record.
+        Q_EMIT WindowLink::instance().foldingClientRowsChanged({row});
+    }
     Update_InfoFields();
 }
 

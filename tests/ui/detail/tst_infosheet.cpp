@@ -12,6 +12,7 @@
 #include "ui/detail/ChasingArrows.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/ClientListController.h"
+#include "ui/overview/ClientListModel.h"
 #include "ui/overview/FensterMain.h"
 
 #include "support/TestSupport.h"
@@ -21,8 +22,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTest>
@@ -105,6 +108,17 @@ int updateRequestsSent(const SocketKlasse &socket)
         if (Framing::parse(d).payload == "UpdateAllClients")
             ++n;
     return n;
+}
+
+// The status the main list shows for a computer (its hidden row's status column).
+QString listedStatus(const QString &computer)
+{
+    const ClientListModel *model = FensterMain::ifOpen()->clientList()->model();
+    const ClientListModel::RowsView rows = model->rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i][ClientListRules::DcComputerName] == computer)
+            return rows[i][ClientListRules::DcClientStatus];
+    return QStringLiteral("(not listed)");
 }
 
 QString dateOf(qint64 seconds)
@@ -207,7 +221,21 @@ private Q_SLOTS:
         QCOMPARE(sheet->StaticTextComputer->text(), QString("Charlie\n(10.0.0.1)"));
         QCOMPARE(sheet->windowTitle(), QString("Informationen"));
         QCOMPARE(sheet->parentWidget(), main);
-        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        // It hangs below the main window's menu bar and moves with the window.
+        const auto hangsFromMain = [&] {
+            const QRect frame = sheet->frameGeometry();
+            return frame.top() == main->geometry().top() + main->menuBar()->height() &&
+                   std::abs(frame.center().x() - main->geometry().center().x()) <= 1;
+        };
+        QTRY_VERIFY(hangsFromMain());
+        main->move(main->pos() + QPoint(40, 30));
+        QTRY_VERIFY(hangsFromMain());
+        // The window behind it takes no clicks: a double click on another row changes nothing.
+        const QRect alpha = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, alpha.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, alpha.center());
+        QCOMPARE(sheet->ArrayLine, 0);
+        QCOMPARE(list->currentIndex().row(), 2);
         QCOMPARE(sheet->TabPanel1->currentIndex(), 0);
         QCOMPARE(sheet->TabPanel1->tabText(1), QString("Aktuelles Protein"));
         // "Schließen" closes the sheet only.
@@ -438,12 +466,20 @@ private Q_SLOTS:
         QCOMPARE(sheet->TimerUpdateTimeout.isActive(), !ended);
         QCOMPARE(sheet->isWaitingForUpdate(), !ended);
 
+        ClientListController *list = FensterMain::ifOpen()->clientList();
+        const int rowUpdates = list->rowUpdateCount();
+        QSignalSpy rebuilds(list, &ClientListController::rebuilt);
         sheet->TimerUpdateTimeout_Action();
         QVERIFY(sheet->ChasingArrows1->isHidden());
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), statusAfterTimeout);
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(otherRow, FcaClientStatus), QString("2"));
-        if (statusAfterTimeout == "I")
+        if (statusAfterTimeout == "I") {
             QCOMPARE(sheet->StaticTextStatus->text(), QString("Sendet keine aktuellen Daten"));
+            // The list shows the mark at once, as a changed row, not at its next rebuild.
+            QTRY_COMPARE(listedStatus("Labor"), QString("I"));
+            QVERIFY(list->rowUpdateCount() > rowUpdates);
+            QCOMPARE(rebuilds.count(), 0);
+        }
     }
 
     // An answer that arrives in the second of the request but that the refresh has not seen
@@ -535,8 +571,28 @@ private Q_SLOTS:
         QVERIFY(sheet->actions().contains(item("DateiSchließen")));
         QVERIFY(sheet->actions().contains(item("MenuFileCheckpoint")));
 
-        item("MenuFileUpdate")->trigger();
-        QCOMPARE(updateRequestsSent(socket()), 1);
+        // The main window's menu bar stays usable, and its items serve the sheet: "Übersicht
+        // aktualisieren" chosen there sends the request, without a wait.
+        // The clicks go to the windows as the display sends them, so a window that a modal
+        // window blocks would not get them.
+        FensterMain *main = FensterMain::ifOpen();
+        QApplication::setActiveWindow(main); // a click on its menu bar makes it the active window
+        QSignalSpy sheetRequests(sheet, &FensterInfoSheet::updateRequested);
+        QMenuBar *menuBar = main->menuBar();
+        QMenu *fileMenu = bar.Child(QStringLiteral("AblageMenu"));
+        const QRect fileTitle = menuBar->actionGeometry(fileMenu->menuAction());
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, menuBar->mapTo(main, fileTitle.center()));
+        QTRY_VERIFY(fileMenu->isVisible());
+        QVERIFY(item("MenuFileUpdate")->isEnabled());
+        QVERIFY(!item("MenuFileDetails")->isEnabled());
+        QTest::mouseClick(fileMenu->windowHandle(), Qt::LeftButton, {},
+                          fileMenu->actionGeometry(item("MenuFileUpdate")).center());
+        QTRY_COMPARE(updateRequestsSent(socket()), 1);
+        QCOMPARE(sheetRequests.count(), 1); // the sheet's handler, not the application's
+        QTRY_VERIFY(!fileMenu->isVisible());
+        QCOMPARE(FensterInfoSheet::ifOpen(), sheet);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->parentWidget(), main);
         QVERIFY(!sheet->isWaitingForUpdate()); // no busy indicator, no time-out
         QVERIFY(sheet->ChasingArrows1->isHidden());
         QVERIFY(!sheet->TimerUpdateTimeout.isActive());
