@@ -493,13 +493,42 @@ private Q_SLOTS:
         Eigenschaften.FoldingClientArray.setCell(row, FcaLastUpdateTime, QString::number(Now));
         sheet->TimerUpdateTimeout_Action();
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QString("2"));
+
+        // A second request during a wait waits afresh from its own second: an answer that came
+        // between the two requests does not end it, an answer to the second one does.
+        sheet->PushButton2_Action();
+        Clock::advance(5);
+        Eigenschaften.FoldingClientArray.setCell(row, FcaLastUpdateTime, QString::number(Now + 5));
+        Clock::advance(5);
+        sheet->PushButton2_Action();
+        sheet->Update_InfoFields();
+        QVERIFY(sheet->isWaitingForUpdate());
+        QVERIFY(sheet->TimerUpdateTimeout.isActive());
+        QVERIFY(!sheet->ChasingArrows1->isHidden());
+        Eigenschaften.FoldingClientArray.setCell(row, FcaLastUpdateTime, QString::number(Now + 10));
+        sheet->Update_InfoFields();
+        QVERIFY(!sheet->isWaitingForUpdate());
+        QVERIFY(sheet->ChasingArrows1->isHidden());
     }
 
     // A wait still pending ends with the sheet: nothing is marked afterwards.
     void closedWhileWaiting()
     {
         const int row = addClient(client("Labor", "S1", "10.0.0.1"));
+        const int otherRow = addClient(client("Keller", "S2", "10.0.0.2"));
         QPointer<FensterInfoSheet> sheet = openOn(row);
+
+        // Showing another client ends the wait too: no indicator, and nobody is marked.
+        sheet->PushButton2_Action();
+        sheet->showClient(otherRow);
+        QVERIFY(!sheet->isWaitingForUpdate());
+        QVERIFY(sheet->ChasingArrows1->isHidden());
+        QVERIFY(!sheet->TimerUpdateTimeout.isActive());
+        sheet->TimerUpdateTimeout_Action();
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QString("2"));
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(otherRow, FcaClientStatus), QString("2"));
+
+        sheet->showClient(row);
         sheet->PushButton2_Action();
         QVERIFY(sheet->isWaitingForUpdate());
         QTest::keyClick(sheet, Qt::Key_Return); // "Schließen" is the default button
@@ -508,6 +537,7 @@ private Q_SLOTS:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!sheet);
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QString("2"));
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(otherRow, FcaClientStatus), QString("2"));
         // A read pass with no sheet open refreshes nothing (and does not open one).
         receive(client("Labor", "S1", "10.0.0.1"));
         QVERIFY(!FensterInfoSheet::ifOpen());
