@@ -117,8 +117,18 @@ void App::installDesktop()
     });
 
     TrayAvailability::setProbe([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
-    if (!TrayAvailability::isAvailable())
+    // A tray that comes after the program (started from the autostart folder before the
+    // panel) gets the icon then; once made, Qt shows the icon again whenever the tray goes
+    // and comes back.
+    TrayAvailability::watch(this, [this] { makeTrayIcon(); });
+    makeTrayIcon();
+}
+
+void App::makeTrayIcon()
+{
+    if (m_tray || !TrayAvailability::isAvailable())
         return;
+    Menueleiste1 &bar = Menueleiste1::instance();
     m_trayMenu = new QMenu;
     for (const char *name : {"AblageUbersichtoffnen", "FensterStatistikanzeigen", "AppleEinstellungen", "",
                              "MenuFileberProteinSentinel", "", "AblageBeenden"}) {
@@ -494,7 +504,7 @@ void App::Event_Deactivate()
 {
     if (!m_opened || m_closing)
         return;
-    // Without a tray icon the main window would be hidden with no way back to it.
+    // Without a tray (now) the main window would be hidden with no way back to it.
     if (!m_tray || !TrayAvailability::isAvailable())
         return;
     const WindowLink &windows = WindowLink::instance();

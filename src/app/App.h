@@ -65,7 +65,9 @@ public:
     // Application events. Event_Open runs once when the event loop starts; Event_Close
     // once, from quit(); Event_Activate/Event_Deactivate when the program becomes or stops
     // being the active application. Without a tray Event_Deactivate hides nothing: the main
-    // window would be gone with no icon to bring it back.
+    // window would be gone with no icon to bring it back. A main window hidden at start is
+    // hidden also where no tray exists (yet): the icon comes with a tray that appears later,
+    // and a later start of the program brings the window on any desktop.
     void Event_Open();
     void Event_Close();
     void Event_Activate();
@@ -183,6 +185,8 @@ private:
     void drawDockIcon(const QString &first, const QString &second, const DockIconRenderer::Progress &progress);
     void step(const char *name);
     void installDesktop();
+    // The tray icon, made once a tray exists.
+    void makeTrayIcon();
     void updateTray();
     void bindApplicationMenuHandlers();
     // Connects what a new settings window asks for (AppActions.cpp).

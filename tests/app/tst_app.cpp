@@ -166,21 +166,27 @@ private Q_SLOTS:
     }
 
     // Hidden at start: no main window and no first-run frame; the first run still greets.
+    // Also where no tray exists yet (the panel may come later and the icon with it; a later
+    // start brings the window on any desktop).
     void hiddenAtStart_data()
     {
         QTest::addColumn<bool>("withFile");
-        QTest::newRow("preference file says hide") << true;
-        QTest::newRow("first run with the flag already set") << false;
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("preference file says hide") << true << true;
+        QTest::newRow("first run with the flag already set") << false << true;
+        QTest::newRow("no tray yet: hidden all the same") << true << false;
     }
     void hiddenAtStart()
     {
         QFETCH(bool, withFile);
+        QFETCH(bool, tray);
         if (withFile)
             QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
                                                 prefsFile(true, false)));
         else
             Eigenschaften.PrefHideMainWindowOnStartup = true;
         Eigenschaften.PrefDockMode = 2;
+        TrayAvailability::setForTest(tray);
         App &a = startApp();
         a.Event_Open();
         QCOMPARE(a.FirstRun, !withFile);
@@ -189,6 +195,7 @@ private Q_SLOTS:
         QCOMPARE(Eigenschaften.PrefDockMode, 2); // the first-run dock mode goes with the main window
         QCOMPARE(FensterEinstellung::ifOpen() != nullptr, !withFile);
         QVERIFY(!m_trace.contains(QStringLiteral("FensterMain")));
+        QCOMPARE(m_app->findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon")) != nullptr, tray);
     }
 
     // A preference file of a newer program is kept beside the new file once: a second write
@@ -356,19 +363,38 @@ private Q_SLOTS:
             QCOMPARE(FensterMain::ifOpen()->geometry(), frame);
     }
 
-    // The tray disappears while the program runs (the panel was closed): from then on the
-    // rule hides nothing.
-    void trayGoneWhileRunning()
+    // A tray that comes after the program (started before the panel), goes and comes back
+    // (the panel restarts): the icon comes with the tray, and the rule hides the main
+    // window only while a tray exists.
+    void trayComesAndGoesWhileRunning()
     {
         QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
                                             prefsFile(false, true)));
-        TrayAvailability::setForTest(true);
+        TrayAvailability::setForTest(false);
         App &a = startApp();
         a.Event_Open();
-        TrayAvailability::setForTest(false);
+        QVERIFY(!a.findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon")));
+        a.Event_Deactivate();
+        QVERIFY(!a.MainHiddenOnDeactivate);
+
+        TrayAvailability::setForTest(true); // the panel starts
+        auto *tray = a.findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon"));
+        QVERIFY(tray);
+        QVERIFY(tray->isVisible());
+        QVERIFY(tray->contextMenu());
+        a.Event_Deactivate();
+        QVERIFY(a.MainHiddenOnDeactivate);
+        QVERIFY(!FensterMain::ifOpen());
+        Q_EMIT tray->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(FensterMain::ifOpen());
+
+        TrayAvailability::setForTest(false); // the panel ends: from now on nothing is hidden
         a.Event_Deactivate();
         QVERIFY(!a.MainHiddenOnDeactivate);
         QVERIFY(FensterMain::ifOpen());
+        TrayAvailability::setForTest(true); // and comes back: the same icon, shown again by Qt
+        QCOMPARE(a.findChildren<QSystemTrayIcon *>().size(), 1);
+        QVERIFY(tray->isVisible());
     }
 
     // Showing the main window: what a later start of the program and a click on the tray
