@@ -84,24 +84,104 @@ QLabel *caption(QWidget *parent, const char *name, const QString &text)
     return l;
 }
 
-// A value label: a text of the client, plain, cut at the sheet's edge rather than
-// widening it (the protein's full name is in its tooltip).
-QLabel *value(QWidget *parent, const char *name, const QString &text = Placeholder)
+// A value label: a text of the client, plain. A line too long for the label (a long
+// computer or user name) ends in "…" instead of widening the sheet, and the whole value is
+// then in the tooltip; otherwise the tooltip is the label's help tag, if any.
+class ValueLabel : public QLabel
 {
-    QLabel *l = makePlainLabel(parent, QString::fromLatin1(name), text, Qt::AlignLeft | Qt::AlignTop, parent->font());
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    l->setMinimumWidth(0);
-    return l;
+public:
+    ValueLabel(QWidget *parent, const QString &name, const QString &text, int lines) : QLabel(parent)
+    {
+        setObjectName(name);
+        setTextFormat(Qt::PlainText);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setWordWrap(false);
+        setFont(parent->font());
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        setPalette(palette);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // A label of two lines keeps their room when it shows one, so nothing below it moves.
+        const QString room = QStringList(lines, QStringLiteral("X")).join(QLatin1Char('\n'));
+        setMinimumHeight(
+            fontMetrics().boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop, room).height());
+        setValue(text);
+    }
+
+    const QString &value() const { return m_value; }
+    void setValue(const QString &text)
+    {
+        if (text == m_value && !text.isNull())
+            return;
+        m_value = text;
+        fit();
+    }
+    void setHelpTag(const QString &toolTip)
+    {
+        m_helpTag = toolTip;
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        const QFontMetrics metrics = fontMetrics();
+        const int room = contentsRect().width();
+        QStringList lines = m_value.split(QLatin1Char('\n'));
+        bool cut = false;
+        for (QString &line : lines) {
+            if (metrics.horizontalAdvance(line) <= room)
+                continue;
+            line = metrics.elidedText(line, Qt::ElideRight, room);
+            cut = true;
+        }
+        const QString shown = lines.join(QLatin1Char('\n'));
+        if (text() != shown)
+            setText(shown);
+        const QString tip = cut ? plainToolTip(m_value) : m_helpTag;
+        if (toolTip() != tip)
+            setToolTip(tip);
+    }
+
+    QString m_value;
+    QString m_helpTag;
+};
+
+QLabel *value(QWidget *parent, const char *name, const QString &text = Placeholder, int lines = 1)
+{
+    return new ValueLabel(parent, QString::fromLatin1(name), text, lines);
+}
+
+// The whole value a label shows (also where it ends in "…").
+QString valueOf(const QLabel *label)
+{
+    const auto *v = dynamic_cast<const ValueLabel *>(label);
+    return v ? v->value() : label->text();
+}
+
+void setHelpTag(QLabel *label, const QString &toolTip)
+{
+    if (auto *v = dynamic_cast<ValueLabel *>(label))
+        v->setHelpTag(toolTip);
+    else
+        label->setToolTip(toolTip);
 }
 
 // A caption and its value label on the next row of a tab's grid, the value over the
 // remaining two columns; returns the value label.
 QLabel *field(QGridLayout *grid, int &row, const char *captionName, const QString &captionText, const char *valueName,
-              const QString &text = Placeholder)
+              const QString &text = Placeholder, int lines = 1)
 {
     QWidget *page = grid->parentWidget();
     grid->addWidget(caption(page, captionName, captionText), row, 0);
-    QLabel *label = value(page, valueName, text);
+    QLabel *label = value(page, valueName, text, lines);
     grid->addWidget(label, row++, 1, 1, 2);
     return label;
 }
@@ -126,6 +206,27 @@ QToolButton *infoButton(QWidget *parent, const char *name, const QString &toolTi
     return b;
 }
 
+// The longest texts the sheet writes itself, each of which must fit its label whole: the
+// status sentences, the processor usage, the dates of every month, the time per percent,
+// the remaining time and the checkpoint texts at their widest.
+QStringList ownTexts()
+{
+    QStringList texts;
+    const QString full = QStringLiteral("100 %");
+    for (const char *status : {"0", "X", "S", "I", "O", "2"}) {
+        const StatusTexts t = statusTexts(QString::fromLatin1(status), full, QStringLiteral("100"), full);
+        texts << t.status << t.cpu;
+    }
+    texts << statusTexts(QStringLiteral("0"), QStringLiteral("50 %"), {}, {}).status;
+    for (int month = 1; month <= 12; ++month)
+        texts << dateOf(double(Clock::totalSecondsFromFields(QDate(2026, month, 28), QTime(23, 59, 59))),
+                        SheetDateStyle);
+    texts << DisplayTimePerPercent(QStringLiteral("359999:359999@0")).split(QLatin1Char('\n'));
+    texts << remainingText(QStringLiteral("0 %"), QStringLiteral("1:35999@0"), false, 0, {}).split(QLatin1Char('\n'));
+    texts << checkpointTexts(true, QStringLiteral("99:0"), full, {}, {}).sinceText << Calculating;
+    return texts;
+}
+
 void setTextColour(QLabel *label, QRgb rgb)
 {
     QPalette p = label->palette();
@@ -137,7 +238,9 @@ void setTextColour(QLabel *label, QRgb rgb)
 
 void setTextIfChanged(QLabel *label, const QString &text)
 {
-    if (label->text() != text)
+    if (auto *v = dynamic_cast<ValueLabel *>(label))
+        v->setValue(text);
+    else if (label->text() != text)
         label->setText(text);
 }
 
@@ -259,6 +362,13 @@ FensterInfoSheet::FensterInfoSheet(QWidget *mainWindow)
     connect(BevelButtonTeam, &QToolButton::clicked, this, &FensterInfoSheet::BevelButtonTeam_Action);
     connect(BevelButtonProjects, &QToolButton::clicked, this, &FensterInfoSheet::BevelButtonProjects_Action);
 
+    // The value column is wide enough for every text of the sheet's own (the sheet grows
+    // beyond its 340 pixels where the font needs it); only values from the clients are cut.
+    int widest = 0;
+    for (const QString &text : ownTexts())
+        widest = std::max(widest, StaticTextStatus->fontMetrics().horizontalAdvance(text));
+    for (QLabel *label : {StaticTextStatus, StaticTextRemaining})
+        label->setMinimumWidth(widest);
     setFixedSize(QSize(SheetWidth, SheetHeight).expandedTo(sizeHint()));
     AddMenuHandlers();
 }
@@ -281,7 +391,7 @@ QWidget *FensterInfoSheet::buildGeneralTab()
     int row = 0;
 
     StaticTextComputer = field(grid, row, "StaticText1", QStringLiteral("Computer:"), "StaticTextComputer",
-                               Placeholder + QLatin1Char('\n'));
+                               Placeholder + QLatin1Char('\n'), 2);
 
     grid->addWidget(caption(page, "StaticText12", QStringLiteral("Gruppe:")), row, 0);
     auto *group = new QHBoxLayout;
@@ -353,11 +463,11 @@ QWidget *FensterInfoSheet::buildProteinTab()
     QLabel *rateCaption = caption(page, "StaticText15", QStringLiteral("Benötigte Zeit\npro Prozent:"));
     rateCaption->setToolTip(rateTip);
     grid->addWidget(rateCaption, row, 0);
-    StaticTextProgPerH = value(page, "StaticTextProgPerH", Calculating + QLatin1Char('\n'));
-    StaticTextProgPerH->setToolTip(rateTip);
+    StaticTextProgPerH = value(page, "StaticTextProgPerH", Calculating, 2);
+    setHelpTag(StaticTextProgPerH, rateTip);
     grid->addWidget(StaticTextProgPerH, row++, 1, 1, 2);
-    StaticTextRemaining = field(grid, row, "StaticText16", QStringLiteral("Restzeit:"), "StaticTextRemaining",
-                                Calculating + QLatin1Char('\n'));
+    StaticTextRemaining =
+        field(grid, row, "StaticText16", QStringLiteral("Restzeit:"), "StaticTextRemaining", Calculating, 2);
 
     grid->addWidget(separator(page, "Separator5"), row++, 0, 1, 3);
 
@@ -385,7 +495,8 @@ QWidget *FensterInfoSheet::buildProteinTab()
     grid->addWidget(area, row++, 1, 1, 2, Qt::AlignLeft);
 
     StaticTextSinceCheck = field(grid, row, "StaticText14", QStringLiteral("Seit Checkpunkt:"), "StaticTextSinceCheck");
-    StaticTextCheck = field(grid, row, "StaticText13", QStringLiteral("Checkpunkt am:"), "StaticTextCheck");
+    StaticTextCheck =
+        field(grid, row, "StaticText13", QStringLiteral("Checkpunkt am:"), "StaticTextCheck", Placeholder, 2);
 
     grid->setRowStretch(row, 1);
     return page;
@@ -620,7 +731,7 @@ void FensterInfoSheet::UpdateInfoTab1(int row)
         Canvas1->clear();
         break;
     case GroupDisplay::Kind::Picture:
-        StaticTextGroup->clear();
+        setTextIfChanged(StaticTextGroup, QString());
         Canvas1->setPixmap(Pictures::groupPicture(group.code));
         break;
     case GroupDisplay::Kind::Unchanged:
@@ -651,7 +762,7 @@ void FensterInfoSheet::UpdateInfoTab2(int row)
 
     const QString protein = cell(FcaProteinName);
     setTextIfChanged(StaticTextProtein, protein);
-    StaticTextProtein->setToolTip(plainToolTip(protein));
+    setHelpTag(StaticTextProtein, plainToolTip(protein));
 
     const QString status = cell(FcaClientStatus);
     setTextIfChanged(StaticTextDownload, dateText(cell(FcaDownloadTime), dateOf));
@@ -692,7 +803,7 @@ void FensterInfoSheet::showNoClient()
                           StaticTextSinceCheck, StaticTextCheck, StaticTextGroup})
         setTextIfChanged(label, Dash);
     Canvas1->clear();
-    StaticTextProtein->setToolTip(QString());
+    setHelpTag(StaticTextProtein, QString());
     setTextColour(StaticTextDue, 0x000000);
     ProgressBarProgress->setValue(0);
     CheckpointArrow->hide();
@@ -748,12 +859,12 @@ void FensterInfoSheet::TimerUpdateTimeout_Action()
 
 void FensterInfoSheet::BevelButtonUser_Action()
 {
-    Browser::open(WebAddresses::fahUserStatsPage(StaticTextTeam->text(), StaticTextUser->text()));
+    Browser::open(WebAddresses::fahUserStatsPage(valueOf(StaticTextTeam), valueOf(StaticTextUser)));
 }
 
 void FensterInfoSheet::BevelButtonTeam_Action()
 {
-    Browser::open(WebAddresses::fahTeamStatsPage(StaticTextTeam->text()));
+    Browser::open(WebAddresses::fahTeamStatsPage(valueOf(StaticTextTeam)));
 }
 
 void FensterInfoSheet::BevelButtonProjects_Action()

@@ -11,6 +11,7 @@
 #include "ui/common/WindowLink.h"
 #include "ui/detail/ChasingArrows.h"
 #include "ui/detail/FensterInfoSheet.h"
+#include "ui/detail/InfoSheetTexts.h"
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/ClientListModel.h"
 #include "ui/overview/FensterMain.h"
@@ -29,6 +30,7 @@
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrlQuery>
@@ -119,6 +121,16 @@ QString listedStatus(const QString &computer)
         if (rows[i][ClientListRules::DcComputerName] == computer)
             return rows[i][ClientListRules::DcClientStatus];
     return QStringLiteral("(not listed)");
+}
+
+// What a tooltip shows, once Qt has read it as rich text.
+QString shownText(const QString &toolTip)
+{
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
 }
 
 QString dateOf(qint64 seconds)
@@ -329,6 +341,73 @@ private Q_SLOTS:
         Eigenschaften.FoldingClientArray.setCell(hereRow, FcaGroupCode, QStringLiteral("8"));
         sheet->Update_InfoFields();
         QCOMPARE(sheet->StaticTextGroup->text(), QString("Keine"));
+    }
+
+    // Nothing is cut without a sign: every text the sheet writes itself fits whole; a value
+    // of the client too long for its place ends in "…" and shows whole (as text) in its
+    // tooltip. The second tab keeps its layout when the estimate comes and goes.
+    void nothingCutWithoutASign()
+    {
+        Client c = client("", "S1", "10.0.0.7");
+        c.name = "<b>rechenknecht-im-keller-neben-der-heizung</b>.labor.example.org";
+        c.user = "Jürgen_der_unermüdliche_Proteinfalter_aus_Bremen & Co";
+        c.status = "O";
+        c.progress = "100 %";
+        c.timePerPercent = "3725:3600@" + QString::number(Now);
+        const int row = addClient(c);
+        FensterInfoSheet *sheet = openOn(row);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+
+        const QString computer = sheet->StaticTextComputer->text();
+        QVERIFY2(computer.section('\n', 0, 0).endsWith(QChar(0x2026)), qPrintable(computer));
+        QCOMPARE(computer.section('\n', 1), QString("(10.0.0.7)"));
+        QCOMPARE(shownText(sheet->StaticTextComputer->toolTip()), c.name + "\n(10.0.0.7)");
+        QVERIFY(sheet->StaticTextUser->text().endsWith(QChar(0x2026)));
+        QCOMPARE(shownText(sheet->StaticTextUser->toolTip()), c.user);
+        QCOMPARE(sheet->StaticTextID->toolTip(), QString()); // what fits has no tooltip
+        // The statistics page gets the whole name.
+        QTest::mouseClick(sheet->BevelButtonUser, Qt::LeftButton);
+        QCOMPARE(QUrlQuery(Browser::opened().value(0)).queryItemValue("username", QUrl::FullyDecoded), c.user);
+
+        // The sheet's own sentences fit whole, each inside the sheet.
+        const auto fitsWhole = [sheet](const QLabel *label, const QString &text) {
+            bool fits = label->text() == text &&
+                        sheet->rect().contains(QRect(label->mapTo(sheet, QPoint(0, 0)), label->size()));
+            for (const QString &line : text.split('\n'))
+                fits = fits && label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width();
+            return fits;
+        };
+        for (const char *status : {"O", "0", "X", "S", "I", "2"}) {
+            Eigenschaften.FoldingClientArray.setCell(row, FcaClientStatus, status);
+            Eigenschaften.FoldingClientArray.setCell(row, FcaCPUUsageLast, "100");
+            Eigenschaften.FoldingClientArray.setCell(row, FcaCPUUsageAverage, "100");
+            sheet->Update_InfoFields();
+            const InfoSheetTexts::StatusTexts t = InfoSheetTexts::statusTexts(status, c.progress, "100", "100");
+            QVERIFY2(fitsWhole(sheet->StaticTextStatus, t.status), status);
+            QVERIFY2(fitsWhole(sheet->StaticTextCPU, t.cpu), status);
+        }
+        QVERIFY(fitsWhole(sheet->StaticTextLastUpdate, dateOf(Now - 30)));
+
+        // The second tab: the rows below the estimate stay where they are whether it shows
+        // two lines or "-".
+        Eigenschaften.FoldingClientArray.setCell(row, FcaProgress, "40 %");
+        sheet->TabPanel1->setCurrentIndex(1);
+        QVERIFY(fitsWhole(sheet->StaticTextRemaining, "ca. 60 h 0 min verbleibend\n" + dateOf(Now + 60 * 3600)));
+        QVERIFY(fitsWhole(sheet->StaticTextProgPerH, "1 h 2 min 5 sec\n(Ø 1 h 0 min 0 sec)"));
+        QVERIFY(fitsWhole(sheet->StaticTextDue, dateOf(3879785324)));
+        const auto below = [sheet] {
+            return QList<QRect>{sheet->findChild<QWidget *>("ProgressArea")->geometry(),
+                                sheet->StaticTextSinceCheck->geometry(), sheet->StaticTextCheck->geometry()};
+        };
+        QApplication::sendPostedEvents(); // the layout follows the texts
+        const QList<QRect> withEstimate = below();
+        Eigenschaften.FoldingClientArray.setCell(row, FcaClientStatus, "0");
+        Eigenschaften.FoldingClientArray.setCell(row, FcaTimePerPercent, "");
+        sheet->Update_InfoFields();
+        QCOMPARE(sheet->StaticTextRemaining->text(), QString("-"));
+        QCOMPARE(sheet->StaticTextProgPerH->text(), QString("-"));
+        QApplication::sendPostedEvents(); // a layout request would move them now
+        QCOMPARE(below(), withEstimate);
     }
 
     // The values placed into the statistics pages are percent-encoded ("+" arrives as "+").
