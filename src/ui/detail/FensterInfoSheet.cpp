@@ -369,7 +369,7 @@ FensterInfoSheet::FensterInfoSheet(QWidget *mainWindow)
         widest = std::max(widest, StaticTextStatus->fontMetrics().horizontalAdvance(text));
     for (QLabel *label : {StaticTextStatus, StaticTextRemaining})
         label->setMinimumWidth(widest);
-    setFixedSize(QSize(SheetWidth, SheetHeight).expandedTo(sizeHint()));
+    setFixedSize(QSize(SheetWidth, SheetHeight).expandedTo(sizeHint()).expandedTo(minimumSizeHint()));
     AddMenuHandlers();
 }
 

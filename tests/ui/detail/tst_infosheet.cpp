@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTabWidget>
@@ -348,6 +349,12 @@ private Q_SLOTS:
     // tooltip. The second tab keeps its layout when the estimate comes and goes.
     void nothingCutWithoutASign()
     {
+        // A large system font, as some desktops have: the sheet grows for its own texts.
+        const QFont before = QApplication::font();
+        const auto restoreFont = qScopeGuard([before] { QApplication::setFont(before); });
+        QFont large = before;
+        large.setPointSizeF(before.pointSizeF() * 1.5);
+        QApplication::setFont(large);
         Client c = client("", "S1", "10.0.0.7");
         c.name = "<b>rechenknecht-im-keller-neben-der-heizung</b>.labor.example.org";
         c.user = "Jürgen_der_unermüdliche_Proteinfalter_aus_Bremen & Co";
@@ -369,10 +376,11 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->BevelButtonUser, Qt::LeftButton);
         QCOMPARE(QUrlQuery(Browser::opened().value(0)).queryItemValue("username", QUrl::FullyDecoded), c.user);
 
-        // The sheet's own sentences fit whole, each inside the sheet.
+        // The sheet's own sentences fit whole, each inside its tab, inside the sheet.
         const auto fitsWhole = [sheet](const QLabel *label, const QString &text) {
-            bool fits = label->text() == text &&
-                        sheet->rect().contains(QRect(label->mapTo(sheet, QPoint(0, 0)), label->size()));
+            const QWidget *page = label->parentWidget();
+            bool fits = label->text() == text && page->rect().contains(label->geometry()) &&
+                        sheet->rect().contains(QRect(page->mapTo(sheet, QPoint(0, 0)), page->size()));
             for (const QString &line : text.split('\n'))
                 fits = fits && label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width();
             return fits;
