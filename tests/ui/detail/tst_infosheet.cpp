@@ -31,7 +31,7 @@
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTest>
-#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrlQuery>
@@ -124,14 +124,10 @@ QString listedStatus(const QString &computer)
     return QStringLiteral("(not listed)");
 }
 
-// What a tooltip shows, once Qt has read it as rich text.
+// What a tooltip shows: its rich text read as Qt reads it.
 QString shownText(const QString &toolTip)
 {
-    if (!Qt::mightBeRichText(toolTip))
-        return toolTip;
-    QTextDocument document;
-    document.setHtml(toolTip);
-    return document.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return QTextDocumentFragment::fromHtml(toolTip).toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
 }
 
 QString dateOf(qint64 seconds)
