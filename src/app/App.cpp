@@ -120,8 +120,22 @@ void App::installDesktop()
     // A tray that comes after the program (started from the autostart folder before the
     // panel) gets the icon then; once made, Qt shows the icon again whenever the tray goes
     // and comes back.
-    TrayAvailability::watch(this, [this] { makeTrayIcon(); });
+    TrayAvailability::watch(this, [this] {
+        makeTrayIcon();
+        hideMainWhenTrayCame();
+    });
     makeTrayIcon();
+}
+
+// A main window to be hidden at start that showed for lack of a tray: the tray has come
+// before the user turned to anything else, so the start's rule holds now.
+void App::hideMainWhenTrayCame()
+{
+    if (!m_hideMainWhenTrayComes || !TrayAvailability::isAvailable())
+        return;
+    m_hideMainWhenTrayComes = false;
+    if (FensterMain *main = FensterMain::ifOpen())
+        main->close();
 }
 
 void App::makeTrayIcon()
@@ -176,6 +190,7 @@ bool App::ShowMainWindow()
         return true;
     }
     MainHiddenOnDeactivate = false;
+    m_hideMainWhenTrayComes = false;
     FensterMain *main = FensterMain::instance();
     if (main->isMinimized())
         main->showNormal();
@@ -412,7 +427,10 @@ void App::Event_Open()
             QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,False,");
 
     if (haveWidgets()) {
-        if (!Eigenschaften.PrefHideMainWindowOnStartup) {
+        // Hidden at start only where a tray icon can bring the window back; without a tray
+        // the window shows, and is hidden when a tray comes before the user turned away.
+        m_hideMainWhenTrayComes = Eigenschaften.PrefHideMainWindowOnStartup && !TrayAvailability::isAvailable();
+        if (!Eigenschaften.PrefHideMainWindowOnStartup || m_hideMainWhenTrayComes) {
             step("FensterMain");
             if (FirstRun) {
                 Eigenschaften.PrefDockMode = 0;
@@ -504,6 +522,7 @@ void App::Event_Deactivate()
 {
     if (!m_opened || m_closing)
         return;
+    m_hideMainWhenTrayComes = false;
     // Without a tray (now) the main window would be hidden with no way back to it.
     if (!m_tray || !TrayAvailability::isAvailable())
         return;

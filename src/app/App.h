@@ -65,9 +65,10 @@ public:
     // Application events. Event_Open runs once when the event loop starts; Event_Close
     // once, from quit(); Event_Activate/Event_Deactivate when the program becomes or stops
     // being the active application. Without a tray Event_Deactivate hides nothing: the main
-    // window would be gone with no icon to bring it back. A main window hidden at start is
-    // hidden also where no tray exists (yet): the icon comes with a tray that appears later,
-    // and a later start of the program brings the window on any desktop.
+    // window would be gone with no icon to bring it back. For the same reason the main
+    // window is hidden at start (PrefHideMainWindowOnStartup) only where a tray exists then;
+    // shown for lack of one, it is hidden when a tray comes (a panel started after the
+    // program at login) before the program first went to the background.
     void Event_Open();
     void Event_Close();
     void Event_Activate();
@@ -187,6 +188,7 @@ private:
     void installDesktop();
     // The tray icon, made once a tray exists.
     void makeTrayIcon();
+    void hideMainWhenTrayCame();
     void updateTray();
     void bindApplicationMenuHandlers();
     // Connects what a new settings window asks for (AppActions.cpp).
@@ -211,6 +213,8 @@ private:
     QMenu *m_trayMenu = nullptr;
     TrayIconRenderer::Badge m_trayBadge;
     bool m_showMainAfterOpen = false;
+    // The main window showed at start only because no tray existed.
+    bool m_hideMainWhenTrayComes = false;
     // The preference file found at start that was not read (unknown version or
     // unreadable), else empty: WritePrefs keeps it beside the new file once.
     QString m_unreadPrefsFile;

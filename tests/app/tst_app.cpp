@@ -166,15 +166,16 @@ private Q_SLOTS:
     }
 
     // Hidden at start: no main window and no first-run frame; the first run still greets.
-    // Also where no tray exists yet (the panel may come later and the icon with it; a later
-    // start brings the window on any desktop).
+    // Only where a tray exists then: without one the main window shows (there would be no
+    // way to it), and is hidden when a tray comes before the program first went to the
+    // background (a panel started after the program at login).
     void hiddenAtStart_data()
     {
         QTest::addColumn<bool>("withFile");
         QTest::addColumn<bool>("tray");
         QTest::newRow("preference file says hide") << true << true;
         QTest::newRow("first run with the flag already set") << false << true;
-        QTest::newRow("no tray yet: hidden all the same") << true << false;
+        QTest::newRow("no tray: shown") << true << false;
     }
     void hiddenAtStart()
     {
@@ -190,12 +191,18 @@ private Q_SLOTS:
         App &a = startApp();
         a.Event_Open();
         QCOMPARE(a.FirstRun, !withFile);
-        QVERIFY(!FensterMain::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QCOMPARE(FensterMain::ifOpen() != nullptr, !tray);
+        QCOMPARE(WindowLink::instance().FensterMainVisible, !tray);
         QCOMPARE(Eigenschaften.PrefDockMode, 2); // the first-run dock mode goes with the main window
         QCOMPARE(FensterEinstellung::ifOpen() != nullptr, !withFile);
-        QVERIFY(!m_trace.contains(QStringLiteral("FensterMain")));
-        QCOMPARE(m_app->findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon")) != nullptr, tray);
+        QCOMPARE(m_trace.contains(QStringLiteral("FensterMain")), !tray);
+        if (!tray) {
+            // The panel comes: the icon with it, and the start's rule holds now.
+            TrayAvailability::setForTest(true);
+            QVERIFY(m_app->findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon")));
+            QVERIFY(!FensterMain::ifOpen());
+            QVERIFY(!WindowLink::instance().FensterMainVisible);
+        }
     }
 
     // A preference file of a newer program is kept beside the new file once: a second write
@@ -368,6 +375,19 @@ private Q_SLOTS:
     // window only while a tray exists.
     void trayComesAndGoesWhileRunning()
     {
+        // Hidden at start, but no tray: shown; the program goes to the background before
+        // the tray comes, so the window stays when it does.
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(true, false)));
+        TrayAvailability::setForTest(false);
+        startApp().Event_Open();
+        QVERIFY(FensterMain::ifOpen());
+        m_app->Event_Deactivate();
+        TrayAvailability::setForTest(true);
+        QVERIFY(FensterMain::ifOpen());
+        closeAll();
+        m_app.reset();
+
         QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
                                             prefsFile(false, true)));
         TrayAvailability::setForTest(false);
