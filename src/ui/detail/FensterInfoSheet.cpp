@@ -92,14 +92,7 @@ class ValueLabel : public QLabel
 public:
     ValueLabel(QWidget *parent, const QString &name, const QString &text, int lines) : QLabel(parent)
     {
-        setObjectName(name);
-        setTextFormat(Qt::PlainText);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setWordWrap(false);
-        setFont(parent->font());
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, Qt::black);
-        setPalette(palette);
+        setUpPlainLabel(this, name, Qt::AlignLeft | Qt::AlignTop, parent->font());
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         // A label of two lines keeps their room when it shows one, so nothing below it moves.
         const QString room = QStringList(lines, QStringLiteral("X")).join(QLatin1Char('\n'));
