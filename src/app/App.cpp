@@ -115,8 +115,32 @@ void App::installDesktop()
     });
 
     TrayAvailability::setProbe([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
-    if (!TrayAvailability::isAvailable())
+    // A tray that comes after the program (started from the autostart folder before the
+    // panel) gets the icon then; once made, Qt shows the icon again whenever the tray goes
+    // and comes back.
+    TrayAvailability::watch(this, [this] {
+        makeTrayIcon();
+        hideMainWhenTrayCame();
+    });
+    makeTrayIcon();
+}
+
+// A main window to be hidden at start that showed for lack of a tray: the tray has come
+// before the user turned to anything else, so the start's rule holds now.
+void App::hideMainWhenTrayCame()
+{
+    if (!m_hideMainWhenTrayComes || !TrayAvailability::isAvailable())
         return;
+    m_hideMainWhenTrayComes = false;
+    if (FensterMain *main = FensterMain::ifOpen())
+        main->close();
+}
+
+void App::makeTrayIcon()
+{
+    if (m_tray || !TrayAvailability::isAvailable())
+        return;
+    Menueleiste1 &bar = Menueleiste1::instance();
     m_trayMenu = new QMenu;
     for (const char *name : {"AblageUbersichtoffnen", "FensterStatistikanzeigen", "AppleEinstellungen", "",
                              "MenuFileberProteinSentinel", "", "AblageBeenden"}) {
@@ -164,6 +188,7 @@ bool App::ShowMainWindow()
         return true;
     }
     MainHiddenOnDeactivate = false;
+    m_hideMainWhenTrayComes = false;
     FensterMain *main = FensterMain::instance();
     if (main->isMinimized())
         main->showNormal();
@@ -286,9 +311,14 @@ double App::socketReads() const
 void App::onRecordsMerged(const QList<int> &rows, bool layout11)
 {
     m_passMerged = true;
-    m_progressTally.rowsChanged(Eigenschaften.FoldingClientArray, rows);
+    followChangedRows(rows);
     if (layout11)
         drawDockIcon(QString(), QString(), m_progressTally.progress());
+}
+
+void App::followChangedRows(const QList<int> &rows)
+{
+    m_progressTally.rowsChanged(Eigenschaften.FoldingClientArray, rows);
     if (FensterMain *main = FensterMain::ifOpen())
         main->clientRowsChanged(rows);
 }
@@ -386,7 +416,10 @@ void App::Event_Open()
             QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,False,");
 
     if (haveWidgets()) {
-        if (!Eigenschaften.PrefHideMainWindowOnStartup) {
+        // Hidden at start only where a tray icon can bring the window back; without a tray
+        // the window shows, and is hidden when a tray comes before the user turned away.
+        m_hideMainWhenTrayComes = Eigenschaften.PrefHideMainWindowOnStartup && !TrayAvailability::isAvailable();
+        if (!Eigenschaften.PrefHideMainWindowOnStartup || m_hideMainWhenTrayComes) {
             step("FensterMain");
             if (FirstRun) {
                 Eigenschaften.PrefDockMode = 0;
@@ -478,7 +511,8 @@ void App::Event_Deactivate()
 {
     if (!m_opened || m_closing)
         return;
-    // Without a tray icon the main window would be hidden with no way back to it.
+    m_hideMainWhenTrayComes = false;
+    // Without a tray (now) the main window would be hidden with no way back to it.
     if (!m_tray || !TrayAvailability::isAvailable())
         return;
     FensterMain *main = FensterMain::ifOpen();

@@ -64,7 +64,10 @@ public:
     // Application events. Event_Open runs once when the event loop starts; Event_Close
     // once, from quit(); Event_Activate/Event_Deactivate when the program becomes or stops
     // being the active application. Without a tray Event_Deactivate hides nothing: the main
-    // window would be gone with no icon to bring it back.
+    // window would be gone with no icon to bring it back. For the same reason the main
+    // window is hidden at start (PrefHideMainWindowOnStartup) only where a tray exists then;
+    // shown for lack of one, it is hidden when a tray comes (a panel started after the
+    // program at login) before the program first went to the background.
     void Event_Open();
     void Event_Close();
     void Event_Activate();
@@ -169,6 +172,9 @@ private:
 
     // Reactions to the workers' signals.
     void onRecordsMerged(const QList<int> &rows, bool layout11);
+    // Rows of FoldingClientArray changed (merged, or written by a window): the tile's
+    // figures and an open main list follow those rows alone.
+    void followChangedRows(const QList<int> &rows);
     void onReadPassFinished();
     void onCoresChanged(bool started);
     void onHistoryPointAdded();
@@ -180,6 +186,9 @@ private:
     QStringList trayFigureNames() const;
     void step(const char *name);
     void installDesktop();
+    // The tray icon, made once a tray exists.
+    void makeTrayIcon();
+    void hideMainWhenTrayCame();
     void updateTray();
     void bindApplicationMenuHandlers();
     // Connects the windows' requests on WindowLink, once (AppActions.cpp).
@@ -205,6 +214,8 @@ private:
     // The names the tray's tooltip gives in mode 2 (trayFigureNames when it was made).
     QStringList m_trayNames;
     bool m_showMainAfterOpen = false;
+    // The main window showed at start only because no tray existed.
+    bool m_hideMainWhenTrayComes = false;
     // The preference file found at start that was not read (unknown version or
     // unreadable), else empty: WritePrefs keeps it beside the new file once.
     QString m_unreadPrefsFile;

@@ -126,6 +126,7 @@ void App::wireWindowRequests()
 {
     WindowLink &link = WindowLink::instance();
     connect(&link, &WindowLink::clearFoldingClientArrayRequested, this, &App::ClearFoldingClientArray);
+    connect(&link, &WindowLink::foldingClientRowsChanged, this, &App::followChangedRows);
     connect(&link, &WindowLink::updateAllRequested, this, [this] {
         if (!m_closing)
             requestUpdateAll();

@@ -166,29 +166,41 @@ private Q_SLOTS:
     }
 
     // Hidden at start: no main window and no first-run frame; the first run still greets.
+    // Only where a tray exists then: without one the main window shows (there would be no
+    // way to it), and is hidden when a tray comes before the program first went to the
+    // background (a panel started after the program at login).
     void hiddenAtStart_data()
     {
         QTest::addColumn<bool>("withFile");
-        QTest::newRow("preference file says hide") << true;
-        QTest::newRow("first run with the flag already set") << false;
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("preference file says hide") << true << true;
+        QTest::newRow("first run with the flag already set") << false << true;
+        QTest::newRow("no tray: shown") << true << false;
     }
     void hiddenAtStart()
     {
         QFETCH(bool, withFile);
+        QFETCH(bool, tray);
         if (withFile)
             QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
                                                 prefsFile(true, false)));
         else
             Eigenschaften.PrefHideMainWindowOnStartup = true;
         Eigenschaften.PrefDockMode = 2;
+        TrayAvailability::setForTest(tray);
         App &a = startApp();
         a.Event_Open();
         QCOMPARE(a.FirstRun, !withFile);
-        QVERIFY(!FensterMain::ifOpen());
-        QVERIFY(!FensterMain::ifOpen());
+        QCOMPARE(FensterMain::ifOpen() != nullptr, !tray);
         QCOMPARE(Eigenschaften.PrefDockMode, 2); // the first-run dock mode goes with the main window
         QCOMPARE(FensterEinstellung::ifOpen() != nullptr, !withFile);
-        QVERIFY(!m_trace.contains(QStringLiteral("FensterMain")));
+        QCOMPARE(m_trace.contains(QStringLiteral("FensterMain")), !tray);
+        if (!tray) {
+            // The panel comes: the icon with it, and the start's rule holds now.
+            TrayAvailability::setForTest(true);
+            QVERIFY(m_app->findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon")));
+            QVERIFY(!FensterMain::ifOpen());
+        }
     }
 
     // A preference file of a newer program is kept beside the new file once: a second write
@@ -356,19 +368,51 @@ private Q_SLOTS:
             QCOMPARE(FensterMain::ifOpen()->geometry(), frame);
     }
 
-    // The tray disappears while the program runs (the panel was closed): from then on the
-    // rule hides nothing.
-    void trayGoneWhileRunning()
+    // A tray that comes after the program (started before the panel), goes and comes back
+    // (the panel restarts): the icon comes with the tray, and the rule hides the main
+    // window only while a tray exists.
+    void trayComesAndGoesWhileRunning()
     {
+        // Hidden at start, but no tray: shown; the program goes to the background before
+        // the tray comes, so the window stays when it does.
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(true, false)));
+        TrayAvailability::setForTest(false);
+        startApp().Event_Open();
+        QVERIFY(FensterMain::ifOpen());
+        m_app->Event_Deactivate();
+        TrayAvailability::setForTest(true);
+        QVERIFY(FensterMain::ifOpen());
+        closeAll();
+        m_app.reset();
+
         QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
                                             prefsFile(false, true)));
-        TrayAvailability::setForTest(true);
+        TrayAvailability::setForTest(false);
         App &a = startApp();
         a.Event_Open();
-        TrayAvailability::setForTest(false);
+        QVERIFY(!a.findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon")));
+        a.Event_Deactivate();
+        QVERIFY(!a.MainHiddenOnDeactivate);
+
+        TrayAvailability::setForTest(true); // the panel starts
+        auto *tray = a.findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon"));
+        QVERIFY(tray);
+        QVERIFY(tray->isVisible());
+        QVERIFY(tray->contextMenu());
+        a.Event_Deactivate();
+        QVERIFY(a.MainHiddenOnDeactivate);
+        QVERIFY(!FensterMain::ifOpen());
+        Q_EMIT tray->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(FensterMain::ifOpen());
+
+        TrayAvailability::setForTest(false); // the panel ends: from now on nothing is hidden
         a.Event_Deactivate();
         QVERIFY(!a.MainHiddenOnDeactivate);
         QVERIFY(FensterMain::ifOpen());
+        TrayAvailability::setForTest(true); // and comes back: the same icon, shown again by Qt
+        QCOMPARE(a.findChildren<QSystemTrayIcon *>().size(), 1);
+        QVERIFY(tray->isVisible());
     }
 
     // Showing the main window: what a later start of the program and a click on the tray

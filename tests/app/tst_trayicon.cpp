@@ -122,16 +122,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<std::optional<int>>("percent");
+        QTest::addColumn<bool>("number"); // the figure is drawn in the middle
         for (int size : {16, 22, 32}) {
-            QTest::addRow("%d px, plain", size) << size << std::optional<int>();
-            for (int percent : {0, 25, 45, 80, 100})
-                QTest::addRow("%d px, %d %%", size, percent) << size << std::optional<int>(percent);
+            QTest::addRow("%d px, plain", size) << size << std::optional<int>() << false;
+            for (int percent : {0, 25, 45, 80, 100}) {
+                // Three digits do not fit 22 pixels readably: the ring alone shows them.
+                const bool number = size >= 22 && !(size == 22 && percent == 100);
+                QTest::addRow("%d px, %d %%", size, percent) << size << std::optional<int>(percent) << number;
+            }
         }
     }
     void render()
     {
         QFETCH(int, size);
         QFETCH(std::optional<int>, percent);
+        QFETCH(bool, number);
         const QImage image =
             TrayIconRenderer::render(plainIcon(), size, percent).convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(image.size(), QSize(size, size));
@@ -153,7 +158,7 @@ private Q_SLOTS:
                 qPrintable(QStringLiteral("at %1 of the turn: %2").arg(share).arg(ringPixel(image, share), 8, 16)));
         }
         // The number where it can be read; the icon's own middle where it cannot.
-        if (size >= MinimumNumberSize) {
+        if (number) {
             QVERIFY(numberPixels(image) >= size / 2);
             const QImage other = TrayIconRenderer::render(plainIcon(), size, *percent == 100 ? 99 : *percent + 1)
                                      .convertToFormat(QImage::Format_ARGB32)

@@ -294,12 +294,22 @@ void Menueleiste1::setEnableMenuItems(QWidget *window, std::function<void()> ena
     ensureBinding(window).enabler = std::move(enabler);
 }
 
+void Menueleiste1::setSheet(QWidget *window, QWidget *sheet)
+{
+    if (sheet)
+        m_sheets.insert(window, sheet);
+    else
+        m_sheets.remove(window);
+}
+
 void Menueleiste1::updateEnabling(QWidget *frontmost)
 {
     if (m_updating)
         return;
     m_updating = true;
-    m_frontmost = frontmost ? frontmost->window() : nullptr;
+    QWidget *window = frontmost ? frontmost->window() : nullptr;
+    const QPointer<QWidget> sheet = m_sheets.value(window);
+    m_frontmost = sheet && sheet->isVisible() ? sheet.data() : window;
     QWidget *front = m_frontmost;
     showState();
 

@@ -87,6 +87,10 @@ public:
     bool hasWindowHandler(const QWidget *window, const QString &name) const;
     // The window's Event_EnableMenuItems, run while it is the frontmost window.
     void setEnableMenuItems(QWidget *window, std::function<void()> enabler);
+    // A sheet attached to a window (nullptr: none). While the sheet is shown it stands in
+    // front of its window: the menus serve the sheet, also when they are chosen from that
+    // window's menu bar.
+    void setSheet(QWidget *window, QWidget *sheet);
 
     // Brings every item's enabled state (and the checkpoint's check mark) up to date for the
     // frontmost window (nullptr: no window of the program is in front). The one-argument form
@@ -134,6 +138,7 @@ private:
     QHash<const QAction *, Kind> m_kinds;
     QHash<QString, Handler> m_appHandlers;
     QHash<const QWidget *, WindowBinding> m_windowBindings;
+    QHash<const QWidget *, QPointer<QWidget>> m_sheets;
     QPointer<QWidget> m_frontmost;
     bool m_updating = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -43,6 +44,9 @@ Q_SIGNALS:
     // From the application:
     // FoldingClientArray was cleared: lists that name its rows rebuild.
     void foldingClientArrayCleared();
+    // A window wrote into these rows of FoldingClientArray (the information sheet's "I" at
+    // the end of an unanswered wait): the lists follow them as they follow merged records.
+    void foldingClientRowsChanged(const QList<int> &rows);
 
 private:
     WindowLink() = default;

@@ -19,8 +19,11 @@ class QToolButton;
 // ("Allgemein" and "Aktuelles Protein"), with a remaining-time estimate refreshed every
 // 2 seconds and an update request that waits up to 30 seconds for fresh data.
 //
-// On Linux the sheet is a dialog, window-modal to the main window it is attached to. It
-// remembers which client it shows (sender ID or address, and machine ID), not only the
+// On Linux the sheet is a dialog attached to the main window: it hangs from the top of the
+// window's content and moves with it, and while it is shown the window takes input only
+// through its menu bar, whose items then serve the sheet ("Übersicht aktualisieren",
+// "Checkpunkt setzen", "Schließen"), as a sheet's window's menus do. It remembers which
+// client it shows (sender ID or address, and machine ID), not only the
 // row: when the table was cleared it shows no values until the client reports again
 // (in whatever row), it never reads or writes a row that does not hold its client.
 //
@@ -111,7 +114,9 @@ public Q_SLOTS:
 protected:
     explicit FensterInfoSheet(QWidget *mainWindow);
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Asks every instance for fresh data (the exchange has no request for one client).
@@ -128,8 +133,11 @@ private:
     void showNoClient();
     void endWait();
     void placeOnMainWindow();
+    QWidget *mainWindow() const;
+    void attachToMainWindow(bool attach);
 
     InfoSheetTexts::ClientKey m_client;
     bool m_opened = false;
     bool m_closed = false;
+    bool m_attached = false;
 };

@@ -280,6 +280,8 @@ private Q_SLOTS:
         QCOMPARE(c->StaticText6->text(), QStringLiteral("1"));
         QCOMPARE(c->StaticText8->text(), QStringLiteral("..."));
         QCOMPARE(c->StaticText7->text(), QStringLiteral("10"));
+        QCOMPARE(c->Slider1->minimum(), 1); // the labels at its ends say what it offers
+        QCOMPARE(c->Slider1->maximum(), 10);
         QCOMPARE(c->StaticTextRouterHops->text(), QStringLiteral("UDP Router Hops:"));
         QCOMPARE(c->PopupMenuRouterHops->count(), 6);
         QCOMPARE(c->PopupMenuRouterHops->currentIndex(), 4);
