@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -517,6 +518,11 @@ private Q_SLOTS:
         const QByteArray latinFolder = QFile::encodeName(m_dir.path()) + "/J\xfcrgen";
         QVERIFY(::mkdir(latinFolder.constData(), 0755) == 0 || errno == EEXIST);
         const QByteArray latinConfig = latinFolder + "/client.cfg";
+        // QTemporaryDir cannot remove a name that is not UTF-8: the test removes its own.
+        const auto removeLatinFolder = qScopeGuard([&] {
+            ::unlink(latinConfig.constData());
+            ::rmdir(latinFolder.constData());
+        });
         {
             const int fd = ::open(latinConfig.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             QVERIFY(fd >= 0);
