@@ -555,7 +555,7 @@ private Q_SLOTS:
         QPointer<SocketKlasse> before = a.UDPCommSocket.get();
         QVERIFY(before && before->IsConnected());
         QCOMPARE(int(before->Port()), 29179);
-        const double sentBefore = before->TXPackets;
+        const double sentBefore = before->counters().TXPackets;
         QCOMPARE(a.GlobalTimer->period(), qint64(3 * 60000));
         MessageBox::clearShown();
 
@@ -578,7 +578,7 @@ private Q_SLOTS:
         QCOMPARE(Eigenschaften.PrefUDPGroupString,
                  group == QLatin1String("239.001.2.3") ? QStringLiteral("239.1.2.3") : group);
         // One datagram: "UpdateAllClients", on the new socket when there is one.
-        QCOMPARE(after->TXPackets, (reopened ? 0 : sentBefore) + 1);
+        QCOMPARE(after->counters().TXPackets, (reopened ? 0 : sentBefore) + 1);
         QCOMPARE(a.GlobalTimer->mode(), 2);
         QCOMPARE(a.GlobalTimer->period(), qint64(minutes) * 60000);
         QVERIFY(a.GlobalTimer->remainingTime() > minutes * 60000 - 5000);

@@ -14,6 +14,7 @@
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/FensterMain.h"
 
+#include "support/FakeDatagramPort.h"
 #include "support/TestSupport.h"
 #include "support/WindowTestApp.h"
 
@@ -98,10 +99,10 @@ QByteArray record11(const Client &c, const QString &status = QStringLiteral("2")
     return Framing::frame(fields.join(QLatin1Char(';')).toUtf8(), Framing::Layout11);
 }
 
-int updateRequestsSent(const SocketKlasse &socket)
+int updateRequestsSent(const FakeDatagramPort &port)
 {
     int n = 0;
-    for (const QByteArray &d : socket.sentDatagrams())
+    for (const QByteArray &d : port.written)
         if (Framing::parse(d).payload == "UpdateAllClients")
             ++n;
     return n;
@@ -121,6 +122,7 @@ class TestInfoSheet : public QObject
     Q_OBJECT
     TestSupport::TempConfig m_config;
     std::unique_ptr<App> m_app;
+    FakeDatagramPort *m_port = nullptr; // the socket's
 
     SocketKlasse &socket() { return *m_app->UDPCommSocket; }
 
@@ -143,7 +145,7 @@ class TestInfoSheet : public QObject
     // A record of the client arrives and is read (the read pass refreshes the sheet).
     void receive(const Client &c, const QString &status = QStringLiteral("2"))
     {
-        socket().receiveForTests(record11(c, status));
+        m_port->receive(record11(c, status));
         socket().ReadData();
     }
 
@@ -159,7 +161,7 @@ private Q_SLOTS:
         Clock::setFixedNow(Now);
         Browser::clearOpened();
         item("MenuFileCheckpoint")->setChecked(false);
-        m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
+        m_app->setSocket(FakeDatagramPort::socket(Eigenschaften, &m_port));
         QVERIFY(socket().Connect());
         socket().setSendToSelf(false);
     }
@@ -423,7 +425,7 @@ private Q_SLOTS:
         QVERIFY(sheet->TimerUpdateTimeout.isActive());
         QCOMPARE(sheet->TimerUpdateTimeout.interval(), 30000);
         QVERIFY(sheet->TimerUpdateTimeout.isSingleShot());
-        QCOMPARE(updateRequestsSent(socket()), 1);
+        QCOMPARE(updateRequestsSent(*m_port), 1);
         if (otherAnswers) {
             Clock::advance(2);
             receive(other);
@@ -536,7 +538,7 @@ private Q_SLOTS:
         QVERIFY(sheet->actions().contains(item("MenuFileCheckpoint")));
 
         item("MenuFileUpdate")->trigger();
-        QCOMPARE(updateRequestsSent(socket()), 1);
+        QCOMPARE(updateRequestsSent(*m_port), 1);
         QVERIFY(!sheet->isWaitingForUpdate()); // no busy indicator, no time-out
         QVERIFY(sheet->ChasingArrows1->isHidden());
         QVERIFY(!sheet->TimerUpdateTimeout.isActive());
@@ -548,7 +550,7 @@ private Q_SLOTS:
         // With the main window in front the application's handler sends it, once.
         bar.updateEnabling(FensterMain::ifOpen());
         item("MenuFileUpdate")->trigger();
-        QCOMPARE(updateRequestsSent(socket()), 2);
+        QCOMPARE(updateRequestsSent(*m_port), 2);
     }
 };
 
