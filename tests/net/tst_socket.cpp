@@ -15,9 +15,13 @@
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QtTest>
 #include <algorithm>
+#include <functional>
+
+#include <sys/socket.h>
 
 // The exchange socket on a real (namespaced) network: opening, options, the wire format read
 // back by a plain socket with its own hand-written decoding, commands from the wire, errors.
@@ -315,6 +319,45 @@ private Q_SLOTS:
         QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), records);
         QCOMPARE(socket().counters().LostPackets, 0.0);
         QVERIFY2(passes.count() <= 3, qPrintable(QString::number(passes.count())));
+    }
+
+    // The socket announces a datagram once and stays silent until it is read. When what it
+    // announced is gone by the time of the delayed read (taken off the socket by anything
+    // else), that read finds nothing, and still re-arms the announcement: the next datagram
+    // is read.
+    void emptyDelayedReadRearms()
+    {
+        auto cap = capture();
+        QVERIFY(cap);
+        app().StartUDPComm();
+        QUdpSocket *udp = socket().findChild<QUdpSocket *>();
+        QVERIFY(udp);
+        const QTimer *delayed = socket().findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(delayed);
+        const auto send = [&cap, this](const QString &id) {
+            return cap->writeDatagram(handFrame((id + ";10.0.0.1;1;u;1;1;p;0;0;1 %;h;1;1;0;").toUtf8(), true),
+                                      QHostAddress(TestGroup), TestPort) > 0;
+        };
+        // Events at once, no sleeping: the read interval may be short.
+        const auto spinUntil = [](const std::function<bool()> &done) {
+            QElapsedTimer t;
+            t.start();
+            while (!done() && t.elapsed() < 5000)
+                QCoreApplication::processEvents();
+            return done();
+        };
+        const TextTable &table = Eigenschaften.FoldingClientArray;
+        QVERIFY(send("IDa"));
+        QVERIFY(spinUntil([&table] { return table.rowCount() == 1; }));
+        QVERIFY(send("IDb")); // within the read interval: the read waits
+        QVERIFY(spinUntil([delayed] { return delayed->isActive(); }));
+        char buffer[2048];
+        QVERIFY(::recv(int(udp->socketDescriptor()), buffer, sizeof buffer, MSG_DONTWAIT) > 0);
+        QTRY_VERIFY(!delayed->isActive());
+        QCOMPARE(table.rowCount(), 1);
+        QVERIFY(send("IDc"));
+        QTRY_COMPARE(table.rowCount(), 2);
+        QCOMPARE(table.cell(1, FcaSenderID), QString("IDc"));
     }
 
     void groupNotJoined()
