@@ -475,12 +475,7 @@ private Q_SLOTS:
     // A datagram dropped because the queue is full is lost like one that never came: its
     // bytes and overhead count, and with requests on it asks for fresh data (at most once per
     // ten seconds).
-    void droppedDatagramsAreLost_data()
-    {
-        QTest::addColumn<bool>("requestNil");
-        QTest::newRow("without requests") << false;
-        QTest::newRow("with requests") << true;
-    }
+    void droppedDatagramsAreLost_data() { defective_data(); }
     void droppedDatagramsAreLost()
     {
         QFETCH(bool, requestNil);

@@ -12,9 +12,9 @@ class FakeExchangeLink : public ExchangeLink
 {
 public:
     bool connected = true;
-    bool layout10 = false;      // a peer was heard in layout "1.0"
-    QString layout;             // the sending layout last noted
-    QList<QByteArray> written;  // the framed records, in order
+    bool layout10 = false;     // a peer was heard in layout "1.0"
+    QString layout;            // the sending layout last noted
+    QList<QByteArray> written; // the framed records, in order
     int reopened = 0;
     int updateRequests = 0;
 
