@@ -88,7 +88,7 @@ public:
     // The receive queue holds datagrams read from the system and not yet merged, at most this
     // many bytes (each datagram counted with QueueEntryOverhead for its bookkeeping): room for
     // the records of a full table at once (an "UpdateAllClients" on a big LAN), while a flood
-    // cannot use up memory. More are dropped and counted lost.
+    // cannot use up memory. More are dropped, lost like a datagram that never came.
     static constexpr qsizetype MaxQueuedBytes = 8 * 1024 * 1024;
     static constexpr qsizetype QueueEntryOverhead = 64;
     // What the socket asks the system to hold for it between two reads: a burst of a
