@@ -22,15 +22,35 @@
 
 // The read pass, the commands, the counters and the layout fallback of the exchange socket,
 // on a socket over a stand-in for the system's socket (the wire itself is tested in test_socket).
+// The cases about what the application does after a pass (tile, list, send timer) run with the
+// application, which then owns the socket.
 class TestReadPass : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<App> m_app;
+    std::unique_ptr<App> m_app;             // only in the cases that need it
+    std::unique_ptr<SocketKlasse> m_socket; // the socket while no application owns it
     QTemporaryDir m_dir;
     FakeDatagramPort *m_port = nullptr; // the current socket's
 
-    SocketKlasse &socket() { return *app().UDPCommSocket; }
+    SocketKlasse &socket() { return m_app ? *m_app->UDPCommSocket : *m_socket; }
+
+    // A new connected socket in place of the current one.
+    void newSocket(qsizetype maxQueuedBytes = SocketKlasse::MaxQueuedBytes, bool sendToSelf = false)
+    {
+        auto s = FakeDatagramPort::socket(Eigenschaften, &m_port, maxQueuedBytes);
+        s->setSendToSelf(sendToSelf);
+        QVERIFY(s->Connect());
+        if (m_app)
+            m_app->setSocket(std::move(s));
+        else
+            m_socket = std::move(s);
+    }
+    void withApp()
+    {
+        m_app = std::make_unique<App>();
+        m_app->setSocket(std::move(m_socket));
+    }
     SocketCounters counters() { return socket().counters(); }
 
     static QString record11(const QString &sender, const QString &machine, const QString &progress = "45 %")
@@ -78,16 +98,15 @@ private Q_SLOTS:
         MessageBox::clearShown();
         Eigenschaften.PrefID = "IDself";
         Eigenschaften.PrefUDPGroupString = "224.0.0.0";
-        m_app = std::make_unique<App>();
-        m_app->setSocket(FakeDatagramPort::socket(Eigenschaften, &m_port));
-        socket().setSendToSelf(false);
-        QVERIFY(socket().Connect());
+        newSocket();
     }
     void cleanup()
     {
         // A pass still under way would read the next case's rows.
-        QTRY_COMPARE(app().GlobalTimer->pendingPasses(), 0);
+        if (m_app)
+            QTRY_COMPARE(m_app->GlobalTimer->pendingPasses(), 0);
         m_app.reset();
+        m_socket.reset();
         Clock::setFixedNow(std::nullopt);
     }
 
@@ -150,6 +169,7 @@ private Q_SLOTS:
     // table); a layout-"1.0" merge does not.
     void dockIconAfter11Merge()
     {
+        withApp();
         m_port->receive(frame(record10("10.0.0.2", "1"), "1.0"));
         socket().ReadData();
         QCOMPARE(Eigenschaften.MaxClientProgress, 0);
@@ -171,6 +191,7 @@ private Q_SLOTS:
     // An open main list follows the rows a pass merged, without rebuilding the whole list.
     void mergedRowsReachTheOpenList()
     {
+        withApp();
         Eigenschaften.PrefMainListBoxEnabledColums = "False,True,False,True,False,False,True,";
         FensterMain *main = FensterMain::instance();
         QTRY_VERIFY(!main->clientList()->rebuildScheduled());
@@ -188,6 +209,7 @@ private Q_SLOTS:
     // changes nothing downstream: no list update, no tile.
     void passWithoutRecordsChangesNothing()
     {
+        withApp();
         Eigenschaften.PrefDockMode = 2;
         Eigenschaften.PrefMainListBoxEnabledColums = "False,True,False,True,False,False,True,";
         m_port->receive(frame(record11("IDa", "1", "60 %")));
@@ -230,6 +252,7 @@ private Q_SLOTS:
     void layoutFallback()
     {
         QFETCH(QByteArray, datagram);
+        withApp();
         m_port->receive(datagram);
         socket().ReadData();
         QCOMPARE(counters().RX10Packets, 1);
@@ -242,7 +265,7 @@ private Q_SLOTS:
 
         // The next record this instance builds goes out in layout "1.0" ...
         addLocalClient("5");
-        app().GlobalTimer->sendAllNow();
+        m_app->GlobalTimer->sendAllNow();
         QCOMPARE(m_port->written.size(), 1);
         Framing::Received sent = Framing::parse(m_port->written.constLast());
         QVERIFY(sent.verified);
@@ -264,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(double(Eigenschaften.DefectUDPDatagrams), defects);
         QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 1);
 
-        app().GlobalTimer->sendAllNow();
+        m_app->GlobalTimer->sendAllNow();
         sent = Framing::parse(m_port->written.constLast());
         QVERIFY(sent.verified);
         QCOMPARE(sent.layout, QString("1.1"));
@@ -277,7 +300,7 @@ private Q_SLOTS:
             m_port->receive(frame(record10("10.0.0.2", "1"), "1.0"));
         socket().ReadData();
         QCOMPARE(counters().RX10Packets, 3);
-        app().ClearFoldingClientArray();
+        Eigenschaften.FoldingClientArray.clear();
         m_port->receive(frame("resetprotocol"));
         socket().ReadData();
         QCOMPARE(counters().RX10Packets, 0);
@@ -332,8 +355,7 @@ private Q_SLOTS:
         QCOMPARE(countPayload(m_port->written, "UpdateAllClients"), 1);
 
         Clock::advance(9);
-        m_app->setSocket(FakeDatagramPort::socket(Eigenschaften, &m_port));
-        QVERIFY(socket().Connect());
+        newSocket();
         socket().ReadData(); // finds nothing: a lost read
         QCOMPARE(counters().LostPackets, 1.0);
         QCOMPARE(Eigenschaften.RequestedNilObjects, 6.0);
@@ -367,6 +389,7 @@ private Q_SLOTS:
     // pass; the datagrams behind it wait for the next pass. The main list is rebuilt once per pass.
     void updateAllClientsEndsThePass()
     {
+        withApp();
         addLocalClient("1");
         m_app->GlobalTimer->setPeriod(600000);
         QCOMPARE(m_app->GlobalTimer->mode(), 0);
@@ -396,11 +419,10 @@ private Q_SLOTS:
     // Own records come back through the socket like everybody else's.
     void ownRecordsComeBack()
     {
+        withApp();
         addLocalClient("1");
         addLocalClient("2");
-        m_app->setSocket(FakeDatagramPort::socket(Eigenschaften, &m_port));
-        socket().setSendToSelf(true);
-        QVERIFY(socket().Connect());
+        newSocket(SocketKlasse::MaxQueuedBytes, true);
         socket().UpdateAll();
         QTRY_COMPARE(Eigenschaften.FoldingClientArray.rowCount(), 2);
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaSenderID), QString("IDself"));
@@ -448,9 +470,7 @@ private Q_SLOTS:
         };
         const int fit = SocketKlasse::DatagramsPerPass + 76;
         const int extra = 33;
-        m_app->setSocket(FakeDatagramPort::socket(Eigenschaften, &m_port,
-                                                  fit * (datagram(0).size() + SocketKlasse::QueueEntryOverhead)));
-        QVERIFY(socket().Connect());
+        newSocket(fit * (datagram(0).size() + SocketKlasse::QueueEntryOverhead));
         QSignalSpy finished(&socket(), &SocketKlasse::readPassFinished);
         for (int i = 0; i < fit + extra; ++i)
             m_port->receive(datagram(i));
@@ -482,9 +502,7 @@ private Q_SLOTS:
         Eigenschaften.PrefRequestNilObjects = requestNil;
         const QString payload = record11("IDa", "1");
         const QByteArray d = frame(payload);
-        m_app->setSocket(
-            FakeDatagramPort::socket(Eigenschaften, &m_port, 2 * (d.size() + SocketKlasse::QueueEntryOverhead)));
-        QVERIFY(socket().Connect());
+        newSocket(2 * (d.size() + SocketKlasse::QueueEntryOverhead));
         for (int i = 0; i < 5; ++i)
             m_port->receive(d);
         QCOMPARE(socket().PacketsAvailable(), 2);
@@ -547,6 +565,7 @@ private Q_SLOTS:
 
     void sendDataUpdateBeforeTheTimerRuns()
     {
+        withApp();
         addLocalClient("1");
         QCOMPARE(m_app->GlobalTimer->mode(), 0);
         m_port->receive(frame("UpdateAllClients"));
