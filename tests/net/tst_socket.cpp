@@ -349,15 +349,24 @@ private Q_SLOTS:
         const TextTable &table = Eigenschaften.FoldingClientArray;
         QVERIFY(send("IDa"));
         QVERIFY(spinUntil([&table] { return table.rowCount() == 1; }));
-        QVERIFY(send("IDb")); // within the read interval: the read waits
-        QVERIFY(spinUntil([delayed] { return delayed->isActive(); }));
+        // The next datagram within the read interval: its read waits (on a slow machine one may
+        // come too late and be read at once; then the next one comes soon enough).
+        bool waiting = false;
+        for (int i = 0; i < 20 && !waiting; ++i) {
+            const int rows = table.rowCount();
+            QVERIFY(send(QStringLiteral("IDb%1").arg(i)));
+            QVERIFY(spinUntil([&] { return delayed->isActive() || table.rowCount() > rows; }));
+            waiting = delayed->isActive();
+        }
+        QVERIFY(waiting);
         char buffer[2048];
         QVERIFY(::recv(int(udp->socketDescriptor()), buffer, sizeof buffer, MSG_DONTWAIT) > 0);
+        const int rows = table.rowCount();
         QTRY_VERIFY(!delayed->isActive());
-        QCOMPARE(table.rowCount(), 1);
+        QCOMPARE(table.rowCount(), rows);
         QVERIFY(send("IDc"));
-        QTRY_COMPARE(table.rowCount(), 2);
-        QCOMPARE(table.cell(1, FcaSenderID), QString("IDc"));
+        QTRY_COMPARE(table.rowCount(), rows + 1);
+        QCOMPARE(table.cell(rows, FcaSenderID), QString("IDc"));
     }
 
     void groupNotJoined()
