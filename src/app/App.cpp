@@ -273,7 +273,10 @@ bool App::isConnected() const
 
 bool App::heardLayout10() const
 {
-    return UDPCommSocket && (UDPCommSocket->RX10Packets > 0 || UDPCommSocket->RXUnknownPackets > 0);
+    if (!UDPCommSocket)
+        return false;
+    const SocketCounters counters = UDPCommSocket->counters();
+    return counters.RX10Packets > 0 || counters.RXUnknownPackets > 0;
 }
 
 QString App::localAddress() const
@@ -285,7 +288,7 @@ void App::sendRecord(const QString &layout, const QString &record)
 {
     if (!UDPCommSocket)
         return;
-    UDPCommSocket->MessageProtocolVersion = layout;
+    UDPCommSocket->setMessageProtocolVersion(layout);
     if (UDPCommSocket->IsConnected())
         UDPCommSocket->GroupBroadcast(record);
 }
@@ -303,7 +306,7 @@ void App::requestUpdateAll()
 
 double App::socketReads() const
 {
-    return UDPCommSocket ? UDPCommSocket->RXPackets : 0;
+    return UDPCommSocket ? UDPCommSocket->counters().RXPackets : 0;
 }
 
 // The rows a read pass merged: the tile follows (layout "1.1") from the figures kept per row,

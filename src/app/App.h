@@ -204,6 +204,7 @@ private:
     int m_pendingExitCode = 0;  // of a quit that came while they were read
     bool m_writeFailed = false; // a file could not be written at quit
     quint64 m_socketGeneration = 0;
+    bool m_toldReceiveBuffer = false; // the small receive buffer was reported
     // The progress of every row of FoldingClientArray, for the tile.
     ProgressTally m_progressTally;
     // The read pass under way merged records.

@@ -648,7 +648,7 @@ private Q_SLOTS:
         QPointer<SocketKlasse> before = a.UDPCommSocket.get();
         QVERIFY(before && before->IsConnected());
         QCOMPARE(int(before->Port()), 29179);
-        const double sentBefore = before->TXPackets;
+        const double sentBefore = before->counters().TXPackets;
         QCOMPARE(a.GlobalTimer->period(), qint64(3 * 60000));
         MessageBox::clearShown();
 
@@ -671,7 +671,7 @@ private Q_SLOTS:
         QCOMPARE(Eigenschaften.PrefUDPGroupString,
                  group == QLatin1String("239.001.2.3") ? QStringLiteral("239.1.2.3") : group);
         // One datagram: "UpdateAllClients", on the new socket when there is one.
-        QCOMPARE(after->TXPackets, (reopened ? 0 : sentBefore) + 1);
+        QCOMPARE(after->counters().TXPackets, (reopened ? 0 : sentBefore) + 1);
         QCOMPARE(a.GlobalTimer->mode(), 2);
         QCOMPARE(a.GlobalTimer->period(), qint64(minutes) * 60000);
         QVERIFY(a.GlobalTimer->remainingTime() > minutes * 60000 - 5000);
@@ -724,6 +724,17 @@ private Q_SLOTS:
         QVERIFY(logged.contains(QStringLiteral("Keine unitinfo.txt Datei")));
         if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
             QVERIFY(!logged.contains(QStringLiteral("quiet")));
+    }
+
+    // A date the send pass could not read is shown in a box once its step has returned.
+    void workerDateErrorShownAfterItsStep()
+    {
+        App &a = startApp();
+        MessageBox::clearShown();
+        Q_EMIT a.GlobalTimer->dateErrorFound(QString::fromUtf8("Error while parsing the date Mär 4 10:15:16"));
+        QVERIFY(MessageBox::shown().isEmpty());
+        QTRY_COMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown().at(0).text, QString::fromUtf8("Error while parsing the date Mär 4 10:15:16"));
     }
 };
 

@@ -1,7 +1,7 @@
 // The client process check as the program runs it: the timer's check over a process list,
 // the sends at core start and stop, the extra send for an estimate from the cache, and one
 // run against the real /proc with a busy process started the way the client starts a core.
-// Records go to a detached socket (no network).
+// Records go to the application's socket over a stand-in for the system's socket (no network).
 
 #include "app/App.h"
 #include "monitor/FoldingClientRunningCheckTimerKlasse.h"
@@ -14,6 +14,7 @@
 #include "platform/TextIO.h"
 #include "state/Eigenschaften.h"
 #include "support/ClientFolder.h"
+#include "support/FakeDatagramPort.h"
 #include "support/FakeProc.h"
 #include "ui/overview/FensterMain.h"
 
@@ -24,11 +25,13 @@
 
 namespace {
 
+FakeDatagramPort *g_port = nullptr; // the application's socket's
+
 // The status records sent so far, as their fields.
 QList<QStringList> sentRecords()
 {
     QList<QStringList> records;
-    for (const QByteArray &datagram : app().UDPCommSocket->sentDatagrams()) {
+    for (const QByteArray &datagram : g_port->written) {
         const Framing::Received r = Framing::parse(datagram);
         const QString payload = QString::fromUtf8(r.payload);
         if (r.verified && payload.count(u';') >= 14)
@@ -84,7 +87,7 @@ private Q_SLOTS:
         resetEigenschaften();
         Clock::setFixedNow(3000000000);
         m_app = std::make_unique<App>();
-        m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
+        m_app->setSocket(FakeDatagramPort::socket(Eigenschaften, &g_port));
         QVERIFY(m_app->UDPCommSocket->Connect());
         writeClient("P2653 R14 C7 G51", 45);
         Eigenschaften.LocalClientsArray.addRow({"3", "anna", "42", m_dir.filePath("client/client.cfg")});

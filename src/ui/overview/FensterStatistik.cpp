@@ -203,21 +203,11 @@ StatisticsTexts::Snapshot FensterStatistik::takeSnapshot()
     s.RequestedNilObjects = Eigenschaften.RequestedNilObjects;
     s.ComputerName = QSysInfo::machineHostName();
     if (const SocketKlasse *socket = WindowLink::instance().socket()) {
+        static_cast<SocketCounters &>(s) = socket->counters();
         s.IsConnected = socket->IsConnected();
         s.LocalAddress = socket->LocalAddress();
         s.Port = socket->Port();
         s.PacketsAvailable = socket->PacketsAvailable();
-        s.RXPackets = socket->RXPackets;
-        s.TXPackets = socket->TXPackets;
-        s.LostPackets = socket->LostPackets;
-        s.RXDataSize = socket->RXDataSize;
-        s.TXDataSize = socket->TXDataSize;
-        s.RXOverheadSize = socket->RXOverheadSize;
-        s.TXOverheadSize = socket->TXOverheadSize;
-        s.RXUnknownPackets = socket->RXUnknownPackets;
-        s.RX10Packets = socket->RX10Packets;
-        s.RX11Packets = socket->RX11Packets;
-        s.MessageProtocolVersion = socket->MessageProtocolVersion;
     }
     return s;
 }

@@ -16,6 +16,7 @@
 #include "ui/overview/ClientListModel.h"
 #include "ui/overview/FensterMain.h"
 
+#include "support/FakeDatagramPort.h"
 #include "support/TestSupport.h"
 #include "support/WindowTestApp.h"
 
@@ -104,10 +105,10 @@ QByteArray record11(const Client &c, const QString &status = QStringLiteral("2")
     return Framing::frame(fields.join(QLatin1Char(';')).toUtf8(), Framing::Layout11);
 }
 
-int updateRequestsSent(const SocketKlasse &socket)
+int updateRequestsSent(const FakeDatagramPort &port)
 {
     int n = 0;
-    for (const QByteArray &d : socket.sentDatagrams())
+    for (const QByteArray &d : port.written)
         if (Framing::parse(d).payload == "UpdateAllClients")
             ++n;
     return n;
@@ -144,6 +145,7 @@ class TestInfoSheet : public QObject
     Q_OBJECT
     TestSupport::TempConfig m_config;
     std::unique_ptr<App> m_app;
+    FakeDatagramPort *m_port = nullptr; // the socket's
 
     SocketKlasse &socket() { return *m_app->UDPCommSocket; }
 
@@ -166,7 +168,7 @@ class TestInfoSheet : public QObject
     // A record of the client arrives and is read (the read pass refreshes the sheet).
     void receive(const Client &c, const QString &status = QStringLiteral("2"))
     {
-        socket().receiveForTests(record11(c, status));
+        m_port->receive(record11(c, status));
         socket().ReadData();
     }
 
@@ -181,7 +183,7 @@ private Q_SLOTS:
         Eigenschaften.PrefListBoxSortedColumn = 1; // computer name
         Clock::setFixedNow(Now);
         Browser::clearOpened();
-        m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
+        m_app->setSocket(FakeDatagramPort::socket(Eigenschaften, &m_port));
         QVERIFY(socket().Connect());
         socket().setSendToSelf(false);
     }
@@ -533,7 +535,7 @@ private Q_SLOTS:
         QVERIFY(sheet->TimerUpdateTimeout.isActive());
         QCOMPARE(sheet->TimerUpdateTimeout.interval(), 30000);
         QVERIFY(sheet->TimerUpdateTimeout.isSingleShot());
-        QCOMPARE(updateRequestsSent(socket()), 1);
+        QCOMPARE(updateRequestsSent(*m_port), 1);
         if (otherAnswers) {
             Clock::advance(2);
             receive(other);
@@ -699,7 +701,7 @@ private Q_SLOTS:
         QVERIFY(!item("MenuFileDetails")->isEnabled());
         QTest::mouseClick(fileMenu->windowHandle(), Qt::LeftButton, {},
                           fileMenu->actionGeometry(item("MenuFileUpdate")).center());
-        QTRY_COMPARE(updateRequestsSent(socket()), 1);
+        QTRY_COMPARE(updateRequestsSent(*m_port), 1);
         QCOMPARE(sheetRequests.count(), 1); // the sheet asks through the link; the application's handler asks directly
         QTRY_VERIFY(!fileMenu->isVisible());
         QCOMPARE(FensterInfoSheet::ifOpen(), sheet);
@@ -716,7 +718,7 @@ private Q_SLOTS:
         // With the main window in front the application's handler sends it, once.
         bar.updateEnabling(FensterMain::ifOpen());
         item("MenuFileUpdate")->trigger();
-        QCOMPARE(updateRequestsSent(socket()), 2);
+        QCOMPARE(updateRequestsSent(*m_port), 2);
     }
 };
 
