@@ -25,10 +25,7 @@
 #include "ui/overview/FensterCPUHistory.h"
 #include "ui/overview/FensterMain.h"
 
-#if __has_include("net/RecordMerge.h")
 #include "net/RecordMerge.h"
-#define PS_HAVE_MERGE 1
-#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -155,11 +152,7 @@ Figures run(int clients, const QString &flags, int sortColumn)
         const int i = (r * 7919) % clients;
         const QString payload = record(i, (r * 13) % 100);
         t.start();
-#ifdef PS_HAVE_MERGE
         RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, mergeIndex, payload, Now);
-#else
-        Eigenschaften.FoldingClientArray.setCell(i, FcaProgress, QStringLiteral("%1 %").arg((r * 13) % 100));
-#endif
         const double merged = t.nsecsElapsed() / 1000.0;
         list->rebuild();
         const double total = t.nsecsElapsed() / 1000.0;
@@ -171,13 +164,8 @@ Figures run(int clients, const QString &flags, int sortColumn)
         QCoreApplication::processEvents();
         const int k = (r * 104729 + 17) % clients;
         t.start();
-#ifdef PS_HAVE_MERGE
         const int row =
             RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, mergeIndex, record(k, (r * 29) % 100), Now).row;
-#else
-        const int row = k;
-        Eigenschaften.FoldingClientArray.setCell(k, FcaProgress, QStringLiteral("%1 %").arg((r * 29) % 100));
-#endif
         list->rowsChanged({row});
         while (list->rowUpdatePending())
             QCoreApplication::processEvents();
@@ -196,11 +184,7 @@ Figures run(int clients, const QString &flags, int sortColumn)
         QList<int> rows;
         t.start();
         for (const QString &payload : payloads) {
-#ifdef PS_HAVE_MERGE
             rows.append(RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, mergeIndex, payload, Now).row);
-#else
-            rows.append(0);
-#endif
         }
         passMerges.push_back(t.nsecsElapsed() / 1000.0 / payloads.size());
         list->rowsChanged(rows);
@@ -215,11 +199,7 @@ Figures run(int clients, const QString &flags, int sortColumn)
     t.start();
     for (int k = 0; k < 100; ++k) {
         const int i = (k * 104729) % clients;
-#ifdef PS_HAVE_MERGE
         RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, mergeIndex, record(i, k % 100), Now);
-#else
-        Eigenschaften.FoldingClientArray.setCell(i, FcaProgress, QStringLiteral("%1 %").arg(k % 100));
-#endif
         list->scheduleRebuild();
     }
     while (list->rebuildScheduled())
@@ -403,7 +383,6 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     App theApp;
-    ClientListController::setCheckpointProbe([] { return false; });
 
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)
@@ -415,11 +394,7 @@ int main(int argc, char *argv[])
         QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,False,");
     const QString all = QStringLiteral("True,").repeated(15);
     QTextStream out(stdout);
-#ifdef PS_HAVE_MERGE
     out << "merge: RecordMerge::Read11Data (layout 1.1 record into FoldingClientArray)\n";
-#else
-    out << "merge: one cell written directly (no merge function in this build)\n";
-#endif
     // Each size with the default columns sorted by computer, and with all 15 sorted by progress.
     auto forEachVariant = [&](const auto &measure) {
         for (int n : sizes) {

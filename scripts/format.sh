@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Formats every C++ file of the project with the checked-in .clang-format.
-# Usage: scripts/format.sh [--check]   (--check lists the files that differ and fails)
+# Usage: scripts/format.sh [--check]   (--check lists the files that differ and fails; it also
+# refuses an #include through "..", which would walk around the layers' include roots)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -14,6 +15,10 @@ if [ "${1:-}" = "--check" ]; then
       bad=1
     fi
   done
+  if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][^">]*\.\.' "${files[@]}"; then
+    echo "format: an #include must not go through \"..\" (include from the layer's root: \"state/X.h\")"
+    bad=1
+  fi
   [ "$bad" -eq 0 ] && echo "format: ${#files[@]} files formatted"
   exit "$bad"
 fi

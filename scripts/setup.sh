@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the demo need, only when missing.
 # Usage: scripts/setup.sh [--demo]   (--demo adds ImageMagick for the demo's screenshots)
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
           clang-format xvfb xauth x11-utils iproute2 util-linux dbus dbus-bin dbus-daemon fonts-dejavu-core)
 [ "${1:-}" = "--demo" ] && packages+=(imagemagick)
 missing=()

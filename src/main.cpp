@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "platform/GraphicalSessionGuard.h"
 #include "platform/Paths.h"
+#include "platform/QtTranslations.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "state/Eigenschaften.h"
@@ -35,6 +36,8 @@ int main(int argc, char *argv[])
     guard.reset();
     QApplication::setApplicationName(QStringLiteral("ProteinSentinel"));
     QApplication::setApplicationVersion(App::LongVersion());
+    // Qt's own dialogs speak German where Qt's translations are installed.
+    QtTranslations::install();
 
     // One program per configuration folder: a second start brings the running one to the
     // front and ends (two would send the same clients under one ID and overwrite each
@@ -54,7 +57,8 @@ int main(int argc, char *argv[])
                             << Qt::endl;
         return NoAnswerExitCode;
     case SingleInstance::Claim::Unguarded:
-        QTextStream(stderr) << "ProteinSentinel: running without the one-instance guard: " << instance.errorString()
+        QTextStream(stderr) << "ProteinSentinel: the configuration folder " << Paths::preferencesFolder()
+                            << " is unguarded (a second program with it is not kept out): " << instance.errorString()
                             << Qt::endl;
         break;
     }

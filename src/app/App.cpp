@@ -5,11 +5,11 @@
 #include "monitor/WakeNotifierClass.h"
 #include "net/SocketKlasse.h"
 #include "platform/DockTile.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/TextIO.h"
 #include "platform/TrayAvailability.h"
-#include "state/DateFunctions.h"
 #include "state/Eigenschaften.h"
 #include "state/Prefs.h"
 #include "state/Statistics.h"
@@ -21,10 +21,10 @@
 #include "ui/overview/FensterCPUHistory.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
-#include "ui/settings/SettingsClientsPage.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
@@ -35,7 +35,8 @@
 
 namespace {
 App *g_app = nullptr;
-}
+Q_LOGGING_CATEGORY(workerLog, "proteinsentinel.log", QtInfoMsg)
+} // namespace
 
 App &app()
 {
@@ -53,16 +54,15 @@ App::App()
     if (!g_app)
         g_app = this;
 
-    WindowLink &windows = WindowLink::instance();
-    windows.reset();
-    connect(&windows, &WindowLink::clearFoldingClientArrayRequested, this, &App::ClearFoldingClientArray);
-
     GlobalTimer = std::make_unique<GlobalTimerKlasse>(Eigenschaften, Unitinfo, &exchangeLink());
     connect(GlobalTimer.get(), &GlobalTimerKlasse::progressRead, this, &App::DrawDockIcon);
     connect(GlobalTimer.get(), &GlobalTimerKlasse::logMessage, this, &App::AddToLog);
+    // Shown once the send pass's step has returned, never inside it.
+    connect(
+        GlobalTimer.get(), &GlobalTimerKlasse::dateErrorFound, this,
+        [](const QString &message) { MessageBox::showText(message); }, Qt::QueuedConnection);
 
-    // Every new settings window is connected before it opens.
-    FensterEinstellung::setCreatedHook([this](FensterEinstellung *window) { wireSettingsWindow(window); });
+    wireWindowRequests();
     if (haveWidgets())
         installDesktop();
 }
@@ -70,7 +70,6 @@ App::App()
 App::~App()
 {
     MessageBox::setAnswerAllWithDefault(false);
-    FensterEinstellung::setCreatedHook(nullptr);
     // Workers go before the rest of the application object, the socket last (the timers and
     // the notifier use it through the exchange link).
     WakeNotifier.reset();
@@ -116,8 +115,32 @@ void App::installDesktop()
     });
 
     TrayAvailability::setProbe([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
-    if (!TrayAvailability::isAvailable())
+    // A tray that comes after the program (started from the autostart folder before the
+    // panel) gets the icon then; once made, Qt shows the icon again whenever the tray goes
+    // and comes back.
+    TrayAvailability::watch(this, [this] {
+        makeTrayIcon();
+        hideMainWhenTrayCame();
+    });
+    makeTrayIcon();
+}
+
+// A main window to be hidden at start that showed for lack of a tray: the tray has come
+// before the user turned to anything else, so the start's rule holds now.
+void App::hideMainWhenTrayCame()
+{
+    if (!m_hideMainWhenTrayComes || !TrayAvailability::isAvailable())
         return;
+    m_hideMainWhenTrayComes = false;
+    if (FensterMain *main = FensterMain::ifOpen())
+        main->close();
+}
+
+void App::makeTrayIcon()
+{
+    if (m_tray || !TrayAvailability::isAvailable())
+        return;
+    Menueleiste1 &bar = Menueleiste1::instance();
     m_trayMenu = new QMenu;
     for (const char *name : {"AblageUbersichtoffnen", "FensterStatistikanzeigen", "AppleEinstellungen", "",
                              "MenuFileberProteinSentinel", "", "AblageBeenden"}) {
@@ -165,6 +188,7 @@ bool App::ShowMainWindow()
         return true;
     }
     MainHiddenOnDeactivate = false;
+    m_hideMainWhenTrayComes = false;
     FensterMain *main = FensterMain::instance();
     if (main->isMinimized())
         main->showNormal();
@@ -215,7 +239,7 @@ void App::setSocket(std::unique_ptr<SocketKlasse> socket)
         return;
     connect(s, &SocketKlasse::recordsMerged, this, &App::onRecordsMerged);
     connect(s, &SocketKlasse::readPassFinished, this, &App::onReadPassFinished);
-    connect(s, &SocketKlasse::updateRequested, GlobalTimer.get(), &GlobalTimerKlasse::sendNowAndRestartPeriod);
+    connect(s, &SocketKlasse::updateRequested, GlobalTimer.get(), &GlobalTimerKlasse::answerUpdateRequest);
 }
 
 void App::setCheckTimer(std::unique_ptr<FoldingClientRunningCheckTimerKlasse> timer)
@@ -249,7 +273,10 @@ bool App::isConnected() const
 
 bool App::heardLayout10() const
 {
-    return UDPCommSocket && (UDPCommSocket->RX10Packets > 0 || UDPCommSocket->RXUnknownPackets > 0);
+    if (!UDPCommSocket)
+        return false;
+    const SocketCounters counters = UDPCommSocket->counters();
+    return counters.RX10Packets > 0 || counters.RXUnknownPackets > 0;
 }
 
 QString App::localAddress() const
@@ -261,7 +288,7 @@ void App::sendRecord(const QString &layout, const QString &record)
 {
     if (!UDPCommSocket)
         return;
-    UDPCommSocket->MessageProtocolVersion = layout;
+    UDPCommSocket->setMessageProtocolVersion(layout);
     if (UDPCommSocket->IsConnected())
         UDPCommSocket->GroupBroadcast(record);
 }
@@ -279,7 +306,7 @@ void App::requestUpdateAll()
 
 double App::socketReads() const
 {
-    return UDPCommSocket ? UDPCommSocket->RXPackets : 0;
+    return UDPCommSocket ? UDPCommSocket->counters().RXPackets : 0;
 }
 
 // The rows a read pass merged: the tile follows (layout "1.1") from the figures kept per row,
@@ -291,9 +318,14 @@ void App::onRecordsMerged(const QList<int> &rows, bool layout11)
     // when it has no row, which a new row may now hold); its own timer does the rest.
     if (const FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
         m_passChangedSheet = m_passChangedSheet || sheet->ArrayLine < 0 || rows.contains(sheet->ArrayLine);
-    m_progressTally.rowsChanged(Eigenschaften.FoldingClientArray, rows);
+    followChangedRows(rows);
     if (layout11)
         drawDockIcon(QString(), QString(), m_progressTally.progress());
+}
+
+void App::followChangedRows(const QList<int> &rows)
+{
+    m_progressTally.rowsChanged(Eigenschaften.FoldingClientArray, rows);
     if (FensterMain *main = FensterMain::ifOpen())
         main->clientRowsChanged(rows);
 }
@@ -304,10 +336,8 @@ void App::onReadPassFinished()
     // dates are decided per value, not by the layout this computer speaks).
     if (!std::exchange(m_passMerged, false) || !std::exchange(m_passChangedSheet, false))
         return;
-    if (WindowLink::instance().FensterInfoSheetVisible) {
-        if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
-            sheet->Update_InfoFields();
-    }
+    if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
+        sheet->Update_InfoFields();
 }
 
 void App::onCoresChanged(bool started)
@@ -316,15 +346,13 @@ void App::onCoresChanged(bool started)
         GlobalTimer->TimerActionMethode();
         return;
     }
-    // Cores started: send now and start the send period afresh from this moment.
-    GlobalTimer->setPeriod(SendDataTimerMilliseconds(Eigenschaften.PrefSendDataTimer));
-    GlobalTimer->sendNowAndRestartPeriod();
+    // Cores started: the send timer starts anew (not asleep), sends now and starts the send
+    // period afresh from this moment.
+    GlobalTimer->startAnew(SendDataTimerMilliseconds(Eigenschaften.PrefSendDataTimer));
 }
 
 void App::onHistoryPointAdded()
 {
-    if (!WindowLink::instance().FensterCPUHistoryVisible)
-        return;
     if (FensterCPUHistory *history = FensterCPUHistory::ifOpen())
         history->refreshGraph();
 }
@@ -333,8 +361,6 @@ void App::onCheckFinished()
 {
     // The list shows what the check leaves behind (time has passed): it follows the rows that
     // changed, and a check that changed nothing in it changes nothing shown.
-    if (!WindowLink::instance().FensterMainVisible)
-        return;
     if (FensterMain *main = FensterMain::ifOpen())
         main->clientRowsChanged({});
 }
@@ -351,9 +377,6 @@ void App::Event_Open()
     if (m_opened)
         return;
     m_opened = true;
-
-    Eigenschaften.CRLF = QStringLiteral("\r");
-    Eigenschaften.EndOfLineLimiter = QStringLiteral("\n");
 
     step("ReadPrefs");
     ReadPrefs();
@@ -402,7 +425,10 @@ void App::Event_Open()
             QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,False,");
 
     if (haveWidgets()) {
-        if (!Eigenschaften.PrefHideMainWindowOnStartup) {
+        // Hidden at start only where a tray icon can bring the window back; without a tray
+        // the window shows, and is hidden when a tray comes before the user turned away.
+        m_hideMainWhenTrayComes = Eigenschaften.PrefHideMainWindowOnStartup && !TrayAvailability::isAvailable();
+        if (!Eigenschaften.PrefHideMainWindowOnStartup || m_hideMainWhenTrayComes) {
             step("FensterMain");
             if (FirstRun) {
                 Eigenschaften.PrefDockMode = 0;
@@ -494,14 +520,14 @@ void App::Event_Deactivate()
 {
     if (!m_opened || m_closing)
         return;
-    // Without a tray icon the main window would be hidden with no way back to it.
+    m_hideMainWhenTrayComes = false;
+    // Without a tray (now) the main window would be hidden with no way back to it.
     if (!m_tray || !TrayAvailability::isAvailable())
         return;
-    const WindowLink &windows = WindowLink::instance();
-    if (windows.FensterMainVisible && Eigenschaften.PrefHideMainOnDeactivate && !windows.FensterInfoSheetVisible) {
+    FensterMain *main = FensterMain::ifOpen();
+    if (main && Eigenschaften.PrefHideMainOnDeactivate && !FensterInfoSheet::ifOpen()) {
         MainHiddenOnDeactivate = true;
-        if (FensterMain *main = FensterMain::ifOpen())
-            main->close();
+        main->close();
     }
 }
 
@@ -595,9 +621,39 @@ void App::endEventLoop(int exitCode)
     QCoreApplication::exit(exitCode);
 }
 
+namespace {
+
+// A write of `path` killed at an earlier quit left its unfinished new file beside it (or
+// beside the copy kept aside).
+void removeLeftovers(const QString &path)
+{
+    TextIO::removeLeftoverTemporaryFiles(path);
+    TextIO::removeLeftoverTemporaryFiles(path + QStringLiteral(".unread"));
+}
+
+// A file that is there but was not read: the program runs with start values, and the quit
+// will not write over the file (the copy aside fails, so the write is refused).
+void reportUnread(const char *what, const QString &path, TextIO::RegularFileRead read)
+{
+    if (read == TextIO::RegularFileRead::Ok || read == TextIO::RegularFileRead::Missing)
+        return;
+    QTextStream(stderr) << "ProteinSentinel: " << what << ' ' << FileNames::displayName(path) << " not read ("
+                        << TextIO::describe(read) << "): start values are used and the file is left as it is"
+                        << Qt::endl;
+}
+
+} // namespace
+
 void App::ReadPrefs()
 {
-    const Prefs::ReadResult r = Prefs::ReadPrefs(Eigenschaften, Paths::prefsFile());
+    const QString path = Paths::prefsFile();
+    removeLeftovers(path);
+    const Prefs::ReadResult r = Prefs::ReadPrefs(Eigenschaften, path);
+    reportUnread("preference file", path, r.fileRead);
+    for (const QString &dropped : r.droppedPaths)
+        MessageBox::showCaution(Prefs::droppedPathMessage(dropped));
+    if (r.unknownVersion)
+        MessageBox::showText(Prefs::newerVersionMessage());
     FirstRun = r.firstRun;
     PrefMainWindowListBoxOldColumnWidths = r.oldColumnWidths;
     m_unreadPrefsFile = r.unreadFile;
@@ -616,7 +672,11 @@ bool App::WritePrefs()
 
 void App::ReadStatistics()
 {
-    m_unreadStatisticsFile = Statistics::ReadStatistics(Eigenschaften, Paths::statisticsFile()).unreadFile;
+    const QString path = Paths::statisticsFile();
+    removeLeftovers(path);
+    const Statistics::ReadResult r = Statistics::ReadStatistics(Eigenschaften, path);
+    reportUnread("statistics file", path, r.fileRead);
+    m_unreadStatisticsFile = r.unreadFile;
 }
 
 bool App::WriteStatistics()
@@ -630,6 +690,11 @@ bool App::WriteStatistics()
     return false;
 }
 
+void App::AddToLog(const QString &text)
+{
+    qCDebug(workerLog).noquote() << text;
+}
+
 void App::ClearFoldingClientArray()
 {
     Eigenschaften.FoldingClientArray.clear();
@@ -638,19 +703,4 @@ void App::ClearFoldingClientArray()
     // that no longer exists.
     if (FensterMain *main = FensterMain::ifOpen())
         main->Update_ListBox();
-}
-
-QString App::FormatDateTimeString(double totalSeconds, int style)
-{
-    return DateFunctions::FormatDateTimeString(totalSeconds, style);
-}
-
-QString App::ConvertMonthToString(int month)
-{
-    return DateFunctions::ConvertMonthToString(month);
-}
-
-QString App::CleanDateString(const QString &text)
-{
-    return DateFunctions::CleanDateString(text);
 }

@@ -17,7 +17,6 @@ class FoldingClientRunningCheckTimerKlasse;
 class WakeNotifierClass;
 class QSystemTrayIcon;
 class QMenu;
-class FensterEinstellung;
 
 // The application object: owns the long-lived workers (the multicast socket, the two
 // timers and the sleep/wake notifier) and is the one place that wires them to each other and
@@ -65,7 +64,10 @@ public:
     // Application events. Event_Open runs once when the event loop starts; Event_Close
     // once, from quit(); Event_Activate/Event_Deactivate when the program becomes or stops
     // being the active application. Without a tray Event_Deactivate hides nothing: the main
-    // window would be gone with no icon to bring it back.
+    // window would be gone with no icon to bring it back. For the same reason the main
+    // window is hidden at start (PrefHideMainWindowOnStartup) only where a tray exists then;
+    // shown for lack of one, it is hidden when a tray comes (a panel started after the
+    // program at login) before the program first went to the background.
     void Event_Open();
     void Event_Close();
     void Event_Activate();
@@ -100,13 +102,12 @@ public:
     void StartUDPComm();
 
     // Services for the rest of the program.
-    void AddToLog(const QString &text) { Q_UNUSED(text) }
+    // The workers' log texts (logMessage) go to the logging category "proteinsentinel.log" at
+    // debug level, which is quiet unless enabled, e.g. QT_LOGGING_RULES="proteinsentinel.log.debug=true".
+    void AddToLog(const QString &text);
     // Empties FoldingClientArray; an open main window rebuilds its list at once, so that
     // no view keeps a row number that no longer exists (WindowLink::foldingClientArrayCleared).
     void ClearFoldingClientArray();
-    static QString FormatDateTimeString(double totalSeconds, int style);
-    static QString ConvertMonthToString(int month);
-    static QString CleanDateString(const QString &text);
 
     // Draws the tray/window icon from the shared state (modes of PrefDockMode). Reads the
     // progress of every row again; a read pass draws from the figures it keeps instead.
@@ -130,10 +131,10 @@ public:
     bool _MenuFileUpdate_Action();
     bool _MenuFileCheckpointReset_Action();
 
-    // The checkpoint: its on/off state is the check mark of the menu item
-    // MenuFileCheckpoint (false when there is no menu bar).
+    // The checkpoint: its on/off state is Eigenschaften.CheckpointOn, which the check mark of
+    // the menu item MenuFileCheckpoint shows.
     static bool CheckpointIsSet();
-    // Stamps CheckpointSetDate, sets the check mark and restarts every row's mark.
+    // Stamps CheckpointSetDate, turns the checkpoint on and restarts every row's mark.
     void CheckpointSet();
     // Rebuilds the open main list and refreshes the open information sheet.
     void CheckpointRefreshViews();
@@ -171,6 +172,9 @@ private:
 
     // Reactions to the workers' signals.
     void onRecordsMerged(const QList<int> &rows, bool layout11);
+    // Rows of FoldingClientArray changed (merged, or written by a window): the tile's
+    // figures and an open main list follow those rows alone.
+    void followChangedRows(const QList<int> &rows);
     void onReadPassFinished();
     void onCoresChanged(bool started);
     void onHistoryPointAdded();
@@ -178,12 +182,17 @@ private:
     void onSleepDemanded();
 
     void drawDockIcon(const QString &first, const QString &second, const DockIconRenderer::Progress &progress);
+    // The computer names of the clients that hold the tile's figures, in the tile's order.
+    QStringList trayFigureNames() const;
     void step(const char *name);
     void installDesktop();
+    // The tray icon, made once a tray exists.
+    void makeTrayIcon();
+    void hideMainWhenTrayCame();
     void updateTray();
     void bindApplicationMenuHandlers();
-    // Connects what a new settings window asks for (AppActions.cpp).
-    void wireSettingsWindow(FensterEinstellung *window);
+    // Connects the windows' requests on WindowLink, once (AppActions.cpp).
+    void wireWindowRequests();
     bool closeWindows(bool forced);
     void endEventLoop(int exitCode);
 
@@ -195,17 +204,21 @@ private:
     int m_pendingExitCode = 0;  // of a quit that came while they were read
     bool m_writeFailed = false; // a file could not be written at quit
     quint64 m_socketGeneration = 0;
+    bool m_toldReceiveBuffer = false; // the small receive buffer was reported
     // The progress of every row of FoldingClientArray, for the tile.
     ProgressTally m_progressTally;
-    // The read pass under way merged records; the last pass ended with layout "1.0" (in which
-    // the lists show dates as received).
+    // The read pass under way merged records.
     bool m_passMerged = false;
     // ... and merged the row of the client the open information sheet shows.
     bool m_passChangedSheet = false;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
     TrayIconRenderer::Badge m_trayBadge;
+    // The names the tray's tooltip gives in mode 2 (trayFigureNames when it was made).
+    QStringList m_trayNames;
     bool m_showMainAfterOpen = false;
+    // The main window showed at start only because no tray existed.
+    bool m_hideMainWhenTrayComes = false;
     // The preference file found at start that was not read (unknown version or
     // unreadable), else empty: WritePrefs keeps it beside the new file once.
     QString m_unreadPrefsFile;

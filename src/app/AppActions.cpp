@@ -14,7 +14,6 @@
 #include "ui/overview/FensterMain.h"
 #include "ui/overview/FensterStatistik.h"
 #include "ui/settings/FensterEinstellung.h"
-#include "ui/settings/SettingsClientsPage.h"
 #include "ui/settings/WindowUeber.h"
 
 #include <QAction>
@@ -76,7 +75,7 @@ bool App::_MenuFilePTSNWebSite_Action()
 bool App::_MenuFileCheckpoint_Action()
 {
     if (CheckpointIsSet())
-        Menueleiste1::MenuFileCheckpoint()->setChecked(false); // date and marks stay
+        Eigenschaften.CheckpointOn = false; // date and marks stay
     else
         CheckpointSet();
     CheckpointRefreshViews();
@@ -85,8 +84,7 @@ bool App::_MenuFileCheckpoint_Action()
 
 bool App::_MenuFileUpdate_Action()
 {
-    if (UDPCommSocket)
-        UDPCommSocket->UpdateAll();
+    requestUpdateAll();
     return false;
 }
 
@@ -99,14 +97,13 @@ bool App::_MenuFileCheckpointReset_Action()
 
 bool App::CheckpointIsSet()
 {
-    return Menueleiste1::checkpointIsSet();
+    return Eigenschaften.CheckpointOn;
 }
 
 void App::CheckpointSet()
 {
     Eigenschaften.CheckpointSetDate = Clock::nowTotalSeconds();
-    if (haveWidgets())
-        Menueleiste1::MenuFileCheckpoint()->setChecked(true);
+    Eigenschaften.CheckpointOn = true;
     // Every real row starts its mark afresh, as a newly merged row does.
     TextTable &table = Eigenschaften.FoldingClientArray;
     for (int row = 0; row < table.rowCount(); ++row)
@@ -115,61 +112,57 @@ void App::CheckpointSet()
 
 void App::CheckpointRefreshViews()
 {
-    const WindowLink &windows = WindowLink::instance();
-    if (windows.FensterMainVisible) {
-        if (FensterMain *main = FensterMain::ifOpen())
-            main->Update_ListBox();
-    }
-    if (windows.FensterInfoSheetVisible) {
-        if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
-            sheet->Update_InfoFields();
-    }
+    if (FensterMain *main = FensterMain::ifOpen())
+        main->Update_ListBox();
+    if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
+        sheet->Update_InfoFields();
 }
 
-// ---- Settings window -> application -------------------------------------------------
-// What the settings window asks for and only the application can do. Connected for every
-// new settings window (FensterEinstellung::setCreatedHook in App::App). Before the open
-// sequence ran and while the program quits there is nothing to restart or ask.
-void App::wireSettingsWindow(FensterEinstellung *window)
+// ---- Windows -> application ----------------------------------------------------------
+// What the windows ask for through WindowLink and only the application can do, connected once
+// when the application is made. Before the open sequence ran and while the program quits
+// there is nothing to restart or ask.
+void App::wireWindowRequests()
 {
+    WindowLink &link = WindowLink::instance();
+    connect(&link, &WindowLink::clearFoldingClientArrayRequested, this, &App::ClearFoldingClientArray);
+    connect(&link, &WindowLink::foldingClientRowsChanged, this, &App::followChangedRows);
+    connect(&link, &WindowLink::updateAllRequested, this, [this] {
+        if (!m_closing)
+            requestUpdateAll();
+    });
+    connect(&link, &WindowLink::resetProtocolRequested, this, [this] {
+        if (UDPCommSocket)
+            UDPCommSocket->GroupBroadcast(SocketKlasse::CommandResetProtocol);
+    });
     // The transparency slider: the open main window shows each value at once.
-    connect(window, &FensterEinstellung::transparencyChanged, this, [this](int value) {
-        if (!WindowLink::instance().FensterMainVisible)
-            return;
+    connect(&link, &WindowLink::transparencyChanged, this, [](int value) {
         if (FensterMain *main = FensterMain::ifOpen())
             main->setWindowOpacity(MainWindowFrame::opacity(value));
     });
     // The close steps: the send timer restarts with the new period (the next send one full
     // period from now), the socket is reopened when port, group or hop limit changed, and
     // every instance is asked for its status.
-    connect(window, &FensterEinstellung::sendTimerRestartRequested, this, [this](int minutes) {
+    connect(&link, &WindowLink::sendTimerRestartRequested, this, [this](int minutes) {
         if (!m_opened || m_closing || !GlobalTimer)
             return;
         GlobalTimer->setMode(0);
         GlobalTimer->setPeriod(SendDataTimerMilliseconds(minutes));
         GlobalTimer->setMode(2);
     });
-    connect(window, &FensterEinstellung::socketReopenRequested, this, [this] {
+    connect(&link, &WindowLink::socketReopenRequested, this, [this] {
         if (!m_opened || m_closing)
             return;
         StartUDPComm();
     });
-    connect(window, &FensterEinstellung::statusOfAllRequested, this, [this] {
-        if (!m_opened || m_closing || !UDPCommSocket)
-            return;
-        UDPCommSocket->UpdateAll();
-    });
 
     // The local clients page. A client was added, or a volume search ended: every local
     // client's status goes out now, the next periodic send one full period later.
-    SettingsClientsPage *page = window->LocalClientsPage;
-    connect(page, &SettingsClientsPage::sendNowRequested, GlobalTimer.get(),
-            &GlobalTimerKlasse::sendNowAndRestartPeriod);
+    connect(&link, &WindowLink::sendNowRequested, GlobalTimer.get(), &GlobalTimerKlasse::sendNowAndRestartPeriod);
     // A client was removed: it must leave every list, here and at the peers.
-    connect(page, &SettingsClientsPage::localClientRemoved, this, [this] {
+    connect(&link, &WindowLink::localClientRemoved, this, [this] {
         ClearFoldingClientArray(); // also rebuilds the open main list
-        if (UDPCommSocket)
-            UDPCommSocket->UpdateAll();
+        requestUpdateAll();
         GlobalTimer->sendNowAndRestartPeriod();
         if (Eigenschaften.PrefDockMode > 0)
             DockTile::instance().restore();

@@ -21,10 +21,6 @@ void App::drawDockIcon(const QString &machineID, const QString &progressText,
 {
     using namespace DockIconRenderer;
 
-    Eigenschaften.MaxClientProgress = progress.max1;
-    Eigenschaften.MaxClient2Progress = progress.max2;
-    Eigenschaften.MaxClient3Progress = progress.max3;
-
     State state{Eigenschaften.DockIconLastString, Eigenschaften.DockIconClear};
     const Decision decision = decide(Eigenschaften.PrefDockMode, machineID, progressText, progress, state);
     Eigenschaften.DockIconLastString = state.lastString;
@@ -33,10 +29,21 @@ void App::drawDockIcon(const QString &machineID, const QString &progressText,
     DockTile &tile = DockTile::instance();
     switch (decision.action) {
     case Action::None:
+        // Mode 2: the figures are the same, but other clients may hold them now (two swapped
+        // their progress): the tooltip names their computers.
+        if (Eigenschaften.PrefDockMode == 2 && progress.count > 0) {
+            QStringList names = trayFigureNames();
+            if (names != m_trayNames) {
+                m_trayNames = std::move(names);
+                setTrayBadge({progress.max1, TrayIconRenderer::allClientsLines(Eigenschaften.FoldingClientArray,
+                                                                               allClientsOverlay(progress).texts)});
+            }
+        }
         break;
     case Action::Restore:
         tile.restore();
         setTrayBadge({});
+        m_trayNames.clear();
         break;
     case Action::Draw:
         // Text needs the GUI; without it (a console-only run) the tile stays as it is.
@@ -44,11 +51,21 @@ void App::drawDockIcon(const QString &machineID, const QString &progressText,
             tile.setImage(renderTile(tile.plainImage(), decision.overlay));
         // The tray shows the same progress: the tile's one value in mode 1, the highest in
         // mode 2; the tooltip names the client or the computers.
-        if (Eigenschaften.PrefDockMode == 1)
+        if (Eigenschaften.PrefDockMode == 1) {
             setTrayBadge({progressValue(progressText), {QStringLiteral("Client %1: %2").arg(machineID, progressText)}});
-        else
+        } else {
+            m_trayNames = trayFigureNames();
             setTrayBadge({progress.max1,
                           TrayIconRenderer::allClientsLines(Eigenschaften.FoldingClientArray, decision.overlay.texts)});
+        }
         break;
     }
+}
+
+QStringList App::trayFigureNames() const
+{
+    QStringList names;
+    for (const int row : m_progressTally.topRows())
+        names.append(Eigenschaften.FoldingClientArray.cell(row, FcaComputerName));
+    return names;
 }

@@ -9,12 +9,13 @@ void ProgressTally::follow(const TextTable &table)
         m_table = &table;
         m_generation = table.generation();
         m_values.clear();
-        m_counts.clear();
+        m_rows.clear();
     }
     while (int(m_values.size()) < table.rowCount()) {
-        const qint32 v = DockIconRenderer::progressValue(table.cell(int(m_values.size()), FcaProgress));
+        const int row = int(m_values.size());
+        const qint32 v = DockIconRenderer::progressValue(table.cell(row, FcaProgress));
         m_values.push_back(v);
-        ++m_counts[v];
+        m_rows[v].insert(row);
     }
 }
 
@@ -23,10 +24,13 @@ void ProgressTally::set(int row, qint32 value)
     qint32 &old = m_values[size_t(row)];
     if (old == value)
         return;
-    const auto it = m_counts.find(old);
-    if (it != m_counts.end() && --it->second == 0)
-        m_counts.erase(it);
-    ++m_counts[value];
+    const auto it = m_rows.find(old);
+    if (it != m_rows.end()) {
+        it->second.erase(row);
+        if (it->second.empty())
+            m_rows.erase(it);
+    }
+    m_rows[value].insert(row);
     old = value;
 }
 
@@ -51,11 +55,20 @@ DockIconRenderer::Progress ProgressTally::progress() const
     p.count = int(m_values.size());
     qint32 top[3] = {0, 0, 0};
     int taken = 0;
-    for (auto it = m_counts.crbegin(); it != m_counts.crend() && taken < 3; ++it)
-        for (int n = 0; n < it->second && taken < 3; ++n)
+    for (auto it = m_rows.crbegin(); it != m_rows.crend() && taken < 3; ++it)
+        for (size_t n = 0; n < it->second.size() && taken < 3; ++n)
             top[taken++] = it->first;
     p.max1 = top[0];
     p.max2 = top[1];
     p.max3 = top[2];
     return p;
+}
+
+QList<int> ProgressTally::topRows() const
+{
+    QList<int> rows;
+    for (auto it = m_rows.crbegin(); it != m_rows.crend() && rows.size() < 3; ++it)
+        for (auto row = it->second.cbegin(); row != it->second.cend() && rows.size() < 3; ++row)
+            rows.append(*row);
+    return rows;
 }

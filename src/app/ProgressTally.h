@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <map>
+#include <set>
 #include <vector>
 
 class TextTable;
@@ -25,12 +26,14 @@ public:
     // The three highest values and the number of rows, as DockIconRenderer::highestProgress
     // gives them for the table.
     DockIconRenderer::Progress progress() const;
+    // The rows that hold those values, highest first, the earlier row first among equals.
+    QList<int> topRows() const;
 
 private:
     void set(int row, qint32 value);
 
     const TextTable *m_table = nullptr;
     quint64 m_generation = 0;
-    std::vector<qint32> m_values;   // per row
-    std::map<qint32, int> m_counts; // value -> number of rows holding it
+    std::vector<qint32> m_values;           // per row
+    std::map<qint32, std::set<int>> m_rows; // value -> the rows holding it
 };

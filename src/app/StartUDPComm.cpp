@@ -5,30 +5,8 @@
 #include "platform/Numbers.h"
 #include "state/Eigenschaften.h"
 
+#include <QTextStream>
 #include <limits>
-
-namespace {
-
-// The hop limit of the settings' reach choice ("Selber Host" ... "Unbeschränkt").
-int hopLimit(int choice)
-{
-    switch (choice) {
-    case 0:
-        return 0;
-    case 1:
-        return 1;
-    case 2:
-        return 32;
-    case 3:
-        return 64;
-    case 4:
-        return 128;
-    default:
-        return 255;
-    }
-}
-
-} // namespace
 
 void App::StartUDPComm()
 {
@@ -37,18 +15,25 @@ void App::StartUDPComm()
     setSocket(std::make_unique<SocketKlasse>(Eigenschaften));
     SocketKlasse &socket = *UDPCommSocket;
 
-    socket.setRouterHops(hopLimit(Eigenschaften.PrefRouterHops));
+    socket.setRouterHops(MulticastGroup::hopLimit(Eigenschaften.PrefRouterHops));
 
     if (Eigenschaften.PrefUDPPortString.isEmpty())
-        Eigenschaften.PrefUDPPortString = QStringLiteral("29179");
+        Eigenschaften.PrefUDPPortString = QString::number(MulticastGroup::DefaultPort);
     const double port = Numbers::Val(Eigenschaften.PrefUDPPortString);
     socket.setPort(port >= 0 && port <= std::numeric_limits<quint16>::max() ? quint16(port) : 0);
 
     socket.setSendToSelf(true);
     const bool bound = socket.Connect();
+    // A burst of records on a big LAN needs more than many systems grant by default: said once.
+    const int granted = socket.ReceiveBufferSize();
+    if (granted > 0 && granted < SocketKlasse::WantedReceiveBufferBytes && !m_toldReceiveBuffer) {
+        m_toldReceiveBuffer = true;
+        QTextStream(stderr) << "ProteinSentinel: the system grants a receive buffer of " << granted / 2
+                            << " bytes (net.core.rmem_max); a burst of records on a big LAN may be lost." << Qt::endl;
+    }
 
     if (Eigenschaften.PrefUDPGroupString.isEmpty())
-        Eigenschaften.PrefUDPGroupString = QStringLiteral("224.0.0.0");
+        Eigenschaften.PrefUDPGroupString = MulticastGroup::DefaultGroup;
     // Joined and written in plain decimal: a field with leading zeros is never read as octal.
     if (const std::optional<QString> group = MulticastGroup::canonical(Eigenschaften.PrefUDPGroupString))
         Eigenschaften.PrefUDPGroupString = *group;

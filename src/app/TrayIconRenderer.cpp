@@ -85,7 +85,22 @@ QImage render(const QImage &plainIcon, int size, std::optional<int> percent)
     // Inside the ring, where there is room for the number: a dark disc under it, reaching
     // under the ring so that nothing of the picture shows between the two.
     const QRectF inner = rim.adjusted(ring / 2.0, ring / 2.0, -ring / 2.0, -ring / 2.0);
-    const bool withNumber = size >= MinimumNumberSize;
+    const QString text = QString::number(value);
+    QFont font;
+    font.setBold(true);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    // As large as the disc allows: the number's height about half the icon, its width
+    // within the disc. A number (such as "100" at 22 pixels) that would have to be drawn
+    // smaller than can be read is left out: the ring alone shows the progress.
+    qreal pixels = size * 0.5;
+    font.setPixelSize(std::max(1, int(pixels)));
+    const qreal room = inner.width() * 0.92;
+    const qreal width = QFontMetricsF(font).horizontalAdvance(text);
+    if (width > room) {
+        pixels = pixels * room / width;
+        font.setPixelSize(std::max(1, int(pixels)));
+    }
+    const bool withNumber = size >= MinimumNumberSize && font.pixelSize() >= MinimumNumberPixels;
     if (withNumber) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgb(DiscColour));
@@ -105,20 +120,6 @@ QImage render(const QImage &plainIcon, int size, std::optional<int> percent)
     }
 
     if (withNumber) {
-        const QString text = QString::number(value);
-        QFont font;
-        font.setBold(true);
-        font.setStyleStrategy(QFont::PreferAntialias);
-        // As large as the disc allows: the number's height about half the icon, its width
-        // within the disc.
-        qreal pixels = size * 0.5;
-        font.setPixelSize(std::max(1, int(pixels)));
-        const qreal room = inner.width() * 0.92;
-        const qreal width = QFontMetricsF(font).horizontalAdvance(text);
-        if (width > room) {
-            pixels = pixels * room / width;
-            font.setPixelSize(std::max(1, int(pixels)));
-        }
         p.setFont(font);
         p.setPen(QColor::fromRgb(NumberColour));
         p.drawText(inner, Qt::AlignCenter, text);

@@ -17,6 +17,9 @@ namespace TrayIconRenderer {
 
 // Below this size the icon holds the ring only (a number would be a smudge).
 inline constexpr int MinimumNumberSize = 20;
+// Nor is a number drawn whose type would be smaller than this (in pixels) to fit the disc:
+// "100" at 22 pixels; the ring alone shows it there.
+inline constexpr int MinimumNumberPixels = 8;
 inline constexpr QRgb RingColour = 0xFF6BE05A;  // the done part
 inline constexpr QRgb TrackColour = 0xFF5E6673; // the rest of the ring
 inline constexpr QRgb DiscColour = 0xFF142A4C;  // behind the number

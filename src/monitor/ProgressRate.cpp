@@ -42,7 +42,6 @@ UnitProgress ReadUnitinfo(const StatusRecord::UnitInfo &info)
             out.percent = Numbers::toInt32(value);
         }
     }
-    out.key = StatusRecord::workUnitKey(info);
     return out;
 }
 
@@ -62,11 +61,15 @@ QString RealText(double value)
     return s;
 }
 
-bool StepRow(TextTable &local, int row, TextTable &cache, const UnitProgress &progress, qint64 now, const Log &log)
+bool StepRow(TextTable &local, int row, TextTable &cache, const StatusRecord::UnitInfo &info, qint64 now,
+             const Log &log)
 {
-    if (!local.isRealRow(row) || !progress.found)
+    if (!local.isRealRow(row))
         return false;
-    const QString &key = progress.key;
+    const QString key = StatusRecord::keepWorkUnitKey(local, row, info);
+    const UnitProgress progress = ReadUnitinfo(info);
+    if (!progress.found)
+        return false;
     const qint32 percent = progress.percent;
     const QString tracker = local.cell(row, LcaProgressTracker);
 
@@ -75,7 +78,7 @@ bool StepRow(TextTable &local, int row, TextTable &cache, const UnitProgress &pr
         double sum = 0, count = 0;
         bool fromCache = false;
         QString estimate;
-        const int j = key.isEmpty() ? -1 : cache.findRow(PphWorkUnitKey, key);
+        const int j = cache.findRow(PphWorkUnitKey, key);
         if (j >= 0) {
             const double cachedSum = Numbers::Val(cache.cell(j, PphSecondsPerPercentSum));
             const double cachedCount = Numbers::Val(cache.cell(j, PphSampleCount));
@@ -122,17 +125,15 @@ bool StepRow(TextTable &local, int row, TextTable &cache, const UnitProgress &pr
             const double sample = elapsed / (double(percent) - last);
             sum += sample;
             count += 1;
-            if (!key.isEmpty()) {
-                const int j = cache.findRow(PphWorkUnitKey, key);
-                if (j >= 0) {
-                    if (log)
-                        log(QStringLiteral("ProgPerHCache Update match: ") + QString::number(j) +
-                            QStringLiteral(" Name: ") + cache.cell(j, PphWorkUnitKey));
-                    cache.setCell(j, PphSecondsPerPercentSum, RealText(sum));
-                    cache.setCell(j, PphSampleCount, RealText(count));
-                } else {
-                    cache.addRow({key, RealText(sum), RealText(count)});
-                }
+            const int j = cache.findRow(PphWorkUnitKey, key);
+            if (j >= 0) {
+                if (log)
+                    log(QStringLiteral("ProgPerHCache Update match: ") + QString::number(j) +
+                        QStringLiteral(" Name: ") + cache.cell(j, PphWorkUnitKey));
+                cache.setCell(j, PphSecondsPerPercentSum, RealText(sum));
+                cache.setCell(j, PphSampleCount, RealText(count));
+            } else {
+                cache.addRow({key, RealText(sum), RealText(count)});
             }
             local.setCell(row, LcaProgressTracker,
                           QString::number(percent) + u'@' + stampText(now) + u':' + RealText(sum) + u':' +
@@ -158,10 +159,7 @@ bool UpdateProgressRates(EigenschaftenState &state, UnitinfoCache &unitinfo, qin
         const UnitinfoCache::Entry file = unitinfo.lookup(local.cell(row, LcaConfigPath));
         if (!file.read)
             continue;
-        const UnitProgress progress = ReadUnitinfo(file.info);
-        if (!progress.found)
-            continue;
-        if (StepRow(local, row, state.LocalClientsProgPerHCache, progress, now, log))
+        if (StepRow(local, row, state.LocalClientsProgPerHCache, file.info, now, log))
             anyFromCache = true;
     }
     return anyFromCache;

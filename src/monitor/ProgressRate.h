@@ -24,14 +24,11 @@ namespace ProgressRate {
 
 using Log = std::function<void(const QString &)>;
 
-// What one read of unitinfo.txt gives: the whole progress percent and the work-unit key
-// (the "Name: " value in upper case, trimmed; empty when the file names no unit). Both come
-// from the same text, so a key always belongs to the percent read with it.
+// The whole progress percent of one read of unitinfo.txt.
 struct UnitProgress
 {
     bool found = false; // a "Progress: " value that is a percent of 0 or more
     qint32 percent = 0;
-    QString key;
 };
 UnitProgress ReadUnitinfo(const QString &text);
 UnitProgress ReadUnitinfo(const StatusRecord::UnitInfo &info);
@@ -40,9 +37,11 @@ UnitProgress ReadUnitinfo(const StatusRecord::UnitInfo &info);
 // no grouping, no exponent, read back by the program's number reading.
 QString RealText(double value);
 
-// One row's step at the check's moment `now` (total seconds). Returns true when the row's
-// tracker started from a cache row.
-bool StepRow(TextTable &local, int row, TextTable &cache, const UnitProgress &progress, qint64 now,
+// One row's step at the check's moment `now` (total seconds), with the row's unitinfo.txt as
+// read now. The cache is keyed by the row's LcaWorkUnitKey, which this read sets as the send
+// pass's reads do (kept while the file names no unit; an empty key is a key like any other).
+// Returns true when the row's tracker started from a cache row.
+bool StepRow(TextTable &local, int row, TextTable &cache, const StatusRecord::UnitInfo &info, qint64 now,
              const Log &log = {});
 
 // The step for every local client row of `state`, each with its client's unitinfo.txt

@@ -4,18 +4,10 @@
 #include "monitor/StatusRecord.h"
 #include "monitor/UnitinfoCache.h"
 #include "platform/Clock.h"
-#include "platform/MessageBox.h"
 #include "platform/Numbers.h"
 #include "state/Eigenschaften.h"
 
-#include <QCoreApplication>
 #include <QSysInfo>
-#include <QTimer>
-
-double ReadFoldingStatusFileThread::GetTotalsecondsForDate(const QString &text)
-{
-    return StatusRecord::GetTotalsecondsForDate(text, Clock::nowLocal());
-}
 
 void ReadFoldingStatusFileThread::Event_Run()
 {
@@ -55,18 +47,18 @@ void ReadFoldingStatusFileThread::Event_Run()
 
     // The values, the due-date rule and the progress.
     const StatusRecord::UnitInfo &info = file.info;
-    if (info.nameFound)
-        local.setCell(r, LcaWorkUnitKey, StatusRecord::workUnitKey(info));
+    StatusRecord::keepWorkUnitKey(local, r, info);
     const StatusRecord::Times times = StatusRecord::times(info, start);
     if (!times.unparsedDates.isEmpty()) {
-        // Reported once per client and file modification, after the row is done, so that a
-        // damaged file neither opens a box at every pass nor holds the pass in a modal loop.
+        // Reported once per client and file modification (the application shows it after the
+        // row is done), so that a damaged file neither opens a box at every pass nor holds the
+        // pass in a modal loop.
         auto &reported = m_context.reportedDateErrors;
         const auto it = reported.constFind(configPath);
         if (it == reported.cend() || *it != UnitinfoFileModificationDate) {
             reported.insert(configPath, UnitinfoFileModificationDate);
-            const QString message = QStringLiteral("Error while parsing the date ") + times.unparsedDates.first();
-            QTimer::singleShot(0, QCoreApplication::instance(), [message] { MessageBox::showText(message); });
+            if (m_context.dateError)
+                m_context.dateError(QStringLiteral("Error while parsing the date ") + times.unparsedDates.first());
         }
     }
     const QString progress = StatusRecord::progressText(info);

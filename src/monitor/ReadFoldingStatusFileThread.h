@@ -31,6 +31,8 @@ public:
         // is set (the tile shows them).
         std::function<void(const QString &machineID, const QString &progress)> progressRead;
         std::function<void(const QString &)> log;
+        // Called with the message of a unitinfo.txt date that could not be read.
+        std::function<void(const QString &message)> dateError;
     };
 
     explicit ReadFoldingStatusFileThread(Context &context) : m_context(context) {}
@@ -44,9 +46,6 @@ public:
 
     // Reads the client of row LocalClientID and sends its record (when the socket is connected).
     void Event_Run();
-
-    // A unitinfo.txt date as total seconds, in the current year (see StatusRecord).
-    static double GetTotalsecondsForDate(const QString &text);
 
 private:
     Context &m_context;

@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
 #include "state/DateFunctions.h"
+#include "state/Eigenschaften.h"
+#include "state/TextTable.h"
 
 #include <array>
 #include <cmath>
@@ -51,7 +53,11 @@ QString cutLongLines(const QString &text)
     lineStart = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i == text.size() || LineEnds.contains(text.at(i))) {
-            cut += QStringView(text).sliced(lineStart, std::min(i - lineStart, MaxLineLength));
+            qsizetype length = std::min(i - lineStart, MaxLineLength);
+            // A cut never splits a character: a pair of surrogates stays whole or goes.
+            if (length < i - lineStart && text.at(lineStart + length - 1).isHighSurrogate())
+                --length;
+            cut += QStringView(text).sliced(lineStart, length);
             if (i < text.size())
                 cut += text.at(i);
             lineStart = i + 1;
@@ -115,27 +121,32 @@ Times times(const UnitInfo &info, const QDateTime &nowLocal)
     Times t;
     const double now = double(Clock::totalSecondsFromLocal(nowLocal));
     const int month = nowLocal.date().month();
-    // The file's dates have no year. A unit is downloaded before it is read: a download
-    // time more than a day ahead of now was last year's (read on 2 January, "December 29"
-    // is three days ago, not next December). The due date is taken in the download's year.
+    // The file's dates have no year. A unit is downloaded before it is read: its download
+    // time is taken in the year that puts it closest to now without more than a day ahead
+    // (read on 2 January, "December 29" is three days ago, not next December; read on New
+    // Year's Eve at 23:30, "January 1 00:10:00" is forty minutes ahead, not a year ago).
     int year = nowLocal.date().year();
     bool ok = true;
     if (info.downloadFound) {
-        t.download = secondsForDateInYear(info.downloadText, year, month, &ok);
+        for (const int candidate : {year + 1, year, year - 1}) {
+            t.download = secondsForDateInYear(info.downloadText, candidate, month, &ok);
+            year = candidate;
+            if (t.download <= now + double(FutureDownloadToleranceSeconds))
+                break;
+        }
         if (!ok)
             t.unparsedDates.append(info.downloadText);
-        if (t.download > now + double(FutureDownloadToleranceSeconds)) {
-            --year;
-            t.download = secondsForDateInYear(info.downloadText, year, month);
-        }
     }
+    // The due date is the first of its month, day and clock at or after the download.
     if (info.dueFound) {
         t.due = secondsForDateInYear(info.dueText, year, month, &ok);
         if (!ok)
             t.unparsedDates.append(info.dueText);
+        if (t.due < t.download)
+            t.due = secondsForDateInYear(info.dueText, year + 1, month);
+    } else if (t.due < t.download) {
+        t.due += double(MissingDueSeconds);
     }
-    if (t.due < t.download)
-        t.due += double(DueYearShiftSeconds);
     t.overdue = t.due < now;
     return t;
 }
@@ -143,6 +154,13 @@ Times times(const UnitInfo &info, const QDateTime &nowLocal)
 QString workUnitKey(const UnitInfo &info)
 {
     return info.nameFound ? info.name.trimmed().toUpper() : QString();
+}
+
+QString keepWorkUnitKey(TextTable &localClients, int row, const UnitInfo &info)
+{
+    if (info.nameFound)
+        localClients.setCell(row, LcaWorkUnitKey, workUnitKey(info));
+    return localClients.cell(row, LcaWorkUnitKey);
 }
 
 QString progressText(const UnitInfo &info)

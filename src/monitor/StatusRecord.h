@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class TextTable;
+
 // The status record of one local client (ClientStatusRecord): what is read from its
 // unitinfo.txt, how dates and the due date are worked out, which status it reports, and the
 // 15 fields of the record in layout "1.0" or "1.1".
@@ -27,9 +29,10 @@ struct UnitInfo
     QString progress; // the number text, blanks removed
 };
 
-// Lines longer than this are cut to their first MaxLineLength characters before a file is
-// read (a real line is a few dozen characters): a damaged file still gives what it holds, and
-// the record stays small enough for every receiver.
+// Lines longer than this are cut to their first MaxLineLength UTF-16 units before a file is
+// read (a real line is a few dozen characters), one less where the cut would split a
+// surrogate pair: a damaged file still gives what it holds, and the record stays small
+// enough for every receiver.
 inline constexpr qsizetype MaxLineLength = 512;
 QString cutLongLines(const QString &text);
 
@@ -47,11 +50,12 @@ double GetTotalsecondsForDate(const QString &text, const QDateTime &nowLocal, bo
 // The same date text in the given year; an unknown month gives `fallbackMonth`.
 double secondsForDateInYear(const QString &text, int year, int fallbackMonth, bool *monthOk = nullptr);
 
-// Days added to a due time that lies before its download time (the year turned in between).
-inline constexpr qint64 DueYearShiftSeconds = 31622400; // 366 days
+// The due time sent for a unit whose file gives a download time but no due time: 366 days
+// after the epoch, long passed, so such a unit shows as overdue.
+inline constexpr qint64 MissingDueSeconds = 31622400;
 
-// A download time this far ahead of the reading or less is this year's (clocks of client and
-// reader may differ a little); one further ahead was last year's.
+// A download time may lie this far ahead of the reading (clocks of client and reader may
+// differ a little); a year that puts it further ahead is not the download's.
 inline constexpr qint64 FutureDownloadToleranceSeconds = 86400;
 
 struct Times
@@ -63,10 +67,10 @@ struct Times
 };
 
 // Download and due time of a unitinfo.txt, read at `nowLocal` (whose seconds are the reader's
-// start time). The dates carry no year: the download is taken in the current year unless that
-// puts it more than a day ahead of the start time, then in the year before; the due time in the
-// download's year. A due time earlier than the download time moves one year (366 days) on, and
-// the client is overdue when the due time lies before the start time.
+// start time). The dates carry no year: the download is taken in the year (next, this or last)
+// that puts it closest to the start time without more than a day ahead of it; the due time is
+// the first date of its month, day and clock at or after the download. The client is overdue
+// when the due time lies before the start time.
 Times times(const UnitInfo &info, const QDateTime &nowLocal);
 
 // The progress text of a record: the number and " %", or "?" when the file gives none.
@@ -75,6 +79,11 @@ QString progressText(const UnitInfo &info);
 // The key of the work unit a file names: its name trimmed and in upper case; empty when the
 // file names none. The send pass keeps it with the client, the progress-rate cache is keyed by it.
 QString workUnitKey(const UnitInfo &info);
+
+// A read of a local client's unitinfo.txt sets the row's LcaWorkUnitKey to the file's key when
+// the file names a unit and keeps the key of an earlier read when it does not. Returns the
+// row's key afterwards (empty while no read named a unit).
+QString keepWorkUnitKey(TextTable &localClients, int row, const UnitInfo &info);
 
 // The status field and the two processor fields.
 struct StatusInputs

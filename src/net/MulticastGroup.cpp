@@ -4,6 +4,21 @@
 
 namespace MulticastGroup {
 
+QStringList hopChoiceNames()
+{
+    QStringList names;
+    for (const HopChoice &choice : HopChoices)
+        names.append(QString::fromUtf8(choice.name));
+    return names;
+}
+
+int hopLimit(int choice)
+{
+    if (choice < 0 || choice >= int(HopChoices.size()))
+        return HopChoices.back().hopLimit;
+    return HopChoices[std::size_t(choice)].hopLimit;
+}
+
 std::optional<QString> canonical(QStringView text)
 {
     const QList<QStringView> fields = text.split(u'.');

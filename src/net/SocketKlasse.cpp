@@ -3,84 +3,64 @@
 #include "net/Framing.h"
 #include "net/RecordMerge.h"
 #include "platform/Clock.h"
-#include "platform/LocalAddress.h"
 #include "platform/TextIO.h"
 #include "state/Eigenschaften.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
-#include <QTextStream>
 #include <QTimer>
-#include <QUdpSocket>
-#include <QVariant>
 
 #include <algorithm>
 #include <optional>
 #include <utility>
 
-SocketKlasse::SocketKlasse(EigenschaftenState &state, QObject *parent) : QObject(parent), m_state(state)
+SocketKlasse::SocketKlasse(EigenschaftenState &state, std::unique_ptr<DatagramPort> port, qsizetype maxQueuedBytes)
+    : m_state(state), m_port(port.release()), m_maxQueuedBytes(maxQueuedBytes)
 {
-    m_udp = new QUdpSocket(this);
-    connect(m_udp, &QUdpSocket::readyRead, this, &SocketKlasse::Event_DataAvailable);
+    m_port->setParent(this);
+    connect(m_port, &DatagramPort::readyRead, this, &SocketKlasse::Event_DataAvailable);
+    connect(m_port, &DatagramPort::errorOccurred, this, &SocketKlasse::Event_Error);
     m_drainTimer = new QTimer(this);
     m_drainTimer->setSingleShot(true);
     connect(m_drainTimer, &QTimer::timeout, this, &SocketKlasse::drainAndRead);
-    connect(m_udp, &QUdpSocket::errorOccurred, this, &SocketKlasse::Event_Error);
 }
 
 SocketKlasse::~SocketKlasse() = default;
 
-std::unique_ptr<SocketKlasse> SocketKlasse::createDetached(EigenschaftenState &state)
+int SocketKlasse::readIntervalMs(int grantedBytes)
 {
-    auto socket = std::make_unique<SocketKlasse>(state);
-    delete socket->m_udp;
-    socket->m_udp = nullptr;
-    socket->m_detached = true;
-    return socket;
+    return int(qint64(ReadIntervalMs) * std::clamp(grantedBytes, 0, WantedReceiveBufferBytes) /
+               WantedReceiveBufferBytes);
 }
 
 quint16 SocketKlasse::Port() const
 {
-    if (m_udp && m_udp->state() == QAbstractSocket::BoundState)
-        return m_udp->localPort();
-    return m_port;
+    if (m_port->isBound())
+        return m_port->localPort();
+    return m_portNumber;
 }
 
 int SocketKlasse::appliedHopLimit() const
 {
-    if (m_detached)
-        return m_detachedBound ? m_routerHops : -1;
-    if (m_udp->state() != QAbstractSocket::BoundState)
+    if (!m_port->isBound())
         return -1;
-    return m_udp->socketOption(QAbstractSocket::MulticastTtlOption).toInt();
+    return m_port->option(QAbstractSocket::MulticastTtlOption);
 }
 
 bool SocketKlasse::Connect()
 {
-    if (m_detached) {
-        m_detachedBound = true;
-        return true;
-    }
-    if (!m_udp->bind(QHostAddress::AnyIPv4, m_port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
-        m_state.LastUDPCommError = int(m_udp->error());
+    if (!m_port->bind(m_portNumber)) {
+        m_state.LastUDPCommError = int(m_port->error());
         return false;
     }
-    m_udp->setSocketOption(QAbstractSocket::MulticastTtlOption, QVariant(m_routerHops));
+    m_port->setOption(QAbstractSocket::MulticastTtlOption, m_routerHops);
     // A burst of records arrives faster than any program reads; the system keeps what waits.
-    m_udp->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(WantedReceiveBufferBytes));
+    m_port->setOption(QAbstractSocket::ReceiveBufferSizeSocketOption, WantedReceiveBufferBytes);
     // Linux reports twice what it grants; it grants at most net.core.rmem_max. Reads are
     // gathered only for as long as the buffer granted can hold what arrives meanwhile.
-    const int granted = ReceiveBufferSize();
-    m_grantedBuffer = granted;
-    m_readIntervalMs =
-        int(qint64(ReadIntervalMs) * std::clamp(granted, 0, WantedReceiveBufferBytes) / WantedReceiveBufferBytes);
-    static bool told = false; // said once
-    if (granted > 0 && granted < WantedReceiveBufferBytes && !told) {
-        told = true;
-        QTextStream(stderr) << "ProteinSentinel: the system grants a receive buffer of " << granted / 2
-                            << " bytes (net.core.rmem_max); a burst of records on a big LAN may be lost." << Qt::endl;
-    }
-    m_udp->setSocketOption(QAbstractSocket::MulticastLoopbackOption, QVariant(m_sendToSelf ? 1 : 0));
+    m_grantedBuffer = ReceiveBufferSize();
+    m_readIntervalMs = readIntervalMs(m_grantedBuffer);
+    m_port->setOption(QAbstractSocket::MulticastLoopbackOption, m_sendToSelf ? 1 : 0);
     return true;
 }
 
@@ -89,55 +69,43 @@ bool SocketKlasse::JoinMulticastGroup(const QString &group)
     const QHostAddress address(group);
     if (address.protocol() != QAbstractSocket::IPv4Protocol || !address.isMulticast())
         return false;
-    if (m_detached)
-        return m_detachedBound;
-    if (m_udp->state() != QAbstractSocket::BoundState)
-        return false;
-    return m_udp->joinMulticastGroup(address);
+    return m_port->isBound() && m_port->joinGroup(address);
 }
 
 bool SocketKlasse::IsConnected() const
 {
-    if (m_detached)
-        return m_detachedBound;
-    return m_udp->state() == QAbstractSocket::BoundState;
+    return m_port->isBound();
 }
 
 int SocketKlasse::ReceiveBufferSize() const
 {
-    if (!m_udp || m_udp->state() != QAbstractSocket::BoundState)
+    if (!m_port->isBound())
         return 0;
-    return m_udp->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+    return m_port->option(QAbstractSocket::ReceiveBufferSizeSocketOption);
 }
 
 int SocketKlasse::PacketsAvailable() const
 {
     int count = int(m_queue.size());
-    if (m_udp && m_udp->state() == QAbstractSocket::BoundState && m_udp->hasPendingDatagrams())
+    if (m_port->hasPendingDatagrams())
         ++count;
     return count;
 }
 
 QString SocketKlasse::LocalAddress() const
 {
-    if (m_detached)
-        return QStringLiteral("127.0.0.1");
-    return LocalAddress::forGroup(m_state.PrefUDPGroupString);
+    return m_port->localAddress(m_state.PrefUDPGroupString);
 }
 
 int SocketKlasse::LastErrorCode() const
 {
-    if (m_detached || m_udp->error() == QAbstractSocket::UnknownSocketError)
-        return 0;
-    return int(m_udp->error());
+    const QAbstractSocket::SocketError error = m_port->error();
+    return error == QAbstractSocket::UnknownSocketError ? 0 : int(error);
 }
 
 void SocketKlasse::Close()
 {
-    if (m_detached)
-        m_detachedBound = false;
-    else
-        m_udp->close();
+    m_port->close();
 }
 
 void SocketKlasse::Event_Error(QAbstractSocket::SocketError error)
@@ -145,59 +113,36 @@ void SocketKlasse::Event_Error(QAbstractSocket::SocketError error)
     m_state.LastUDPCommError = int(error);
 }
 
-bool SocketKlasse::write(const QByteArray &datagram)
-{
-    if (m_detached) {
-        m_sent.append(datagram);
-        if (m_sendToSelf)
-            receiveForTests(datagram, QStringLiteral("127.0.0.1"));
-        return true;
-    }
-    const QHostAddress group(m_state.PrefUDPGroupString);
-    return m_udp->writeDatagram(datagram, group, Port()) == datagram.size();
-}
-
 void SocketKlasse::GroupBroadcast(const QString &payload)
 {
-    if (MessageProtocolVersion.isEmpty())
-        MessageProtocolVersion = Framing::Layout11;
+    QString &layout = m_counters.MessageProtocolVersion;
+    if (layout.isEmpty())
+        layout = Framing::Layout11;
     const QByteArray bytes = TextIO::encode(payload);
-    const QByteArray datagram = Framing::frame(bytes, MessageProtocolVersion);
+    const QByteArray datagram = Framing::frame(bytes, layout);
     if (!IsConnected())
         return;
     // Only a datagram that actually left counts as sent; a failed write reports its error
     // through Event_Error.
-    if (!write(datagram))
+    if (!m_port->writeDatagram(datagram, QHostAddress(m_state.PrefUDPGroupString), Port()))
         return;
-    TXPackets += 1;
-    TXDataSize += double(datagram.size());
-    TXOverheadSize += double(datagram.size() - bytes.size());
-}
-
-void SocketKlasse::receiveForTests(const QByteArray &datagram, const QString &sender)
-{
-    enqueue(datagram, QHostAddress(sender));
-    if (!m_deliveryScheduled) {
-        m_deliveryScheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            m_deliveryScheduled = false;
-            drainAndRead();
-        });
-    }
+    m_counters.TXPackets += 1;
+    m_counters.TXDataSize += double(datagram.size());
+    m_counters.TXOverheadSize += double(datagram.size() - bytes.size());
 }
 
 qint64 SocketKlasse::drain()
 {
-    if (!m_udp || m_udp->state() != QAbstractSocket::BoundState)
+    if (!m_port->isBound())
         return 0;
     // Datagrams are taken from the system only here, after the socket's data event (at once or
-    // when the read interval is over): QUdpSocket announces a datagram once and stays silent
-    // until one is read, so a datagram read anywhere else could leave an announcement with
-    // nothing to read, after which it would never announce again. For the same reason an
+    // when the read interval is over): the system's socket announces a datagram once and stays
+    // silent until one is read, so a datagram read anywhere else could leave an announcement
+    // with nothing to read, after which it would never announce again. For the same reason an
     // announcement that finds nothing still reads (an empty read that only re-arms the socket;
     // its "try again" error is not an error).
-    if (!m_udp->hasPendingDatagrams()) {
-        const QNetworkDatagram late = m_udp->receiveDatagram(MaxDatagramSize);
+    if (!m_port->hasPendingDatagrams()) {
+        const QNetworkDatagram late = m_port->receiveDatagram(MaxDatagramSize);
         if (!late.isValid())
             return 0;
         enqueue(late.data(), late.senderAddress());
@@ -207,8 +152,8 @@ qint64 SocketKlasse::drain()
     // that reading keeps up with arrival. Bounded, so that a socket that keeps reporting data
     // cannot hold the event loop.
     qint64 bytes = 0;
-    for (int n = 0; n < 8 * DatagramsPerPass && m_udp->hasPendingDatagrams(); ++n) {
-        const QNetworkDatagram d = m_udp->receiveDatagram();
+    for (int n = 0; n < 8 * DatagramsPerPass && m_port->hasPendingDatagrams(); ++n) {
+        const QNetworkDatagram d = m_port->receiveDatagram();
         if (!d.isValid())
             break;
         bytes += d.data().size();
@@ -221,9 +166,13 @@ void SocketKlasse::enqueue(QByteArray data, const QHostAddress &sender)
 {
     const qsizetype cost = data.size() + QueueEntryOverhead;
     if (m_queuedBytes + cost > m_maxQueuedBytes) {
-        RXPackets += 1;
-        LostPackets += 1;
-        RXDataSize += double(data.size());
+        // Lost here like any datagram that never arrived: counted as a read that found
+        // nothing, with its bytes and overhead, and followed by the request for fresh data.
+        m_counters.RXPackets += 1;
+        m_counters.RXDataSize += double(data.size());
+        m_counters.RXOverheadSize += double(data.size() - Framing::parse(data).payload.size());
+        requestAfterLoss();
+        m_counters.LostPackets += 1;
         return;
     }
     data.squeeze(); // a read into a buffer of the largest size keeps only what arrived
@@ -233,7 +182,7 @@ void SocketKlasse::enqueue(QByteArray data, const QHostAddress &sender)
 
 void SocketKlasse::Event_DataAvailable()
 {
-    if (m_udp && m_udp->state() == QAbstractSocket::BoundState) {
+    if (m_port->isBound()) {
         // Read soon after the last read: later, together with what else arrives by then. The
         // socket does not announce again until it is read, so this costs no further wake-ups.
         // After a burst (a read that took a sixteenth of the buffer's reported size, some
@@ -251,21 +200,33 @@ void SocketKlasse::Event_DataAvailable()
 
 void SocketKlasse::drainAndRead()
 {
-    if (m_drainTimer)
-        m_drainTimer->stop();
+    m_drainTimer->stop();
     m_sinceDrain.start();
     m_lastDrainBytes = drain();
-    if (!m_passActive && !m_queue.empty())
-        ReadData();
+    scheduleRead();
+}
+
+void SocketKlasse::scheduleRead()
+{
+    // The data event only empties the system's buffer into the queue; the pass that merges
+    // what it took runs in the next event-loop pass (a pass under way reads it itself).
+    if (m_passActive || m_queue.empty() || m_readScheduled)
+        return;
+    m_readScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_readScheduled = false;
+        if (!m_queue.empty())
+            ReadData();
+    });
 }
 
 void SocketKlasse::ReadData()
 {
     if (m_passActive)
         return; // the pass under way reads what waits
-    // Datagrams the system holds and has not handed over yet come with the socket's data event,
-    // in this same event-loop pass; they are not a lost read.
-    if (m_queue.empty() && m_udp && m_udp->state() == QAbstractSocket::BoundState && m_udp->hasPendingDatagrams())
+    // Datagrams the system holds and has not handed over yet come with the socket's data event;
+    // they are not a lost read.
+    if (m_queue.empty() && m_port->hasPendingDatagrams())
         return;
     m_passActive = true;
     m_passRead = 0;
@@ -304,13 +265,7 @@ void SocketKlasse::finishPass()
     }
     Q_EMIT readPassFinished();
     // Datagrams that waited behind a command are read by the next pass.
-    if (!m_queue.empty() && !m_deliveryScheduled) {
-        m_deliveryScheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            m_deliveryScheduled = false;
-            drainAndRead();
-        });
-    }
+    scheduleRead();
 }
 
 void SocketKlasse::requestAfterLoss()
@@ -332,18 +287,18 @@ void SocketKlasse::requestAfterLoss()
 
 bool SocketKlasse::readOne()
 {
-    RXPackets += 1;
+    m_counters.RXPackets += 1;
     if (m_queue.empty()) {
         requestAfterLoss();
-        LostPackets += 1;
+        m_counters.LostPackets += 1;
         return false;
     }
     const Pending d = std::move(m_queue.front());
     m_queue.pop_front();
     m_queuedBytes -= d.data.size() + QueueEntryOverhead;
-    RXDataSize += double(d.data.size());
+    m_counters.RXDataSize += double(d.data.size());
     const Framing::Received r = Framing::parse(d.data);
-    RXOverheadSize += double(d.data.size() - r.payload.size());
+    m_counters.RXOverheadSize += double(d.data.size() - r.payload.size());
     if (!r.verified || d.data.size() > MaxAcceptedDatagramSize) {
         requestAfterLoss();
         m_state.DefectUDPDatagrams += 1;
@@ -363,16 +318,16 @@ bool SocketKlasse::readOne()
     // A record without its key (sender ID in "1.1", address in "1.0"; field 1 in both) could
     // only land on another row whose key is empty: it is ignored and changes nothing.
     if (payload.isEmpty() || payload.startsWith(QLatin1Char(';'))) {
-        RXEmptyKeyRecords += 1;
+        m_counters.RXEmptyKeyRecords += 1;
         return false;
     }
-    LastRXMessage = d.sender.toString() + QLatin1Char(':') + payload;
+    m_counters.LastRXMessage = d.sender.toString() + QLatin1Char(':') + payload;
     if (r.layout == Framing::Layout11) {
-        RX11Packets += 1;
+        m_counters.RX11Packets += 1;
         Read11Data(payload);
     } else {
-        RX10Packets += 1;
-        MessageProtocolVersion = Framing::Layout10;
+        m_counters.RX10Packets += 1;
+        m_counters.MessageProtocolVersion = Framing::Layout10;
         Read10Data(payload);
     }
     return false;
@@ -396,7 +351,7 @@ void SocketKlasse::Read11Data(const QString &payload)
 void SocketKlasse::noteMerged(const RecordMerge::Result &r)
 {
     if (r.outcome == RecordMerge::Outcome::TableFull)
-        RXTableFullRecords += 1;
+        m_counters.RXTableFullRecords += 1;
     if (r.row >= 0 && !m_mergedSeen.contains(r.row)) {
         m_mergedSeen.insert(r.row);
         m_mergedRows.append(r.row);
@@ -411,9 +366,9 @@ void SocketKlasse::UpdateAll()
 
 void SocketKlasse::ResetProtocol()
 {
-    RX10Packets = 0;
-    RX11Packets = 0;
-    MessageProtocolVersion = Framing::Layout11;
+    m_counters.RX10Packets = 0;
+    m_counters.RX11Packets = 0;
+    m_counters.MessageProtocolVersion = Framing::Layout11;
 }
 
 void SocketKlasse::SendDataUpdate()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "net/DatagramPort.h"
 #include "net/RecordMerge.h"
+#include "net/SocketCounters.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -13,9 +15,7 @@
 #include <deque>
 #include <memory>
 
-class QNetworkDatagram;
 class QTimer;
-class QUdpSocket;
 struct EigenschaftenState;
 
 // The multicast exchange socket. Frames and sends payloads (status records and the two
@@ -23,52 +23,34 @@ struct EigenschaftenState;
 // status records into the FoldingClientArray of the state it was made with and keeps the
 // traffic counters that the statistics window shows. What it merged, and a peer's request for
 // everybody's status, it reports by signals. The application replaces the socket whenever it
-// reopens it, so the counters below start from zero with every opening.
+// reopens it, so its counters start from zero with every opening.
 class SocketKlasse : public QObject
 {
     Q_OBJECT
 public:
-    explicit SocketKlasse(EigenschaftenState &state, QObject *parent = nullptr);
+    // Works on the system's UDP socket unless it is given another port. Its receive queue
+    // holds at most maxQueuedBytes.
+    explicit SocketKlasse(EigenschaftenState &state, std::unique_ptr<DatagramPort> port = makeUdpPort(),
+                          qsizetype maxQueuedBytes = MaxQueuedBytes);
     ~SocketKlasse() override;
-
-    // Test seam: a socket without a network. Connect() "binds" at once; every datagram it writes
-    // is kept in sentDatagrams() and, while SendToSelf is on, comes back to it as from
-    // 127.0.0.1 in a later event-loop pass, the way the group delivers own datagrams.
-    static std::unique_ptr<SocketKlasse> createDetached(EigenschaftenState &state);
-    QList<QByteArray> sentDatagrams() const { return m_sent; }
-    // Puts a datagram into the receive queue as if it had arrived from `sender`; a read pass
-    // follows in a later event-loop pass (or at once with ReadData()).
-    void receiveForTests(const QByteArray &datagram, const QString &sender = QStringLiteral("127.0.0.1"));
 
     // Commands, the payloads compared without regard to letter case.
     static inline const QString CommandUpdateAllClients = QStringLiteral("UpdateAllClients");
     static inline const QString CommandResetProtocol = QStringLiteral("ResetProtocol");
 
-    // Counters of this socket (read by the statistics window).
-    double RXPackets = 0;          // read attempts, also those that found no datagram
-    double TXPackets = 0;          // datagrams written
-    QString LastRXMessage;         // sender address, ":" and payload of the last status record
-    double LostPackets = 0;        // read attempts that found no datagram, and datagrams dropped
-                                   // because the receive queue was full (MaxQueuedBytes)
-    double RXDataSize = 0;         // bytes of all datagrams read
-    double TXDataSize = 0;         // bytes of all datagrams written
-    double RXOverheadSize = 0;     // datagram bytes minus payload bytes, read
-    double TXOverheadSize = 0;     // the same, written
-    qint32 RX10Packets = 0;        // status records merged as layout "1.0"
-    qint32 RX11Packets = 0;        // status records merged as layout "1.1"
-    qint32 RXUnknownPackets = 0;   // stays 0: unknown versions are taken as "1.0"
-    double RXEmptyKeyRecords = 0;  // verified records without sender ID / address: ignored
-    double RXTableFullRecords = 0; // records of new clients while the table was full: ignored
-
-    // Layout used for sending: empty in a new socket, then "1.0" or "1.1".
-    QString MessageProtocolVersion;
+    // The counters of this socket and its sending layout, as they stand now.
+    SocketCounters counters() const { return m_counters; }
+    // Layout used for sending: empty in a new socket, then "1.0" or "1.1" (the status-file
+    // reader sets it before each record).
+    const QString &MessageProtocolVersion() const { return m_counters.MessageProtocolVersion; }
+    void setMessageProtocolVersion(const QString &layout) { m_counters.MessageProtocolVersion = layout; }
 
     // Set-up, in the order App::StartUDPComm uses them.
     void setRouterHops(int hops) { m_routerHops = hops; }
     int RouterHops() const { return m_routerHops; }
     // The hop limit the bound socket really uses (-1 while not bound).
     int appliedHopLimit() const;
-    void setPort(quint16 port) { m_port = port; }
+    void setPort(quint16 port) { m_portNumber = port; }
     // The bound port while connected, else the configured one.
     quint16 Port() const;
     void setSendToSelf(bool on) { m_sendToSelf = on; }
@@ -83,8 +65,6 @@ public:
     int PacketsAvailable() const;
     // The receive buffer the system granted (bytes; 0 while not bound).
     int ReceiveBufferSize() const;
-    // Test seam: a smaller bound of the receive queue.
-    void setMaxQueuedBytesForTests(qsizetype bytes) { m_maxQueuedBytes = bytes; }
     // The address peers know this computer by (the interface with the multicast route).
     QString LocalAddress() const;
     // The last error of the socket (QAbstractSocket::SocketError), 0 before any.
@@ -108,7 +88,7 @@ public:
     // The receive queue holds datagrams read from the system and not yet merged, at most this
     // many bytes (each datagram counted with QueueEntryOverhead for its bookkeeping): room for
     // the records of a full table at once (an "UpdateAllClients" on a big LAN), while a flood
-    // cannot use up memory. More are dropped and counted lost.
+    // cannot use up memory. More are dropped, lost like a datagram that never came.
     static constexpr qsizetype MaxQueuedBytes = 8 * 1024 * 1024;
     static constexpr qsizetype QueueEntryOverhead = 64;
     // What the socket asks the system to hold for it between two reads: a burst of a
@@ -122,6 +102,9 @@ public:
     // one asked for, and after a read that took a large part of the buffer (a burst) the next
     // one comes at once, so that nothing is lost for it.
     static constexpr int ReadIntervalMs = 250;
+    // The interval for a receive buffer of `grantedBytes` as the system reports it: in
+    // proportion to the buffer asked for, never above ReadIntervalMs.
+    static int readIntervalMs(int grantedBytes);
     // A read pass reads at most this many datagrams before it ends, so that the windows still
     // refresh during a flood; the rest is read by the next pass.
     static constexpr int DatagramsPerPass = 1024;
@@ -157,6 +140,8 @@ private:
     // Moves what the system holds into the queue; returns the bytes read.
     qint64 drain();
     void drainAndRead();
+    // The read pass follows in a later event-loop pass.
+    void scheduleRead();
     void enqueue(QByteArray data, const QHostAddress &sender);
     // One read of the pass; true when a command ends the pass.
     bool readOne();
@@ -166,19 +151,16 @@ private:
     void Read10Data(const QString &payload);
     void Read11Data(const QString &payload);
     void noteMerged(const RecordMerge::Result &result);
-    bool write(const QByteArray &datagram);
 
     EigenschaftenState &m_state;
     RecordMerge::RowIndex m_index;
     QList<int> m_mergedRows; // rows merged in this pass, in order
     QSet<int> m_mergedSeen;
-    QUdpSocket *m_udp = nullptr;
-    bool m_detached = false;
-    bool m_detachedBound = false;
-    QList<QByteArray> m_sent;
+    SocketCounters m_counters;
+    DatagramPort *m_port; // a child
     std::deque<Pending> m_queue;
     qsizetype m_queuedBytes = 0;
-    qsizetype m_maxQueuedBytes = MaxQueuedBytes;
+    const qsizetype m_maxQueuedBytes;
     QTimer *m_drainTimer = nullptr;
     QElapsedTimer m_sinceDrain;
     int m_grantedBuffer = 0;               // the receive buffer's size as the system reports it
@@ -187,9 +169,9 @@ private:
     qint64 m_turnNow = 0; // the receive time of the records of this turn of the pass
     bool m_passActive = false;
     int m_passRead = 0;
-    bool m_deliveryScheduled = false;
+    bool m_readScheduled = false;
     bool m_layout11Merged = false; // a layout-"1.1" record was merged in this pass
     int m_routerHops = 0;
-    quint16 m_port = 0;
+    quint16 m_portNumber = 0;
     bool m_sendToSelf = false;
 };

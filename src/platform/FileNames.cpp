@@ -56,7 +56,12 @@ QString fromBytes(const QByteArray &bytes)
             path.append(QChar(char16_t(0xDC00 + uchar(bytes[i]))));
             ++i;
         } else {
-            path.append(QString::fromUtf8(bytes.constData() + i, n));
+            // Decoded here, not by a text decoder: one would drop U+FEFF (EF BB BF) as a
+            // byte order mark, and the path would name another file.
+            char32_t c = n == 1 ? uchar(bytes[i]) : uchar(bytes[i]) & (0xFF >> (n + 1));
+            for (int k = 1; k < n; ++k)
+                c = (c << 6) | (uchar(bytes[i + k]) & 0x3F);
+            path.append(QChar::fromUcs4(c));
             i += n;
         }
     }

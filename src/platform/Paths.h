@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace Paths {
 
@@ -11,6 +12,13 @@ QString runtimeFolder();
 
 inline constexpr auto PrefsFileName = "ProteinSentinel.prefs";
 inline constexpr auto StatisticsFileName = "ProteinSentinel.statistics";
+
+// The largest preference or statistics file that is read (and kept aside as ".unread").
+// Real ones are far smaller: a client path is a line of some hundred bytes, so 16 MiB holds
+// tens of thousands of them; a work unit takes about 60 bytes of the statistics file, so
+// 16 MiB holds a quarter of a million units, decades of a busy computer. The limit only keeps
+// a link to an endless device or a runaway file from filling the memory.
+inline constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
 
 QString prefsFile();
 QString statisticsFile();

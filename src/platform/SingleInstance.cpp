@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,8 +20,13 @@ namespace {
 constexpr auto LockFileName = "ProteinSentinel.lock";
 // A request is one short line; anything longer is not ours.
 constexpr qint64 MaxRequestBytes = 64;
-// A connection that says nothing is dropped after this long.
-constexpr int ConnectionTimeoutMs = 2000;
+
+// Closes a connection at once and frees it.
+void drop(QLocalSocket *socket)
+{
+    socket->abort();
+    socket->deleteLater();
+}
 
 } // namespace
 
@@ -55,16 +61,42 @@ bool SingleInstance::isListening() const
     return m_server && m_server->isListening();
 }
 
+int SingleInstance::openLockFile()
+{
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    // Close-on-exec: a program started from here (the browser) must not keep the lock. Never
+    // through a link, and without blocking (a FIFO under the name must not hold the start).
+    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | flags, 0644);
+    if (fd < 0) {
+        const int writeError = errno;
+        // A folder this user may only read: flock locks a descriptor open for reading alike.
+        fd = ::open(path.constData(), O_RDONLY | flags);
+        if (fd < 0) {
+            m_error =
+                QStringLiteral("cannot open %1: %2").arg(m_lockPath, QString::fromLocal8Bit(std::strerror(writeError)));
+            return -1;
+        }
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        m_error = QStringLiteral("%1 is not a regular file").arg(m_lockPath);
+        ::close(fd);
+        return -1;
+    }
+    // Readable to all who may read the folder: another user who starts the program with this
+    // folder must meet the lock, not run beside its owner with the owner's settings.
+    if (st.st_uid == ::geteuid() && (st.st_mode & 0044) != 0044)
+        ::fchmod(fd, (st.st_mode & 07777) | 0044);
+    return fd;
+}
+
 SingleInstance::Lock SingleInstance::tryLock()
 {
     if (m_lockFd < 0) {
-        // Close-on-exec: a program started from here (the browser) must not keep the lock.
-        m_lockFd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_lockFd < 0) {
-            m_error =
-                QStringLiteral("cannot open %1: %2").arg(m_lockPath, QString::fromLocal8Bit(std::strerror(errno)));
+        m_lockFd = openLockFile();
+        if (m_lockFd < 0)
             return Lock::Failed;
-        }
     }
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0)
         return Lock::Taken;
@@ -86,7 +118,7 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs)
             listen();
             return Claim::Primary;
         case Lock::Failed:
-            return Claim::Unguarded;
+            return claimUnguarded(deadline);
         case Lock::Held:
             break;
         }
@@ -95,7 +127,7 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs)
                 QStringLiteral("another process holds %1 and there is no runtime folder to reach it").arg(m_lockPath);
             return Claim::NoAnswer;
         }
-        if (askRunningInstance(int(std::min<qint64>(deadline.remainingTime(), 1000))))
+        if (askRunningInstance(int(std::min<qint64>(deadline.remainingTime(), 1000))) == Asked::Answered)
             return Claim::HandedOver;
         if (deadline.hasExpired()) {
             m_error =
@@ -106,23 +138,48 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs)
     }
 }
 
-bool SingleInstance::askRunningInstance(int timeoutMs)
+SingleInstance::Claim SingleInstance::claimUnguarded(const QDeadlineTimer &deadline)
+{
+    const QString lockError = m_error;
+    if (m_serverPath.isEmpty())
+        return Claim::Unguarded;
+    for (;;) {
+        switch (askRunningInstance(int(std::min<qint64>(deadline.remainingTime(), 1000)))) {
+        case Asked::Answered:
+            return Claim::HandedOver;
+        case Asked::Nobody:
+            // Nobody listens: this program runs, and a later start finds it on the socket.
+            listen();
+            m_error = isListening() ? lockError : lockError + QStringLiteral("; ") + m_error;
+            return Claim::Unguarded;
+        case Asked::Refused: // a program that is quitting: wait for it to end
+            break;
+        }
+        if (deadline.hasExpired()) {
+            m_error = lockError + QStringLiteral("; a program on %1 does not answer").arg(m_serverPath);
+            return Claim::NoAnswer;
+        }
+        QThread::msleep(50);
+    }
+}
+
+SingleInstance::Asked SingleInstance::askRunningInstance(int timeoutMs)
 {
     const QDeadlineTimer deadline(std::max(timeoutMs, 1));
     QLocalSocket socket;
     socket.connectToServer(m_serverPath);
     if (!socket.waitForConnected(int(deadline.remainingTime())))
-        return false;
+        return Asked::Nobody;
     socket.write(ShowRequest);
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-        return false;
+        return Asked::Refused;
     QByteArray answer;
     while (!answer.contains('\n') && answer.size() < MaxRequestBytes) {
         if (!socket.bytesAvailable() && !socket.waitForReadyRead(int(deadline.remainingTime())))
             break;
         answer += socket.read(MaxRequestBytes - answer.size());
     }
-    return answer == Answer;
+    return answer == Answer ? Asked::Answered : Asked::Refused;
 }
 
 void SingleInstance::listen()
@@ -149,9 +206,15 @@ void SingleInstance::listen()
 void SingleInstance::onNewConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (m_connections >= MaxConnections) { // a flood: each would hold a descriptor
+            drop(socket);
+            continue;
+        }
+        ++m_connections;
+        connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        QTimer::singleShot(ConnectionTimeoutMs, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(SilentConnectionMs, socket, [socket] { drop(socket); });
         if (socket->bytesAvailable())
             onReadyRead(socket);
     }
@@ -163,7 +226,7 @@ void SingleInstance::onReadyRead(QLocalSocket *socket)
         return;
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() >= MaxRequestBytes)
-            socket->abort();
+            drop(socket);
         return;
     }
     const QByteArray line = socket->readLine(MaxRequestBytes);
@@ -172,6 +235,6 @@ void SingleInstance::onReadyRead(QLocalSocket *socket)
         socket->write(Answer);
         socket->disconnectFromServer();
     } else {
-        socket->abort();
+        drop(socket);
     }
 }

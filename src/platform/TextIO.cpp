@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,11 +103,11 @@ bool readTextFile(const QString &path, QString *text)
     return true;
 }
 
-RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text, LinkPolicy links)
+RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, LinkPolicy links)
 {
     const bool follow = links == LinkPolicy::Follow;
-    if (text)
-        text->clear();
+    if (bytes)
+        bytes->clear();
     const QByteArray native = FileNames::encodeName(path);
     struct stat before = {};
     if (native.isEmpty())
@@ -127,7 +128,7 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *t
         ::close(fd);
         return RegularFileRead::NotRegular;
     }
-    QByteArray bytes;
+    QByteArray all;
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -139,16 +140,42 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *t
         }
         if (n == 0)
             break;
-        bytes.append(buffer, n);
-        if (bytes.size() > maxBytes) { // the file grew while it was read
+        all.append(buffer, n);
+        if (all.size() > maxBytes) { // the file grew while it was read
             ::close(fd);
             return RegularFileRead::TooLarge;
         }
     }
     ::close(fd);
-    if (text)
-        *text = decode(bytes);
+    if (bytes)
+        *bytes = all;
     return RegularFileRead::Ok;
+}
+
+RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text, LinkPolicy links)
+{
+    QByteArray bytes;
+    const RegularFileRead outcome = readRegularFile(path, maxBytes, &bytes, links);
+    if (text)
+        *text = outcome == RegularFileRead::Ok ? decode(bytes) : QString();
+    return outcome;
+}
+
+QString describe(RegularFileRead outcome)
+{
+    switch (outcome) {
+    case RegularFileRead::Ok:
+        break;
+    case RegularFileRead::Missing:
+        return QStringLiteral("not there");
+    case RegularFileRead::NotRegular:
+        return QStringLiteral("not a regular file");
+    case RegularFileRead::Unreadable:
+        return QStringLiteral("no permission to read it, or a read error");
+    case RegularFileRead::TooLarge:
+        return QStringLiteral("too large");
+    }
+    return {};
 }
 
 namespace {
@@ -181,6 +208,18 @@ bool writeAll(int fd, const QByteArray &data)
     return true;
 }
 
+bool failBecause(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+// The unfinished new file beside a file being written: the file's name, this mark and a
+// random number in base 36.
+constexpr char TemporaryMark[] = ".tmp-";
+constexpr qsizetype MaxTemporaryDigits = 7; // a 32-bit number in base 36
+
 // The file a path names once links are followed (a preference file may be a link into the
 // user's own collection of settings): the link stays, its target is replaced.
 QString followLinks(const QString &path)
@@ -202,13 +241,22 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     const QByteArray target = FileNames::encodeName(finalPath);
     if (target.isEmpty())
         return failWith(error, QStringLiteral("not a file name"), EINVAL);
+    // Only a regular file is replaced (or a new one made): a device, a FIFO, a socket or a
+    // folder at the path or at a link's end is not the user's file, and a link still found
+    // here leads nowhere that can be written.
+    struct stat old = {};
+    const bool exists = ::lstat(target.constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        return failBecause(
+            error,
+            QStringLiteral("%1 is not a regular file and is left as it is").arg(FileNames::displayName(finalPath)));
 
     // A new file beside the old one, with the permissions the old one has (or the usual
     // ones of a new file); the old file is replaced only once every byte is on the disk.
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        temporary = target + TemporaryMark + QByteArray::number(QRandomGenerator::global()->generate(), 36);
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -216,8 +264,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     if (fd < 0)
         return failWith(error, QStringLiteral("cannot create %1").arg(FileNames::displayName(finalPath) + ".tmp-*"),
                         errno);
-    struct stat old = {};
-    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+    if (exists)
         ::fchmod(fd, old.st_mode & 07777);
 
     const auto abandon = [&](const QString &what) {
@@ -248,14 +295,44 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     return true;
 }
 
-bool copyFileAtomically(const QString &from, const QString &to, QString *error)
+QStringList removeLeftoverTemporaryFiles(const QString &path)
+{
+    QStringList removed;
+    const QFileInfo info(path);
+    const QByteArray name = FileNames::encodeName(info.fileName());
+    DIR *folder = name.isEmpty() ? nullptr : ::opendir(FileNames::encodeName(info.absolutePath()).constData());
+    if (!folder)
+        return removed;
+    const QByteArray prefix = name + TemporaryMark;
+    const auto isDigits = [](QByteArrayView s) {
+        if (s.isEmpty() || s.size() > MaxTemporaryDigits)
+            return false;
+        for (char c : s)
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+                return false;
+        return true;
+    };
+    const int fd = ::dirfd(folder);
+    while (const dirent *entry = ::readdir(folder)) {
+        const QByteArrayView found(entry->d_name);
+        if (!found.startsWith(prefix) || !isDigits(found.sliced(prefix.size())))
+            continue;
+        struct stat st = {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            ::unlinkat(fd, entry->d_name, 0) == 0)
+            removed.append(FileNames::fromBytes(found.toByteArray()));
+    }
+    ::closedir(folder);
+    return removed;
+}
+
+bool copyFileAtomically(const QString &from, const QString &to, qint64 maxBytes, QString *error)
 {
     QByteArray bytes;
-    if (!readFile(from, &bytes)) {
-        if (error)
-            *error = QStringLiteral("cannot read %1").arg(FileNames::displayName(from));
-        return false;
-    }
+    const RegularFileRead read = readRegularFile(from, maxBytes, &bytes, LinkPolicy::Follow);
+    if (read != RegularFileRead::Ok)
+        return failBecause(error,
+                           QStringLiteral("cannot read %1: %2").arg(FileNames::displayName(from), describe(read)));
     return writeFileAtomically(to, bytes, error);
 }
 
@@ -269,13 +346,13 @@ QByteArray joinLines(const QStringList &lines)
     return out;
 }
 
-bool keepUnreadBeside(const QString &path, const QString &unreadFile, QString *error)
+bool keepUnreadBeside(const QString &path, const QString &unreadFile, qint64 maxBytes, QString *error)
 {
     if (unreadFile.isEmpty() || unreadFile != path || !QFileInfo::exists(path))
         return true;
     const QString kept = path + QStringLiteral(".unread");
     QString reason;
-    if (copyFileAtomically(path, kept, &reason))
+    if (copyFileAtomically(path, kept, maxBytes, &reason))
         return true;
     if (error)
         *error = QStringLiteral("cannot keep the unread file %1 as %2: %3").arg(path, kept, reason);

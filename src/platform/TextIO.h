@@ -33,22 +33,37 @@ enum class RegularFileRead { Ok, Missing, NotRegular, Unreadable, TooLarge };
 enum class LinkPolicy { Refuse, Follow };
 RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text,
                                 LinkPolicy links = LinkPolicy::Refuse);
+// The same for bytes, as they are in the file.
+RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes,
+                                LinkPolicy links = LinkPolicy::Refuse);
+// Why a file was not read, in a few words ("not a regular file"); empty for Ok.
+QString describe(RegularFileRead outcome);
 
 // Writes a file atomically: the old file stays exactly as it was unless the new one was
 // written completely and reached the disk (a full disk or any failure while opening,
 // writing, flushing, closing or renaming leaves it untouched and removes the unfinished
-// new file). A link is followed: its target is replaced. Creates the folder when needed.
-// On failure returns false and gives the reason in *error.
+// new file). A link is followed to a regular file, which is replaced (the link stays), or to
+// nothing, which is made; anything else found at the path or at the link's end (a device, a
+// FIFO, a socket, a folder, a link that leads nowhere) is left as it is and the write fails.
+// Creates the folder when needed. On failure returns false and gives the reason in *error.
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
 
-// Copies a file to `to` the same way (an existing `to` stays as it was on failure).
-bool copyFileAtomically(const QString &from, const QString &to, QString *error = nullptr);
+// Removes what writes of `path` left unfinished when the program was killed during them: the
+// new file writeFileAtomically makes beside `path` is named `path`'s name, ".tmp-" and a few
+// lower-case letters and digits. Only regular files of exactly that name in `path`'s own
+// folder are removed; links, FIFOs and folders of that name stay. Returns the names removed.
+QStringList removeLeftoverTemporaryFiles(const QString &path);
+
+// Copies a regular file of at most maxBytes (read as readRegularFile does, following a link)
+// to `to` the same way (an existing `to` stays as it was on failure).
+bool copyFileAtomically(const QString &from, const QString &to, qint64 maxBytes, QString *error = nullptr);
 
 // A file that was found at start but not read (a newer version, unreadable) is kept once
 // beside the new one before the new one replaces it: when `unreadFile` names `path` and the
-// file is there, it is copied atomically to `path` + ".unread". False, with the reason in
+// file is there, it is copied atomically to `path` + ".unread" (copyFileAtomically, so a
+// FIFO, a device or a file larger than maxBytes is not copied). False, with the reason in
 // *error, when that copy failed (the caller then must not write over the file).
-bool keepUnreadBeside(const QString &path, const QString &unreadFile, QString *error);
+bool keepUnreadBeside(const QString &path, const QString &unreadFile, qint64 maxBytes, QString *error);
 
 // Lines joined with LF, each line ended by LF.
 QByteArray joinLines(const QStringList &lines);

@@ -88,8 +88,9 @@ struct EigenschaftenState
     QList<qint32> CPUUsageHistory;
 
     // Run-time values shared between parts of the program.
-    QString CRLF;                            // one carriage return
-    QString EndOfLineLimiter;                // one line feed
+    // The checkpoint is on (the checkpoint menu item's check mark shows it). Not stored: off at
+    // every start.
+    bool CheckpointOn = false;
     std::optional<qint64> CheckpointSetDate; // total seconds, unset until the checkpoint is set
     qint32 FoldingAtHomeCoresRunning = 0;
     float CPUUsageLast = 0;
@@ -102,9 +103,6 @@ struct EigenschaftenState
     std::optional<qint64> LastNilRequestTime;
 
     // Working values kept by one part between its calls.
-    qint32 MaxClientProgress = 0;
-    qint32 MaxClient2Progress = 0;
-    qint32 MaxClient3Progress = 0;
     bool DockIconClear = false;
     QString DockIconLastString;
     bool FoldingAtHomeClientRunning = false;

@@ -2,14 +2,13 @@
 
 #include "platform/Clock.h"
 #include "platform/FileNames.h"
-#include "platform/MessageBox.h"
 #include "platform/Numbers.h"
+#include "platform/Paths.h"
 #include "platform/TextIO.h"
 #include "state/Eigenschaften.h"
 #include "state/Version.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTextStream>
@@ -257,7 +256,7 @@ bool configExists(const QString &path)
     return !native.isEmpty() && ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void readPaths(EigenschaftenState &e, PrefLines &in, qint32 count, MissingPath missing)
+void readPaths(EigenschaftenState &e, PrefLines &in, qint32 count, MissingPath missing, ReadResult &result)
 {
     for (qint32 k = 1; k <= count; ++k) {
         if (in.atEnd())
@@ -273,11 +272,7 @@ void readPaths(EigenschaftenState &e, PrefLines &in, qint32 count, MissingPath m
                                     << FileNames::displayName(path) << Qt::endl;
             e.PrefLocalClientsArrayUnavailableClients.add(path);
         } else {
-            MessageBox::showCaution(
-                FileNames::displayName(path) +
-                QStringLiteral(" konnte nicht gefunden werden. Entweder wurde das Verzeichnis gelöscht oder "
-                               "verschoben. Der Client kann in den Einstellungen entfernt werden. Diese "
-                               "Nachricht wird nur ein Mal angezeigt."));
+            result.droppedPaths.append(path);
         }
     }
 }
@@ -388,7 +383,7 @@ void readLayout(EigenschaftenState &e, const QByteArray &bytes, const Layout &la
             e.PrefMainHeigth = number;
             break;
         case L::PathCount:
-            readPaths(e, in, number, layout.missing);
+            readPaths(e, in, number, layout.missing, result);
             break;
         }
     }
@@ -426,29 +421,25 @@ const Layout *layoutForVersion(double v)
 ReadResult ReadPrefs(EigenschaftenState &state, const QString &path)
 {
     ReadResult result;
-    QFileInfo info(path);
-    if (!info.exists()) {
+    QByteArray bytes;
+    result.fileRead = TextIO::readRegularFile(path, Paths::MaxFileBytes, &bytes, TextIO::LinkPolicy::Follow);
+    if (result.fileRead == TextIO::RegularFileRead::Missing) {
         result.firstRun = true;
         state.PrefRouterHops = 2;
+    } else if (result.fileRead != TextIO::RegularFileRead::Ok) {
+        result.unreadFile = path;
     } else {
-        QByteArray bytes;
-        if (!TextIO::readFile(path, &bytes)) {
-            result.unreadFile = path;
-        } else {
-            const std::optional<double> version = Version::numberInLine(PrefLines(bytes).readLine());
-            if (!version) {
-                readLayout(state, bytes, layout10, result);
+        const std::optional<double> version = Version::numberInLine(PrefLines(bytes).readLine());
+        if (!version) {
+            readLayout(state, bytes, layout10, result);
+            ReadPrefsConvertOldListBoxWidths(state, result.oldColumnWidths);
+        } else if (const Layout *layout = layoutForVersion(*version)) {
+            readLayout(state, bytes, *layout, result);
+            if (layout->convertOldWidths)
                 ReadPrefsConvertOldListBoxWidths(state, result.oldColumnWidths);
-            } else if (const Layout *layout = layoutForVersion(*version)) {
-                readLayout(state, bytes, *layout, result);
-                if (layout->convertOldWidths)
-                    ReadPrefsConvertOldListBoxWidths(state, result.oldColumnWidths);
-            } else {
-                result.unknownVersion = true;
-                result.unreadFile = path;
-                MessageBox::showText(QStringLiteral("Die Voreinstellungen einer neueren Version von ProteinSentinel "
-                                                    "wurden gefunden. Diese Einstellungen werden ignoriert."));
-            }
+        } else {
+            result.unknownVersion = true;
+            result.unreadFile = path;
         }
     }
     if (state.PrefID.isEmpty())
@@ -456,9 +447,23 @@ ReadResult ReadPrefs(EigenschaftenState &state, const QString &path)
     return result;
 }
 
+QString newerVersionMessage()
+{
+    return QStringLiteral("Die Voreinstellungen einer neueren Version von ProteinSentinel wurden gefunden. Diese "
+                          "Einstellungen werden ignoriert.");
+}
+
+QString droppedPathMessage(const QString &path)
+{
+    return FileNames::displayName(path) +
+           QStringLiteral(" konnte nicht gefunden werden. Entweder wurde das Verzeichnis gelöscht oder verschoben. Der "
+                          "Client kann in den Einstellungen entfernt werden. Diese Nachricht wird nur ein Mal "
+                          "angezeigt.");
+}
+
 bool WritePrefs(const EigenschaftenState &e, const QString &path, const QString &unreadFile, QString *error)
 {
-    if (!TextIO::keepUnreadBeside(path, unreadFile, error))
+    if (!TextIO::keepUnreadBeside(path, unreadFile, Paths::MaxFileBytes, error))
         return false;
     auto flag = [](bool on, const char *yes, const char *no) { return QString::fromLatin1(on ? yes : no); };
     QString widths;
@@ -533,15 +538,15 @@ ClientConfig parseClientConfig(const QString &text)
     return {value(QLatin1String("machineid=")), value(QLatin1String("username=")), value(QLatin1String("team="))};
 }
 
-TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text, TextIO::LinkPolicy links)
+TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text)
 {
-    return TextIO::readRegularFile(configPath, MaxClientConfigBytes, text, links);
+    return TextIO::readRegularFile(configPath, MaxClientConfigBytes, text, TextIO::LinkPolicy::Follow);
 }
 
 void addLocalClientFromConfig(TextTable &localClients, const QString &configPath)
 {
     QString text;
-    readClientConfig(configPath, &text, TextIO::LinkPolicy::Follow);
+    readClientConfig(configPath, &text);
     addLocalClientFromConfig(localClients, configPath, text);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/TextIO.h"
 
 #include <QString>
+#include <QStringList>
 
 struct EigenschaftenState;
 class TextTable;
@@ -11,6 +12,9 @@ class TextTable;
 // readers of every earlier layout. The functions work on the state they are given.
 namespace Prefs {
 
+// What reading found. The reading shows nothing itself: the caller shows the messages
+// (unknownVersion: newerVersionMessage(); each of droppedPaths: droppedPathMessage()) and
+// reports a file that could not be read (fileRead).
 struct ReadResult
 {
     bool firstRun = false;       // no file was found
@@ -20,11 +24,24 @@ struct ReadResult
     // unreadable), else empty. Hand it to WritePrefs so that the file is kept, not
     // overwritten unseen.
     QString unreadFile;
+    // How the file was read: Ok, Missing (first run) or why it was not read (a FIFO, a device
+    // or a folder under its name, a file too large or without permission): then nothing was
+    // read and the settings keep their start values.
+    TextIO::RegularFileRead fileRead = TextIO::RegularFileRead::Missing;
+    // Client paths of an old layout whose client.cfg is missing: dropped from the list, in
+    // file order.
+    QStringList droppedPaths;
 };
 
 // Reads the file at path into state (selecting the reader by its version line), converts
-// old column widths, and makes an instance ID when none was read.
+// old column widths, and makes an instance ID when none was read. The file is read only as a
+// regular file (a link is followed to one) of at most Paths::MaxFileBytes, without blocking.
 ReadResult ReadPrefs(EigenschaftenState &state, const QString &path);
+
+// The plain message box shown when the file holds a version no reader handles.
+QString newerVersionMessage();
+// The caution box shown for each client path an old layout drops.
+QString droppedPathMessage(const QString &path);
 
 // Writes state in the current layout atomically. On failure the old file stays as it was.
 // When unreadFile (ReadResult::unreadFile) names path, that file is first kept beside
@@ -39,17 +56,15 @@ QString CalculateID();
 // The largest client.cfg that is read (a real one holds a few hundred bytes).
 inline constexpr qint64 MaxClientConfigBytes = 64 * 1024;
 
-// Reads a client.cfg: a regular file of at most MaxClientConfigBytes, opened without
-// blocking and, unless asked otherwise, without following a link (see
-// TextIO::readRegularFile).
-TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text,
-                                         TextIO::LinkPolicy links = TextIO::LinkPolicy::Refuse);
+// Reads a client.cfg: a regular file, or a link to one, of at most MaxClientConfigBytes,
+// opened without blocking (see TextIO::readRegularFile). The one rule wherever a client.cfg
+// is read: at start, when added by hand and when the volume search finds it.
+TextIO::RegularFileRead readClientConfig(const QString &configPath, QString *text);
 
 // The client.cfg rule at start: reads "machineid=", "username=" and "team=" from the file
 // and adds one row to localClients (a LocalClientsArray) with those values and the path (an
-// absolute path as it is, so that it names the same file). A stored path is read through a
-// link (a client.cfg the user linked keeps working); a file that cannot be read safely gives
-// empty values.
+// absolute path as it is, so that it names the same file). A file that cannot be read
+// safely gives empty values.
 void addLocalClientFromConfig(TextTable &localClients, const QString &configPath);
 // The same with the file's text already read.
 void addLocalClientFromConfig(TextTable &localClients, const QString &configPath, const QString &text);

@@ -1,11 +1,10 @@
 #include "state/Statistics.h"
 
 #include "platform/Numbers.h"
+#include "platform/Paths.h"
 #include "platform/TextIO.h"
 #include "state/Eigenschaften.h"
 #include "state/Version.h"
-
-#include <QFileInfo>
 
 namespace Statistics {
 
@@ -22,10 +21,11 @@ QString oneLine(QString cell)
 ReadResult ReadStatistics(EigenschaftenState &state, const QString &path)
 {
     ReadResult result;
-    if (!QFileInfo(path).isFile())
-        return result;
     QString text;
-    if (!TextIO::readTextFile(path, &text)) {
+    result.fileRead = TextIO::readRegularFile(path, Paths::MaxFileBytes, &text, TextIO::LinkPolicy::Follow);
+    if (result.fileRead == TextIO::RegularFileRead::Missing)
+        return result;
+    if (result.fileRead != TextIO::RegularFileRead::Ok) {
         result.unreadFile = path;
         return result;
     }
@@ -57,7 +57,7 @@ bool WriteStatistics(const EigenschaftenState &state, const QString &path, QStri
 
 bool WriteStatistics(const EigenschaftenState &state, const QString &path, const QString &unreadFile, QString *error)
 {
-    if (!TextIO::keepUnreadBeside(path, unreadFile, error))
+    if (!TextIO::keepUnreadBeside(path, unreadFile, Paths::MaxFileBytes, error))
         return false;
     const TextTable &cache = state.LocalClientsProgPerHCache;
     QStringList lines{Version::fileLine(), QString::number(cache.rowCount())};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextIO.h"
+
 #include <QString>
 
 struct EigenschaftenState;
@@ -14,8 +16,11 @@ struct ReadResult
     // unreadable), else empty. Hand it to WriteStatistics so that the file is kept, not
     // overwritten unseen.
     QString unreadFile;
+    // How the file was read: Ok, Missing, or why it was not read (see Prefs::ReadResult).
+    TextIO::RegularFileRead fileRead = TextIO::RegularFileRead::Missing;
 };
 
+// Reads the file as Prefs::ReadPrefs does: only a regular file of at most Paths::MaxFileBytes.
 ReadResult ReadStatistics(EigenschaftenState &state, const QString &path);
 
 // Writes the cache atomically. On failure the old file stays as it was. When unreadFile

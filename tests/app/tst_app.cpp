@@ -8,7 +8,6 @@
 #include "platform/TrayAvailability.h"
 #include "state/Eigenschaften.h"
 #include "ui/common/Menueleiste1.h"
-#include "ui/common/WindowLink.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
@@ -20,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
@@ -129,7 +129,7 @@ private Q_SLOTS:
         FensterMain *main = FensterMain::ifOpen();
         QVERIFY(main);
         QVERIFY(main->isVisible());
-        QVERIFY(WindowLink::instance().FensterMainVisible);
+        QVERIFY(FensterMain::ifOpen());
         QCOMPARE(main->geometry().height(), 250);
         QCOMPARE(main->geometry().top(), 50);
         QCOMPARE(main->geometry().left(), 50);
@@ -166,29 +166,41 @@ private Q_SLOTS:
     }
 
     // Hidden at start: no main window and no first-run frame; the first run still greets.
+    // Only where a tray exists then: without one the main window shows (there would be no
+    // way to it), and is hidden when a tray comes before the program first went to the
+    // background (a panel started after the program at login).
     void hiddenAtStart_data()
     {
         QTest::addColumn<bool>("withFile");
-        QTest::newRow("preference file says hide") << true;
-        QTest::newRow("first run with the flag already set") << false;
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("preference file says hide") << true << true;
+        QTest::newRow("first run with the flag already set") << false << true;
+        QTest::newRow("no tray: shown") << true << false;
     }
     void hiddenAtStart()
     {
         QFETCH(bool, withFile);
+        QFETCH(bool, tray);
         if (withFile)
             QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
                                                 prefsFile(true, false)));
         else
             Eigenschaften.PrefHideMainWindowOnStartup = true;
         Eigenschaften.PrefDockMode = 2;
+        TrayAvailability::setForTest(tray);
         App &a = startApp();
         a.Event_Open();
         QCOMPARE(a.FirstRun, !withFile);
-        QVERIFY(!FensterMain::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QCOMPARE(FensterMain::ifOpen() != nullptr, !tray);
         QCOMPARE(Eigenschaften.PrefDockMode, 2); // the first-run dock mode goes with the main window
         QCOMPARE(FensterEinstellung::ifOpen() != nullptr, !withFile);
-        QVERIFY(!m_trace.contains(QStringLiteral("FensterMain")));
+        QCOMPARE(m_trace.contains(QStringLiteral("FensterMain")), !tray);
+        if (!tray) {
+            // The panel comes: the icon with it, and the start's rule holds now.
+            TrayAvailability::setForTest(true);
+            QVERIFY(m_app->findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon")));
+            QVERIFY(!FensterMain::ifOpen());
+        }
     }
 
     // A preference file of a newer program is kept beside the new file once: a second write
@@ -333,7 +345,7 @@ private Q_SLOTS:
         TrayAvailability::setForTest(tray);
         App &a = startApp();
         a.Event_Open();
-        QCOMPARE(WindowLink::instance().FensterMainVisible, mainOpen);
+        QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen);
         if (sheetOpen)
             FensterInfoSheet::instance();
         QRect frame;
@@ -345,7 +357,7 @@ private Q_SLOTS:
         a.Event_Deactivate();
         QCOMPARE(a.MainHiddenOnDeactivate, hidden);
         QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen && !hidden);
-        QCOMPARE(WindowLink::instance().FensterMainVisible, mainOpen && !hidden);
+        QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen && !hidden);
         if (hidden)
             QCOMPARE(Eigenschaften.PrefMainTop, 110); // stored by the window's close
 
@@ -356,19 +368,51 @@ private Q_SLOTS:
             QCOMPARE(FensterMain::ifOpen()->geometry(), frame);
     }
 
-    // The tray disappears while the program runs (the panel was closed): from then on the
-    // rule hides nothing.
-    void trayGoneWhileRunning()
+    // A tray that comes after the program (started before the panel), goes and comes back
+    // (the panel restarts): the icon comes with the tray, and the rule hides the main
+    // window only while a tray exists.
+    void trayComesAndGoesWhileRunning()
     {
+        // Hidden at start, but no tray: shown; the program goes to the background before
+        // the tray comes, so the window stays when it does.
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(true, false)));
+        TrayAvailability::setForTest(false);
+        startApp().Event_Open();
+        QVERIFY(FensterMain::ifOpen());
+        m_app->Event_Deactivate();
+        TrayAvailability::setForTest(true);
+        QVERIFY(FensterMain::ifOpen());
+        closeAll();
+        m_app.reset();
+
         QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
                                             prefsFile(false, true)));
-        TrayAvailability::setForTest(true);
+        TrayAvailability::setForTest(false);
         App &a = startApp();
         a.Event_Open();
-        TrayAvailability::setForTest(false);
+        QVERIFY(!a.findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon")));
+        a.Event_Deactivate();
+        QVERIFY(!a.MainHiddenOnDeactivate);
+
+        TrayAvailability::setForTest(true); // the panel starts
+        auto *tray = a.findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon"));
+        QVERIFY(tray);
+        QVERIFY(tray->isVisible());
+        QVERIFY(tray->contextMenu());
+        a.Event_Deactivate();
+        QVERIFY(a.MainHiddenOnDeactivate);
+        QVERIFY(!FensterMain::ifOpen());
+        Q_EMIT tray->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(FensterMain::ifOpen());
+
+        TrayAvailability::setForTest(false); // the panel ends: from now on nothing is hidden
         a.Event_Deactivate();
         QVERIFY(!a.MainHiddenOnDeactivate);
         QVERIFY(FensterMain::ifOpen());
+        TrayAvailability::setForTest(true); // and comes back: the same icon, shown again by Qt
+        QCOMPARE(a.findChildren<QSystemTrayIcon *>().size(), 1);
+        QVERIFY(tray->isVisible());
     }
 
     // Showing the main window: what a later start of the program and a click on the tray
@@ -416,7 +460,7 @@ private Q_SLOTS:
         FensterMain *main = FensterMain::ifOpen();
         QVERIFY(main);
         QVERIFY(main->isVisible());
-        QVERIFY(WindowLink::instance().FensterMainVisible);
+        QVERIFY(FensterMain::ifOpen());
         QVERIFY(!a.MainHiddenOnDeactivate);
         // Nothing is left to reopen at the next activation.
         a.Event_Activate();
@@ -446,7 +490,7 @@ private Q_SLOTS:
         QCOMPARE(a.FoldingClientRunningCheckTimer->mode(), 0);
         QVERIFY(!FensterMain::ifOpen());
         QVERIFY(!FensterEinstellung::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QVERIFY(!FensterMain::ifOpen());
 
         // The main window's frame reached the preference file.
         QString text;
@@ -460,6 +504,55 @@ private Q_SLOTS:
         m_trace.clear();
         QVERIFY(a.quit());
         QVERIFY(m_trace.isEmpty());
+    }
+
+    // The boxes of the preference reading, shown by the application while it reads the file
+    // (before the statistics file): their texts, icons and titles, one box per dropped path.
+    void startupBoxes_data()
+    {
+        QTest::addColumn<QByteArray>("prefs");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("icon");
+        QByteArray layout13 = "Version 130\nID7\n3\n239.1.2.3\n29999\n";
+        for (int i = 0; i < 16; ++i)
+            layout13 += "4\n";
+        layout13 += "2\n/nirgends/a/client.cfg\n/nirgends/b/client.cfg\n";
+        const QString missing =
+            QStringLiteral(" konnte nicht gefunden werden. Entweder wurde das Verzeichnis gelöscht oder verschoben. "
+                           "Der Client kann in "
+                           "den Einstellungen entfernt werden. Diese Nachricht wird nur ein Mal angezeigt.");
+        QTest::newRow("missing client paths in an old layout")
+            << layout13 << QStringList{"/nirgends/a/client.cfg" + missing, "/nirgends/b/client.cfg" + missing}
+            << int(MessageBox::Icon::Caution);
+        QTest::newRow("preferences of a newer version")
+            << QByteArray("Version 999\nID7\nnewer settings\n")
+            << QStringList{QStringLiteral("Die Voreinstellungen einer neueren Version von ProteinSentinel wurden "
+                                          "gefunden. Diese Einstellungen werden ignoriert.")}
+            << int(MessageBox::Icon::None);
+    }
+    void startupBoxes()
+    {
+        QFETCH(QByteArray, prefs);
+        QFETCH(QStringList, texts);
+        QFETCH(int, icon);
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")), prefs));
+        App &a = startApp();
+        QStringList shown;
+        MessageBox::setTestMode(false);
+        MessageBox::setBackend([&](const MessageBox::Request &r) {
+            shown.append(r.text);
+            const bool caution = r.icon == MessageBox::Icon::Caution;
+            if (int(r.icon) != icon || r.title != (caution ? QStringLiteral("ProteinSentinel") : QString()) ||
+                r.buttons != QList<MessageBox::Button>{MessageBox::Button::Ok})
+                shown.append(QStringLiteral("unexpected box"));
+            if (m_trace != QStringList{QStringLiteral("ReadPrefs")})
+                shown.append(QStringLiteral("shown at ") + m_trace.join(','));
+            return r.defaultButton;
+        });
+        a.Event_Open();
+        MessageBox::setBackend({});
+        MessageBox::setTestMode(true);
+        QCOMPARE(shown, texts);
     }
 
     // The user's quit stops when a window refuses to close (an invalid port: the message
@@ -555,7 +648,7 @@ private Q_SLOTS:
         QPointer<SocketKlasse> before = a.UDPCommSocket.get();
         QVERIFY(before && before->IsConnected());
         QCOMPARE(int(before->Port()), 29179);
-        const double sentBefore = before->TXPackets;
+        const double sentBefore = before->counters().TXPackets;
         QCOMPARE(a.GlobalTimer->period(), qint64(3 * 60000));
         MessageBox::clearShown();
 
@@ -578,7 +671,7 @@ private Q_SLOTS:
         QCOMPARE(Eigenschaften.PrefUDPGroupString,
                  group == QLatin1String("239.001.2.3") ? QStringLiteral("239.1.2.3") : group);
         // One datagram: "UpdateAllClients", on the new socket when there is one.
-        QCOMPARE(after->TXPackets, (reopened ? 0 : sentBefore) + 1);
+        QCOMPARE(after->counters().TXPackets, (reopened ? 0 : sentBefore) + 1);
         QCOMPARE(a.GlobalTimer->mode(), 2);
         QCOMPARE(a.GlobalTimer->period(), qint64(minutes) * 60000);
         QVERIFY(a.GlobalTimer->remainingTime() > minutes * 60000 - 5000);
@@ -609,7 +702,39 @@ private Q_SLOTS:
         QCOMPARE(Eigenschaften.FoldingClientArray.highestIndex(), 0);
         QCOMPARE(Eigenschaften.FoldingClientArray.columnCount(), int(FcaColumnCount));
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaSenderID), QString());
-        a.AddToLog(QStringLiteral("nothing to see"));
+    }
+
+    // The workers' log texts reach the category "proteinsentinel.log" once it is enabled (as
+    // QT_LOGGING_RULES does); by default it is quiet.
+    void workerLogReachesItsCategory()
+    {
+        App &a = startApp();
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+                if (QLatin1String(context.category) == QLatin1String("proteinsentinel.log"))
+                    logged << text;
+            });
+        Q_EMIT a.GlobalTimer->logMessage(QStringLiteral("quiet"));
+        QLoggingCategory::setFilterRules(QStringLiteral("proteinsentinel.log.debug=true"));
+        Q_EMIT a.GlobalTimer->logMessage(QStringLiteral("Keine unitinfo.txt Datei"));
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous);
+        QVERIFY(logged.contains(QStringLiteral("Keine unitinfo.txt Datei")));
+        if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+            QVERIFY(!logged.contains(QStringLiteral("quiet")));
+    }
+
+    // A date the send pass could not read is shown in a box once its step has returned.
+    void workerDateErrorShownAfterItsStep()
+    {
+        App &a = startApp();
+        MessageBox::clearShown();
+        Q_EMIT a.GlobalTimer->dateErrorFound(QString::fromUtf8("Error while parsing the date Mär 4 10:15:16"));
+        QVERIFY(MessageBox::shown().isEmpty());
+        QTRY_COMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown().at(0).text, QString::fromUtf8("Error while parsing the date Mär 4 10:15:16"));
     }
 };
 

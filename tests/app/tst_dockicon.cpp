@@ -141,22 +141,14 @@ private Q_SLOTS:
         }
     }
 
-    void maxValuesStoredInEveryMode_data()
+    // A call reads the table afresh: the tile (and the tray) take its three highest values.
+    void highestValuesReachTheTile()
     {
-        QTest::addColumn<int>("mode");
-        for (int mode : {0, 1, 2, 7})
-            QTest::addRow("mode %d", mode) << mode;
-    }
-
-    void maxValuesStoredInEveryMode()
-    {
-        QFETCH(int, mode);
-        Eigenschaften.PrefDockMode = mode;
+        Eigenschaften.PrefDockMode = 2;
         setProgressColumn({"45 %", "80 %", "80 %", "?"});
         m_app->DrawDockIcon(QString(), QString());
-        QCOMPARE(Eigenschaften.MaxClientProgress, 80);
-        QCOMPARE(Eigenschaften.MaxClient2Progress, 80);
-        QCOMPARE(Eigenschaften.MaxClient3Progress, 45);
+        QCOMPARE(Eigenschaften.DockIconLastString, DockIconRenderer::allClientsKey({80, 80, 45, 4}));
+        QCOMPARE(m_app->trayBadge().percent, std::optional<int>(80));
     }
 
     // ---- Mode 0 --------------------------------------------------------------------

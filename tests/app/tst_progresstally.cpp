@@ -5,8 +5,10 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
 
-// The tile's figures kept as rows change agree with a pass over the table.
+// The tile's figures, and the rows that hold them, kept as rows change agree with a pass over
+// the table.
 class TestProgressTally : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,20 @@ class TestProgressTally : public QObject
     }
 
     static QList<int> figures(const DockIconRenderer::Progress &p) { return {p.max1, p.max2, p.max3, p.count}; }
+
+    // The rows of the three highest values by a sort of the whole table: highest first, the
+    // earlier row first among equals.
+    static QList<int> topRowsBySort(const TextTable &table)
+    {
+        QList<int> rows;
+        for (int row = 0; row < table.rowCount(); ++row)
+            rows.append(row);
+        std::stable_sort(rows.begin(), rows.end(), [&table](int a, int b) {
+            return DockIconRenderer::progressValue(table.cell(a, FcaProgress)) >
+                   DockIconRenderer::progressValue(table.cell(b, FcaProgress));
+        });
+        return rows.mid(0, 3);
+    }
 
 private Q_SLOTS:
     // Random records (reported rows), new rows, cleared and replaced tables: the kept figures
@@ -56,6 +72,7 @@ private Q_SLOTS:
                 changed << 99999 << -1; // rows that do not exist are passed over
             tally.rowsChanged(*current, changed);
             QCOMPARE(figures(tally.progress()), figures(DockIconRenderer::highestProgress(*current)));
+            QCOMPARE(tally.topRows(), topRowsBySort(*current));
         }
     }
 

@@ -122,16 +122,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<std::optional<int>>("percent");
+        QTest::addColumn<bool>("number"); // the figure is drawn in the middle
         for (int size : {16, 22, 32}) {
-            QTest::addRow("%d px, plain", size) << size << std::optional<int>();
-            for (int percent : {0, 25, 45, 80, 100})
-                QTest::addRow("%d px, %d %%", size, percent) << size << std::optional<int>(percent);
+            QTest::addRow("%d px, plain", size) << size << std::optional<int>() << false;
+            for (int percent : {0, 25, 45, 80, 100}) {
+                // Three digits do not fit 22 pixels readably: the ring alone shows them.
+                const bool number = size >= 22 && !(size == 22 && percent == 100);
+                QTest::addRow("%d px, %d %%", size, percent) << size << std::optional<int>(percent) << number;
+            }
         }
     }
     void render()
     {
         QFETCH(int, size);
         QFETCH(std::optional<int>, percent);
+        QFETCH(bool, number);
         const QImage image =
             TrayIconRenderer::render(plainIcon(), size, percent).convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(image.size(), QSize(size, size));
@@ -153,7 +158,7 @@ private Q_SLOTS:
                 qPrintable(QStringLiteral("at %1 of the turn: %2").arg(share).arg(ringPixel(image, share), 8, 16)));
         }
         // The number where it can be read; the icon's own middle where it cannot.
-        if (size >= MinimumNumberSize) {
+        if (number) {
             QVERIFY(numberPixels(image) >= size / 2);
             const QImage other = TrayIconRenderer::render(plainIcon(), size, *percent == 100 ? 99 : *percent + 1)
                                      .convertToFormat(QImage::Format_ARGB32)
@@ -276,6 +281,29 @@ private Q_SLOTS:
         // The quit puts the plain icon back, in the tray as on the tile.
         m_app->setTrayBadge({});
         QCOMPARE(shown->toolTip(), QStringLiteral("ProteinSentinel"));
+    }
+
+    // Two clients swap their progress (alpha 80 -> 50, beta 50 -> 80): the figures stay, the
+    // tooltip names the computer of each anew.
+    void toolTipFollowsTheNames()
+    {
+        Eigenschaften.PrefDockMode = 2;
+        setProgressColumn({{"80 %", "alpha"}, {"50 %", "beta"}, {"50 %", "beta"}});
+        m_app->DrawDockIcon(QString(), QString());
+        QCOMPARE(m_app->trayBadge().lines, (QStringList{"1. 80 % – alpha", "2. 50 % – beta", "3. 50 % – beta"}));
+
+        Eigenschaften.FoldingClientArray.setCell(0, FcaProgress, "50 %");
+        Eigenschaften.FoldingClientArray.setCell(1, FcaProgress, "80 %");
+        m_app->DrawDockIcon(QString(), QString());
+        QCOMPARE(m_app->trayBadge().lines, (QStringList{"1. 80 % – beta", "2. 50 % – alpha", "3. 50 % – beta"}));
+        const QSystemTrayIcon *shown = m_app->findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon"));
+        QVERIFY(shown);
+        QCOMPARE(shown->toolTip(), TrayIconRenderer::toolTip(m_app->trayBadge().lines));
+
+        // A computer that took another name.
+        Eigenschaften.FoldingClientArray.setCell(1, FcaComputerName, "gamma");
+        m_app->DrawDockIcon(QString(), QString());
+        QCOMPARE(m_app->trayBadge().lines, (QStringList{"1. 80 % – gamma", "2. 50 % – alpha", "3. 50 % – beta"}));
     }
 
     // Writes the tray icon of modes 1 and 2 at 16, 22 and 32 pixels on the program icon,

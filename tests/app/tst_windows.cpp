@@ -5,7 +5,6 @@
 #include "state/MainWindowFrame.h"
 #include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
-#include "ui/common/WindowLink.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
 #include "ui/settings/WindowUeber.h"
@@ -266,7 +265,7 @@ private Q_SLOTS:
         FensterMain *w = FensterMain::instance();
         QCOMPARE(FensterMain::instance(), w);
         QVERIFY(w->isVisible());
-        QVERIFY(WindowLink::instance().FensterMainVisible);
+        QVERIFY(FensterMain::ifOpen());
         QCOMPARE(w->windowTitle(), QStringLiteral("Übersicht"));
         QCOMPARE(w->geometry(), QRect(200, 100, 500, 300));
         QCOMPARE(w->windowOpacity(), MainWindowFrame::opacity(100));
@@ -292,7 +291,7 @@ private Q_SLOTS:
         const int column = w->sortedColumn();
         const int direction = w->sortDirection();
         QVERIFY(w->close());
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QVERIFY(!FensterMain::ifOpen());
         QVERIFY(!FensterMain::ifOpen());
         QCOMPARE(Eigenschaften.PrefMainTop, 90);
         QCOMPARE(Eigenschaften.PrefMainLeft, 120);

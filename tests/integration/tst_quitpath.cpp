@@ -43,6 +43,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("expected"); // lines 2-27 of the written file, "*" for any ID
+        // "HideMainOnStart", but offscreen there is no tray to bring the main window back: it
+        // shows, and at the quit stores its columns' widths (the group column's fixed 25, 97
+        // where none was stored) and its sort, brought onto its visible columns.
         QTest::addColumn<int>("signal");
         const QStringList values{"239.7.7.7",         "29999",           "3",
                                  "RequestNilObjects", "HideMainOnStart", "ShowMainOnDeactivate"};
@@ -68,10 +71,10 @@ private Q_SLOTS:
                    QStringList{"0",
                                "2",
                                "DontUseAlternateColours",
-                               "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,",
+                               "25,97,0,97,97,0,97,0,0,97,97,0,0,97,97,",
                                "True,True,False,True,True,False,True,False,False,True,True,False,False,True,True,",
-                               "0",
-                               "0",
+                               "3",
+                               "1",
                                "0",
                                "0",
                                "0",
@@ -119,15 +122,15 @@ private Q_SLOTS:
                                                      QStringList{"2",
                                                                  "5",
                                                                  "UseAlternateColours",
-                                                                 "10,20,30,0,0,0,0,0,0,0,0,0,0,0,0,",
+                                                                 "25,20,30,0,0,0,0,0,0,0,0,0,0,0,0,",
                                                                  "True,False,",
-                                                                 "3",
+                                                                 "0",
                                                                  "1",
                                                                  "1",
                                                                  "2",
                                                                  "3",
                                                                  "1",
-                                                                 "4",
+                                                                 "0",
                                                                  "90",
                                                                  "120",
                                                                  "130",

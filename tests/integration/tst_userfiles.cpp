@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 // The built program against a full disk and against client folders that could stop it.
 //  - With its preferences folder on a full file system (a tiny tmpfs mounted in this test's own
@@ -21,6 +22,9 @@
 //  - A client's unitinfo.txt or client.cfg that is a FIFO, a device, a huge file or holds an
 //    endless line never holds the program: it starts, reads and sends every other client, and
 //    quits in order on SIGTERM.
+//  - The preference or statistics file a FIFO or a link to a device: the program starts with
+//    start values, says so, leaves both as they are at quit (and says so, exit code 1); what a
+//    killed write left in the folder is cleared at start, nothing else.
 class TestUserFiles : public QObject
 {
     Q_OBJECT
@@ -153,6 +157,54 @@ private Q_SLOTS:
         names.sort();
         QCOMPARE(names,
                  (QStringList{QStringLiteral("ProteinSentinel.prefs"), QStringLiteral("ProteinSentinel.statistics")}));
+    }
+
+    void oddSettingsFiles_data()
+    {
+        QTest::addColumn<QString>("fifo");   // the file that is a FIFO
+        QTest::addColumn<QString>("device"); // the file that is a link to an endless device
+        QTest::newRow("FIFO preferences, statistics a link to a device") << "ProteinSentinel.prefs"
+                                                                         << "ProteinSentinel.statistics";
+        QTest::newRow("preferences a link to a device, FIFO statistics") << "ProteinSentinel.statistics"
+                                                                         << "ProteinSentinel.prefs";
+    }
+    void oddSettingsFiles()
+    {
+        QFETCH(QString, fifo);
+        QFETCH(QString, device);
+        QTemporaryDir home;
+        QTemporaryDir nodes; // the device lies outside the folder
+        const QByteArray node = QFile::encodeName(nodes.filePath(QStringLiteral("zero")));
+        QVERIFY(::mknod(node.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0);
+        QVERIFY(QFile::link(nodes.filePath(QStringLiteral("zero")), home.filePath(device)));
+        QVERIFY(::mkfifo(QFile::encodeName(home.filePath(fifo)).constData(), 0600) == 0);
+        // Left by writes killed at an earlier quit, and names that are not such leftovers.
+        const QStringList leftovers{"ProteinSentinel.prefs.tmp-k3x9a", "ProteinSentinel.statistics.tmp-0",
+                                    "ProteinSentinel.prefs.unread.tmp-zz"};
+        for (const QString &name : leftovers + QStringList{"notes.tmp-abc", "ProteinSentinel.prefs.tmp-old.txt"})
+            QVERIFY(TextIO::writeFileAtomically(home.filePath(name), "cut short"));
+        QVERIFY(::mkfifo(QFile::encodeName(home.filePath("ProteinSentinel.statistics.tmp-fifo")).constData(), 0600) ==
+                0);
+
+        QStringList atStart;
+        const Run run =
+            runAndStop(home.path(), [&] { atStart = QDir(home.path()).entryList(QDir::AllEntries | QDir::System); });
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        for (const char *said : {"preference file", "statistics file", "not read", "not written"})
+            QVERIFY2(run.errorOutput.contains(said), run.errorOutput.constData());
+        for (const QString &name : leftovers)
+            QVERIFY2(!atStart.contains(name), qPrintable(name));
+
+        struct stat st = {};
+        QVERIFY(::lstat(QFile::encodeName(home.filePath(fifo)).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        QCOMPARE(QFileInfo(home.filePath(device)).symLinkTarget(), nodes.filePath(QStringLiteral("zero")));
+        QVERIFY(::lstat(node.constData(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 5));
+        QStringList names = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        names.sort();
+        QCOMPARE(names,
+                 (QStringList{"ProteinSentinel.lock", "ProteinSentinel.prefs", "ProteinSentinel.prefs.tmp-old.txt",
+                              "ProteinSentinel.statistics", "ProteinSentinel.statistics.tmp-fifo", "notes.tmp-abc"}));
     }
 
     void unreadableClientFilesHoldNothing()

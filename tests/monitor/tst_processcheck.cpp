@@ -1,7 +1,7 @@
 // The client process check as the program runs it: the timer's check over a process list,
 // the sends at core start and stop, the extra send for an estimate from the cache, and one
 // run against the real /proc with a busy process started the way the client starts a core.
-// Records go to a detached socket (no network).
+// Records go to the application's socket over a stand-in for the system's socket (no network).
 
 #include "app/App.h"
 #include "monitor/FoldingClientRunningCheckTimerKlasse.h"
@@ -14,8 +14,8 @@
 #include "platform/TextIO.h"
 #include "state/Eigenschaften.h"
 #include "support/ClientFolder.h"
+#include "support/FakeDatagramPort.h"
 #include "support/FakeProc.h"
-#include "ui/common/WindowLink.h"
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/ClientListModel.h"
 #include "ui/overview/FensterMain.h"
@@ -28,11 +28,13 @@
 
 namespace {
 
+FakeDatagramPort *g_port = nullptr; // the application's socket's
+
 // The status records sent so far, as their fields.
 QList<QStringList> sentRecords()
 {
     QList<QStringList> records;
-    for (const QByteArray &datagram : app().UDPCommSocket->sentDatagrams()) {
+    for (const QByteArray &datagram : g_port->written) {
         const Framing::Received r = Framing::parse(datagram);
         const QString payload = QString::fromUtf8(r.payload);
         if (r.verified && payload.count(u';') >= 14)
@@ -88,7 +90,7 @@ private Q_SLOTS:
         resetEigenschaften();
         Clock::setFixedNow(3000000000);
         m_app = std::make_unique<App>();
-        m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
+        m_app->setSocket(FakeDatagramPort::socket(Eigenschaften, &g_port));
         QVERIFY(m_app->UDPCommSocket->Connect());
         writeClient("P2653 R14 C7 G51", 45);
         Eigenschaften.LocalClientsArray.addRow({"3", "anna", "42", m_dir.filePath("client/client.cfg")});
@@ -178,23 +180,26 @@ private Q_SLOTS:
         QCOMPARE(sentRecords().size(), 2);
     }
 
-    // A sleep under way survives the start of cores (the flags belong to the process).
-    void coreStartKeepsSleepState()
+    // A sleep that no wake-up ended (a suspend that failed) is over when cores start: the send
+    // timer starts anew, its records no longer say "S"; its period and mode are the new ones.
+    void coreStartEndsSleep()
     {
         makeSendTimer();
+        app().GlobalTimer->setPeriod(60000);
         app().GlobalTimer->setSendSleepInfo(true);
         QVERIFY(FakeProc::writeProcess(m_root, 4242, FakeProc::coreArgv(), 100, 0, 0));
         m_now = 100;
         m_timer->FoldingClientRunningCheck();
         QTRY_COMPARE(sentRecords().size(), 1);
-        QCOMPARE(sentRecords().constLast().value(FieldStatus), QStringLiteral("S"));
-        QVERIFY(app().GlobalTimer->sendSleepInfo());
+        QCOMPARE(sentRecords().constLast().value(FieldStatus), QStringLiteral("1"));
+        QVERIFY(!app().GlobalTimer->sendSleepInfo());
+        QVERIFY(!app().GlobalTimer->sendShutdownInfo());
+        QCOMPARE(app().GlobalTimer->period(), qint64(5 * 60000));
+        QCOMPARE(app().GlobalTimer->mode(), 2);
     }
 
     void timerActionWithoutWindows()
     {
-        WindowLink::instance().FensterMainVisible = true; // flag set, no window: nothing to rebuild, no crash
-        WindowLink::instance().FensterCPUHistoryVisible = true;
         for (int i = 0; i < 20; ++i)
             m_timer->Event_Action();
         QCOMPARE(Eigenschaften.CPUUsageHistory, QList<qint32>{0});
@@ -211,7 +216,7 @@ private Q_SLOTS:
     {
         Eigenschaften.PrefMainListBoxEnabledColums = "True,True,False,True,";
         FensterMain *main = FensterMain::instance();
-        QVERIFY(WindowLink::instance().FensterMainVisible);
+        QVERIFY(FensterMain::ifOpen());
         QApplication::processEvents();
         const int row =
             Eigenschaften.FoldingClientArray.addRow({"IDpeer", "10.0.0.2", "1", "bob", "7", "1", "p1", "", "", "10 %",
@@ -240,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(layouts.count(), 0);
         main->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QVERIFY(!FensterMain::ifOpen());
     }
 
     // The real /proc: a busy process started as the client starts a core, beside a client

@@ -1,4 +1,5 @@
 #include "monitor/ProgressRate.h"
+#include "monitor/StatusRecord.h"
 #include "monitor/UnitinfoCache.h"
 #include "platform/TextIO.h"
 #include "state/Eigenschaften.h"
@@ -81,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(p.found, found);
         if (found)
             QCOMPARE(p.percent, percent);
-        QCOMPARE(p.key, key);
+        QCOMPARE(StatusRecord::workUnitKey(StatusRecord::parseUnitInfo(text)), key);
     }
 
     void realText_data()
@@ -172,12 +173,27 @@ private Q_SLOTS:
                                                {1000, Unit, 46, "46@1000:0:0", "", "46", false, {}},
                                            };
 
-        // No unit name: estimates are measured but no cache row is used or made.
+        // The key is the client's: a file without a "Name: " line keeps the key of the last
+        // read that had one.
+        QTest::newRow("name line missing keeps the key")
+            << QStringList{}
+            << Steps{
+                   {1000, Unit, 45, "45@1000:0:0", "", "", false, {}},
+                   {1600, "", 46, "46@1600:600:1", "600:600@1600", "46", false, {Key + "|600|1"}},
+                   {2200, "", 47, "47@2200:1200:2", "600:600@2200", "47", false, {Key + "|1200|2"}},
+               };
+        // No unit named yet: the empty key is looked up and stored like any other.
         QTest::newRow("empty key") << QStringList{"|1200|2"}
                                    << Steps{
-                                          {1000, "", 45, "45@1000:0:0", "", "", false, {"|1200|2"}},
-                                          {1600, "", 46, "46@1600:600:1", "600:600@1600", "46", false, {"|1200|2"}},
+                                          {1000, "", 45, "45@1000:1200:2", "600:600@1000", "", true, {"|1200|2"}},
+                                          {1600, "", 46, "46@1600:1800:3", "600:600@1600", "46", false, {"|1800|3"}},
                                       };
+        QTest::newRow("empty key, first step")
+            << QStringList{}
+            << Steps{
+                   {1000, "", 45, "45@1000:0:0", "", "", false, {}},
+                   {1600, "", 46, "46@1600:600:1", "600:600@1600", "46", false, {"|600|1"}},
+               };
     }
     void sequence()
     {
@@ -192,7 +208,7 @@ private Q_SLOTS:
         for (int i = 0; i < steps.size(); ++i) {
             const Step &s = steps.at(i);
             const bool fromCache =
-                ProgressRate::StepRow(local, 0, cache, ProgressRate::ReadUnitinfo(unitinfo(s.unit, s.percent)), s.now);
+                ProgressRate::StepRow(local, 0, cache, StatusRecord::parseUnitInfo(unitinfo(s.unit, s.percent)), s.now);
             const QString at = QStringLiteral("step %1").arg(i);
             QVERIFY2(local.cell(0, LcaProgressTracker) == s.tracker,
                      qPrintable(at + ": tracker " + local.cell(0, LcaProgressTracker)));
@@ -226,12 +242,19 @@ private Q_SLOTS:
         local.addRow({"4", "u", "0", client("d", "Name: x\nTag: -\n")});      // no progress
         local.addRow({"5", "u", "0", QStringLiteral("relative/client.cfg")}); // not an absolute path
         local.addRow({"6", "u", "0", client("f", unitinfo("P7 R7 C7 G7", 10))});
+        // No "Name: " line: the key the client had from an earlier read is the one used.
+        e.LocalClientsProgPerHCache.addRow({"KEPT", "900", "3"});
+        local.addRow({"7", "u", "0", client("g", unitinfo("", 30))});
+        local.setCell(6, LcaWorkUnitKey, "KEPT");
 
         QVERIFY(ProgressRate::UpdateProgressRates(e, files, 5000));
         QCOMPARE(local.cell(0, LcaTimePerPercent), QStringLiteral("600:600@5000"));
+        QCOMPARE(local.cell(0, LcaWorkUnitKey), Key);
         for (int row = 1; row <= 4; ++row)
             QVERIFY2(local.cell(row, LcaProgressTracker).isEmpty(), qPrintable(QString::number(row)));
         QCOMPARE(local.cell(5, LcaProgressTracker), QStringLiteral("10@5000:0:0"));
+        QCOMPARE(local.cell(6, LcaTimePerPercent), QStringLiteral("300:300@5000"));
+        QCOMPARE(local.cell(6, LcaWorkUnitKey), QStringLiteral("KEPT"));
 
         // Next check, nothing from the cache: false.
         QVERIFY(!ProgressRate::UpdateProgressRates(e, files, 5015));
@@ -249,8 +272,8 @@ private Q_SLOTS:
         local.addRow({"1", "u", "0", "/x/client.cfg"});
         QStringList logged;
         const auto log = [&logged](const QString &t) { logged.append(t); };
-        ProgressRate::StepRow(local, 0, cache, ProgressRate::ReadUnitinfo(unitinfo(Unit, 45)), 5000, log);
-        ProgressRate::StepRow(local, 0, cache, ProgressRate::ReadUnitinfo(unitinfo(Unit, 46)), 5600, log);
+        ProgressRate::StepRow(local, 0, cache, StatusRecord::parseUnitInfo(unitinfo(Unit, 45)), 5000, log);
+        ProgressRate::StepRow(local, 0, cache, StatusRecord::parseUnitInfo(unitinfo(Unit, 46)), 5600, log);
         QCOMPARE(logged, (QStringList{"ProgPerHCache lookup match for: '" + Key + "' at Pos: 0 Name: " + Key +
                                           " Sec: 1200 Runs: 2",
                                       "ProgPerHCache Update match: 0 Name: " + Key}));

@@ -1,16 +1,19 @@
-#include "app/App.h"
 #include "monitor/GlobalTimerKlasse.h"
 #include "monitor/ReadFoldingStatusFileThread.h"
 #include "monitor/StatusRecord.h"
+#include "monitor/UnitinfoCache.h"
 #include "net/Framing.h"
+#include "net/RecordMerge.h"
 #include "net/SocketKlasse.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "state/Eigenschaften.h"
 #include "support/ClientFolder.h"
+#include "support/FakeExchangeLink.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,15 +21,15 @@
 #include <sys/stat.h>
 
 // The send pass and the status-file reader, from fixture client folders to the framed
-// records handed to the socket (a socket without a network).
+// records handed to the exchange (a stand-in that keeps them).
 class TestSendPass : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<App> m_app;
     std::unique_ptr<QTemporaryDir> m_dir;
-
-    SocketKlasse &socket() { return *app().UDPCommSocket; }
+    FakeExchangeLink m_link;
+    std::unique_ptr<UnitinfoCache> m_unitinfo;
+    std::unique_ptr<GlobalTimerKlasse> m_timer; // as the application makes it
 
     static double at(int y, int m, int d, int h, int mi, int s)
     {
@@ -48,7 +51,7 @@ class TestSendPass : public QObject
     QStringList sentRecords()
     {
         QStringList records;
-        for (const QByteArray &d : socket().sentDatagrams()) {
+        for (const QByteArray &d : m_link.written) {
             const Framing::Received r = Framing::parse(d);
             if (!r.verified)
                 return {"<unverified datagram>"};
@@ -72,24 +75,24 @@ private Q_SLOTS:
         MessageBox::clearShown();
         Eigenschaften.PrefID = "IDself";
         Eigenschaften.PrefGroupSettingInteger = 3;
-        m_app = std::make_unique<App>();
-        m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
-        QVERIFY(socket().Connect());
+        m_link = FakeExchangeLink();
+        m_unitinfo = std::make_unique<UnitinfoCache>();
+        m_timer = std::make_unique<GlobalTimerKlasse>(Eigenschaften, *m_unitinfo, &m_link);
     }
     void cleanup()
     {
         // A pass still under way would read the next case's rows.
-        QTRY_COMPARE(app().GlobalTimer->pendingPasses(), 0);
-        m_app.reset();
+        QTRY_COMPARE(m_timer->pendingPasses(), 0);
+        m_timer.reset();
         Clock::setFixedNow(std::nullopt);
     }
 
     void noLocalClients()
     {
-        app().GlobalTimer->TimerActionMethode();
-        app().GlobalTimer->sendAllNow();
+        m_timer->TimerActionMethode();
+        m_timer->sendAllNow();
         QCoreApplication::processEvents();
-        QVERIFY(socket().sentDatagrams().isEmpty());
+        QVERIFY(m_link.written.isEmpty());
     }
 
     // One pass gives one record per row, each with its own row's values, field by field.
@@ -102,10 +105,10 @@ private Q_SLOTS:
         Eigenschaften.CPUUsageLast = 74.5f;
         Eigenschaften.CPUUsageAverage = 60.25f;
 
-        GlobalTimerKlasse timer(Eigenschaften, m_app->Unitinfo, &m_app->exchangeLink());
+        GlobalTimerKlasse timer(Eigenschaften, *m_unitinfo, &m_link);
         timer.TimerActionMethode();
-        QVERIFY(socket().sentDatagrams().isEmpty()); // one row per event-loop pass, none yet
-        QTRY_COMPARE(socket().sentDatagrams().size(), 3);
+        QVERIFY(m_link.written.isEmpty()); // one row per event-loop pass, none yet
+        QTRY_COMPARE(m_link.written.size(), 3);
 
         const QString host = QSysInfo::machineHostName();
         const QString download = QString::number(qint64(at(2024, 6, 10, 20, 35, 41)));
@@ -120,7 +123,7 @@ private Q_SLOTS:
                               QStringList{"IDself", "127.0.0.1", "3", "user3", "43", "2", "-", "0", "0", "100 %", host,
                                           "74.5", "60.25", "3", ""}
                                   .join(';')}));
-        QCOMPARE(socket().MessageProtocolVersion, QString("1.1"));
+        QCOMPARE(m_link.layout, QString("1.1"));
 
         const TextTable &local = Eigenschaften.LocalClientsArray;
         QCOMPARE(local.cell(0, LcaWorkUnitKey), QString("P4744_LAM5W_300K"));
@@ -134,11 +137,11 @@ private Q_SLOTS:
     void rowAddedDuringPass()
     {
         addClient("1", standard);
-        app().GlobalTimer->TimerActionMethode();
+        m_timer->TimerActionMethode();
         addClient("2", standard);
-        QTRY_COMPARE(socket().sentDatagrams().size(), 2);
+        QTRY_COMPARE(m_link.written.size(), 2);
         QCoreApplication::processEvents();
-        QCOMPARE(socket().sentDatagrams().size(), 2);
+        QCOMPARE(m_link.written.size(), 2);
     }
 
     void skippedRows()
@@ -152,11 +155,11 @@ private Q_SLOTS:
             Eigenschaften.LocalClientsArray.setCell(r, LcaWorkUnitKey, "OLDKEY");
         }
         Eigenschaften.PrefDockMode = 1;
-        Eigenschaften.DockIconLastString = "unchanged";
-        app().GlobalTimer->sendAllNow();
-        QVERIFY(socket().sentDatagrams().isEmpty());
-        QCOMPARE(socket().MessageProtocolVersion, QString());
-        QCOMPARE(Eigenschaften.DockIconLastString, QString("unchanged"));
+        QSignalSpy progress(m_timer.get(), &GlobalTimerKlasse::progressRead);
+        m_timer->sendAllNow();
+        QVERIFY(m_link.written.isEmpty());
+        QCOMPARE(m_link.layout, QString());
+        QCOMPARE(progress.count(), 0);
         QCOMPARE(Eigenschaften.LocalClientsArray.cell(0, LcaUnitinfoModificationTime), QString("old"));
         QCOMPARE(Eigenschaften.LocalClientsArray.cell(1, LcaWorkUnitKey), QString("OLDKEY"));
     }
@@ -180,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(unitinfoPath("4")));
         addClient("5", standard);
 
-        app().GlobalTimer->sendAllNow();
+        m_timer->sendAllNow();
         const QStringList records = sentRecords();
         QCOMPARE(records.size(), 1);
         QCOMPARE(records.at(0).section(';', 2, 2), QString("5"));
@@ -193,15 +196,16 @@ private Q_SLOTS:
     void overlongLineIsCut()
     {
         addClient("1", "Name: " + QByteArray(100000, 'n') + "\nDownload time: June 10 20:35:41\nProgress: 45%\n");
-        socket().setSendToSelf(true);
-        app().GlobalTimer->sendAllNow();
-        const QList<QByteArray> datagrams = socket().sentDatagrams();
+        m_timer->sendAllNow();
+        const QList<QByteArray> datagrams = m_link.written;
         QCOMPARE(datagrams.size(), 1);
         QVERIFY(datagrams.at(0).size() <= SocketKlasse::MaxAcceptedDatagramSize);
         const QStringList fields = sentRecords().at(0).split(';');
         QCOMPARE(fields.value(6), QString(StatusRecord::MaxLineLength - 6, 'n'));
         QCOMPARE(fields.value(7), QString::number(qint64(at(2024, 6, 10, 20, 35, 41))));
         QCOMPARE(fields.value(9), QString("45 %"));
+        RecordMerge::RowIndex index; // as the receiving socket merges it
+        RecordMerge::Read11Data(Eigenschaften.FoldingClientArray, index, sentRecords().at(0), Clock::nowTotalSeconds());
         QTRY_COMPARE(Eigenschaften.FoldingClientArray.rowCount(), 1);
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaMachineID), QString("1"));
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaProgress), QString("45 %"));
@@ -211,7 +215,7 @@ private Q_SLOTS:
     {
         addClient("1", "Progress: 5%\n");
         Eigenschaften.LocalClientsArray.setCell(0, LcaWorkUnitKey, "EARLIER");
-        app().GlobalTimer->sendAllNow();
+        m_timer->sendAllNow();
         QCOMPARE(sentRecords().at(0).section(';', 6, 6), QString("-"));
         QCOMPARE(Eigenschaften.LocalClientsArray.cell(0, LcaWorkUnitKey), QString("EARLIER"));
     }
@@ -221,7 +225,7 @@ private Q_SLOTS:
     void hostileName()
     {
         addClient("1", "Name: a;b///c\nProgress: 5%\n");
-        app().GlobalTimer->sendAllNow();
+        m_timer->sendAllNow();
         const QStringList records = sentRecords();
         QCOMPARE(records.size(), 1);
         QCOMPARE(records.at(0).count(';'), 14);
@@ -254,9 +258,9 @@ private Q_SLOTS:
         Eigenschaften.FoldingAtHomeCoresRunning = 1;
         Eigenschaften.CPUUsageLast = 99.5f;
         Eigenschaften.CPUUsageAverage = 80.0f;
-        app().GlobalTimer->setSendShutdownInfo(shutdown);
-        app().GlobalTimer->setSendSleepInfo(sleep);
-        app().GlobalTimer->sendAllNow();
+        m_timer->setSendShutdownInfo(shutdown);
+        m_timer->setSendSleepInfo(sleep);
+        m_timer->sendAllNow();
         const QStringList f = sentRecords().value(0).split(';');
         QCOMPARE(QStringList({f.value(5), f.value(11), f.value(12)}).join(';'), expected);
     }
@@ -265,9 +269,9 @@ private Q_SLOTS:
     void sleepFlagMarksPasses()
     {
         addClient("1", standard);
-        app().GlobalTimer->setSendSleepInfo(true);
-        m_app->GlobalTimer->TimerActionMethode();
-        QTRY_COMPARE(socket().sentDatagrams().size(), 1);
+        m_timer->setSendSleepInfo(true);
+        m_timer->TimerActionMethode();
+        QTRY_COMPARE(m_link.written.size(), 1);
         QCOMPARE(sentRecords().at(0).section(';', 5, 5), QString("S"));
     }
 
@@ -276,11 +280,11 @@ private Q_SLOTS:
     void layout10()
     {
         addClient("1", "Name: p1\nDownload time: March 4 07:05:09\nDue time: March 9 23:59:00\nProgress: 45%\n");
-        socket().RX10Packets = 1;
+        m_link.layout10 = true;
         Eigenschaften.FoldingAtHomeCoresRunning = 0;
-        app().GlobalTimer->sendAllNow();
-        QCOMPARE(socket().MessageProtocolVersion, QString("1.0"));
-        const Framing::Received r = Framing::parse(socket().sentDatagrams().value(0));
+        m_timer->sendAllNow();
+        QCOMPARE(m_link.layout, QString("1.0"));
+        const Framing::Received r = Framing::parse(m_link.written.value(0));
         QVERIFY(r.verified);
         QVERIFY(!r.hadTrailer);
         QCOMPARE(QString::fromUtf8(r.payload),
@@ -290,22 +294,14 @@ private Q_SLOTS:
                      .join(';'));
     }
 
-    void unknownLayoutCounterAlsoFallsBack()
-    {
-        addClient("1", standard);
-        socket().RXUnknownPackets = 1;
-        app().GlobalTimer->sendAllNow();
-        QCOMPARE(socket().MessageProtocolVersion, QString("1.0"));
-    }
-
     // Without a connected socket the record is dropped; the row and the layout are kept current.
     void socketNotConnected()
     {
         addClient("1", standard);
-        socket().Close();
-        app().GlobalTimer->sendAllNow();
-        QVERIFY(socket().sentDatagrams().isEmpty());
-        QCOMPARE(socket().MessageProtocolVersion, QString("1.1"));
+        m_link.connected = false;
+        m_timer->sendAllNow();
+        QVERIFY(m_link.written.isEmpty());
+        QCOMPARE(m_link.layout, QString("1.1"));
         QCOMPARE(Eigenschaften.LocalClientsArray.cell(0, LcaWorkUnitKey), QString("P4744_LAM5W_300K"));
     }
 
@@ -313,51 +309,53 @@ private Q_SLOTS:
     // row's record went out with the current month.
     void dateErrorOncePerModification()
     {
+        QSignalSpy errors(m_timer.get(), &GlobalTimerKlasse::dateErrorFound);
         addClient("1", QString::fromUtf8("Download time: Mär 4 10:15:16\nDue time: Mär 9 10:15:16\n").toUtf8());
-        app().GlobalTimer->sendAllNow();
-        QCOMPARE(socket().sentDatagrams().size(), 1);
+        m_timer->sendAllNow();
+        QCOMPARE(m_link.written.size(), 1);
         QCOMPARE(sentRecords().at(0).section(';', 7, 7), QString::number(qint64(at(2024, 6, 4, 10, 15, 16))));
-        QTRY_COMPARE(MessageBox::shown().size(), 1);
-        QCOMPARE(MessageBox::shown().at(0).text, QString::fromUtf8("Error while parsing the date Mär 4 10:15:16"));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), QString::fromUtf8("Error while parsing the date Mär 4 10:15:16"));
 
-        app().GlobalTimer->sendAllNow();
-        app().GlobalTimer->sendAllNow();
-        QCoreApplication::processEvents();
-        QCOMPARE(MessageBox::shown().size(), 1);
+        m_timer->sendAllNow();
+        m_timer->sendAllNow();
+        QCOMPARE(errors.size(), 1);
 
         QFile file(unitinfoPath("1"));
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         file.close();
-        app().GlobalTimer->sendAllNow();
-        QTRY_COMPARE(MessageBox::shown().size(), 2);
+        m_timer->sendAllNow();
+        QCOMPARE(errors.size(), 2);
     }
 
     void dockIconOnlyWithDockMode()
     {
         addClient("1", standard);
+        QSignalSpy progress(m_timer.get(), &GlobalTimerKlasse::progressRead);
         Eigenschaften.PrefDockMode = 0;
-        app().GlobalTimer->sendAllNow();
-        QCOMPARE(Eigenschaften.DockIconLastString, QString());
+        m_timer->sendAllNow();
+        QCOMPARE(progress.count(), 0);
         Eigenschaften.PrefDockMode = 1;
-        app().GlobalTimer->sendAllNow();
-        QCOMPARE(Eigenschaften.DockIconLastString, QString("73 %"));
+        m_timer->sendAllNow();
+        QCOMPARE(progress.count(), 1);
+        QCOMPARE(progress.at(0).at(1).toString(), QString("73 %"));
     }
 
     void timerTick()
     {
         addClient("1", standard);
-        GlobalTimerKlasse timer(Eigenschaften, m_app->Unitinfo, &m_app->exchangeLink());
+        GlobalTimerKlasse timer(Eigenschaften, *m_unitinfo, &m_link);
         timer.setPeriod(5);
         timer.setMode(1);
-        QTRY_COMPARE(socket().sentDatagrams().size(), 1);
+        QTRY_COMPARE(m_link.written.size(), 1);
         QCOMPARE(timer.mode(), 0);
         QCOMPARE(Eigenschaften.LastUDPCommError, 0);
     }
 
     void restartPeriod()
     {
-        GlobalTimerKlasse timer(Eigenschaften, m_app->Unitinfo, &m_app->exchangeLink());
+        GlobalTimerKlasse timer(Eigenschaften, *m_unitinfo, &m_link);
         timer.setPeriod(600000);
         timer.restartPeriod();
         QCOMPARE(timer.remainingTime(), -1); // off: nothing to restart

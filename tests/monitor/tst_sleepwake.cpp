@@ -13,6 +13,7 @@
 #include "platform/TextIO.h"
 #include "state/Eigenschaften.h"
 #include "support/ClientFolder.h"
+#include "support/FakeDatagramPort.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -222,12 +223,12 @@ private Q_SLOTS:
         // right after it, before the notifier goes on.
         int passes = 0;
         bool heldBefore = m_bus.held(), heldAfter = false, flagDuringPass = false;
-        const double before = app().UDPCommSocket->TXPackets;
+        const double before = app().UDPCommSocket->counters().TXPackets;
         double sentInPass = 0;
         connect(&notifier, &WakeNotifierClass::sleepDemanded, this, [&] {
             ++passes;
             flagDuringPass = app().GlobalTimer->sendSleepInfo();
-            sentInPass = app().UDPCommSocket->TXPackets - before;
+            sentInPass = app().UDPCommSocket->counters().TXPackets - before;
             heldAfter = m_bus.held();
         });
         m_bus.emitPrepareForSleep(true);
@@ -289,10 +290,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_bus.held());
         QTRY_COMPARE(heardRecords().size(), 2);
 
+        FakeDatagramPort *deaf = nullptr;
         if (socket == QLatin1String("closed")) {
             app().UDPCommSocket->Close();
         } else if (socket == QLatin1String("deaf")) {
-            app().setSocket(SocketKlasse::createDetached(Eigenschaften)); // connected, hears nothing
+            app().setSocket(FakeDatagramPort::socket(Eigenschaften, &deaf)); // connected, hears nothing
             QVERIFY(app().UDPCommSocket->Connect());
         }
         app().UDPCommSocket->setObjectName(QStringLiteral("before the sleep"));
@@ -310,9 +312,8 @@ private Q_SLOTS:
             for (const QStringList &r : heardRecords())
                 QCOMPARE(r.value(5), QStringLiteral("0"));
         } else {
-            QCOMPARE(app().UDPCommSocket->sentDatagrams().size(), 1);
-            QCOMPARE(Framing::parse(app().UDPCommSocket->sentDatagrams().first()).payload,
-                     SocketKlasse::CommandUpdateAllClients.toUtf8());
+            QCOMPARE(deaf->written.size(), 1);
+            QCOMPARE(Framing::parse(deaf->written.first()).payload, SocketKlasse::CommandUpdateAllClients.toUtf8());
         }
         // The repeated request, a little later.
         QTRY_COMPARE(heardCommands(SocketKlasse::CommandUpdateAllClients), requestsHeard);

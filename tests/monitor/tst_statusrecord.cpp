@@ -73,6 +73,18 @@ private Q_SLOTS:
             << "<none>"
             << "May 9 15:51:43"
             << "7";
+        // The cut counts UTF-16 units; a character of two (a surrogate pair) on the limit goes whole.
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("a cut never splits a surrogate pair")
+            << ("Name: " + QString(MaxLineLength - 7, 'x') + emoji + "tail\nProgress: 45%\n")
+            << QString(MaxLineLength - 7, 'x') << "<none>"
+            << "<none>"
+            << "45";
+        QTest::newRow("a pair that fits is kept")
+            << ("Name: " + QString(MaxLineLength - 8, 'x') + emoji + "tail\nProgress: 45%\n")
+            << (QString(MaxLineLength - 8, 'x') + emoji) << "<none>"
+            << "<none>"
+            << "45";
         QTest::newRow("overlong progress number is cut") << ("Progress: " + QString(100000, '9') + "%\n") << "<none>"
                                                          << "<none>"
                                                          << "<none>" << QString(MaxLineLength - 10, '9');
@@ -143,8 +155,9 @@ private Q_SLOTS:
         QCOMPARE(ok, monthOk);
     }
 
-    // The dates carry no year: the download is this year's unless that puts it more than a day
-    // ahead of the reading, then last year's; the due date is taken in the download's year.
+    // The dates carry no year: the download is in the year that puts it closest to the reading
+    // without more than a day ahead; the due date is the first of its date at or after the
+    // download.
     void dueDateRule_data()
     {
         QTest::addColumn<QDateTime>("readAt");
@@ -157,7 +170,20 @@ private Q_SLOTS:
         const QDateTime secondJanuary{QDate(2025, 1, 2), QTime(12, 0, 0), Qt::LocalTime};
         QTest::newRow("downloaded in December, due in January")
             << lateDecember << "Download time: December 28 11:00:00\nDue time: January 13 11:00:00\n"
-            << at(2024, 12, 28, 11, 0, 0) << at(2024, 1, 13, 11, 0, 0) + 31622400 << false;
+            << at(2024, 12, 28, 11, 0, 0) << at(2025, 1, 13, 11, 0, 0) << false;
+        // The due date is the unit's own in the next year, not 366 days on (a day late where
+        // no 29 February lies between).
+        QTest::newRow("downloaded in December 2025, due in January of a common year")
+            << QDateTime(QDate(2025, 12, 30), QTime(12, 0, 0), Qt::LocalTime)
+            << "Download time: December 28 11:00:00\nDue time: January 13 11:00:00\n"
+            << at(2025, 12, 28, 11, 0, 0) << at(2026, 1, 13, 11, 0, 0) << false;
+        QTest::newRow("downloaded in December 2023, due in January of a leap year")
+            << QDateTime(QDate(2023, 12, 30), QTime(12, 0, 0), Qt::LocalTime)
+            << "Download time: December 28 11:00:00\nDue time: January 13 11:00:00\n"
+            << at(2023, 12, 28, 11, 0, 0) << at(2024, 1, 13, 11, 0, 0) << false;
+        QTest::newRow("due exactly at the reading time")
+            << june << "Download time: June 1 11:00:00\nDue time: June 15 12:00:00\n"
+            << at(2024, 6, 1, 11, 0, 0) << at(2024, 6, 15, 12, 0, 0) << false;
         QTest::newRow("equal times stay") << june << "Download time: June 1 11:00:00\nDue time: June 1 11:00:00\n"
                                           << at(2024, 6, 1, 11, 0, 0) << at(2024, 6, 1, 11, 0, 0) << true;
         QTest::newRow("due passed") << june << "Download time: June 1 11:00:00\nDue time: June 15 11:59:59\n"
@@ -172,6 +198,10 @@ private Q_SLOTS:
         QTest::newRow("read on 2 January: downloaded 29 December, due 1 January")
             << secondJanuary << "Download time: December 29 10:00:00\nDue time: January 1 10:00:00\n"
             << at(2024, 12, 29, 10, 0, 0) << at(2025, 1, 1, 10, 0, 0) << true;
+        QTest::newRow("read on 2 January 2026: due 1 January is a day ago")
+            << QDateTime(QDate(2026, 1, 2), QTime(12, 0, 0), Qt::LocalTime)
+            << "Download time: December 29 10:00:00\nDue time: January 1 10:00:00\n"
+            << at(2025, 12, 29, 10, 0, 0) << at(2026, 1, 1, 10, 0, 0) << true;
         QTest::newRow("read on 2 January: due on 5 January")
             << secondJanuary << "Download time: December 29 10:00:00\nDue time: January 5 10:00:00\n"
             << at(2024, 12, 29, 10, 0, 0) << at(2025, 1, 5, 10, 0, 0) << false;
@@ -184,6 +214,17 @@ private Q_SLOTS:
         QTest::newRow("a download more than a day ahead was last year's")
             << secondJanuary << "Download time: January 3 12:00:01\nDue time: January 6 12:00:00\n"
             << at(2024, 1, 3, 12, 0, 1) << at(2024, 1, 6, 12, 0, 0) << true;
+        // The year that puts the download closest to the reading, never more than a day ahead.
+        const QDateTime newYearsEve{QDate(2024, 12, 31), QTime(23, 30, 0), Qt::LocalTime};
+        QTest::newRow("read on New Year's Eve: a download just after midnight is next year's")
+            << newYearsEve << "Download time: January 1 00:10:00\nDue time: January 4 00:10:00\n"
+            << at(2025, 1, 1, 0, 10, 0) << at(2025, 1, 4, 0, 10, 0) << false;
+        QTest::newRow("read on New Year's Eve: more than a day ahead is this year's")
+            << newYearsEve << "Download time: January 2 00:10:00\nDue time: January 4 00:10:00\n"
+            << at(2024, 1, 2, 0, 10, 0) << at(2024, 1, 4, 0, 10, 0) << true;
+        QTest::newRow("read on New Year's Eve: half an hour ago")
+            << newYearsEve << "Download time: December 31 23:00:00\nDue time: January 4 00:10:00\n"
+            << at(2024, 12, 31, 23, 0, 0) << at(2025, 1, 4, 0, 10, 0) << false;
         QTest::newRow("due date alone stays in this year") << secondJanuary << "Due time: January 5 10:00:00\n"
                                                            << 0.0 << at(2025, 1, 5, 10, 0, 0) << false;
 

@@ -87,6 +87,17 @@ private Q_SLOTS:
         QCOMPARE(cache.lookup(cfg).info.progress, QStringLiteral("46"));
         QCOMPARE(cache.reads(), 2);
 
+        // Same size and the old modification time put back: the change time tells.
+        const QDateTime stamp = QFileInfo(m_dir.filePath("settled/unitinfo.txt")).lastModified();
+        rewrite("settled", "47", 1800);
+        QFile f(m_dir.filePath("settled/unitinfo.txt"));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        f.close();
+        QCOMPARE(QFileInfo(m_dir.filePath("settled/unitinfo.txt")).lastModified(), stamp);
+        QCOMPARE(cache.lookup(cfg).info.progress, QStringLiteral("47"));
+        QCOMPARE(cache.reads(), 3);
+
         QFile::remove(m_dir.filePath("settled/unitinfo.txt"));
         QVERIFY(!cache.lookup(cfg).exists);
     }
@@ -98,6 +109,8 @@ private Q_SLOTS:
         UnitinfoCache cache;
         const QString cfg = client("fresh", "10", 0);
         QCOMPARE(cache.lookup(cfg).info.progress, QStringLiteral("10"));
+        QCOMPARE(cache.lookup(cfg).info.progress, QStringLiteral("10")); // unchanged, still read
+        QCOMPARE(cache.reads(), 2);
         const QDateTime stamp = QFileInfo(m_dir.filePath("fresh/unitinfo.txt")).lastModified();
         rewrite("fresh", "11", 0);
         QFile f(m_dir.filePath("fresh/unitinfo.txt"));
@@ -105,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime)); // same size, same time
         f.close();
         QCOMPARE(cache.lookup(cfg).info.progress, QStringLiteral("11"));
-        QCOMPARE(cache.reads(), 2);
+        QCOMPARE(cache.reads(), 3);
     }
 };
 

@@ -64,6 +64,8 @@ private Q_SLOTS:
         changedPayload[3] = 'X';
 
         QTest::newRow("unknown version is 1.0") << (good10 + "\\\\\\2.0") << true << "1.0" << record40;
+        QTest::newRow("trailer 1.2 is 1.0") << (good10 + "\\\\\\1.2") << true << "1.0" << record40;
+        QTest::newRow("trailer 1.0 is 1.0") << (good10 + "\\\\\\1.0") << true << "1.0" << record40;
         QTest::newRow("digest changed in transit") << changed << false << "1.0" << record40;
         QTest::newRow("payload changed in transit") << changedPayload << false << "1.0" << changedPayload.left(40);
         QTest::newRow("digest cut short") << good10.left(good10.size() - 1) << false << "1.0" << record40;

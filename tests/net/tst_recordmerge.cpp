@@ -210,7 +210,7 @@ private Q_SLOTS:
     void indexAgreesWithFirstMatch()
     {
         const QString us(QChar(0x1f));
-        const QStringList senders{"s", "S", "t", "s" + us, us + "1", "s" + us + "1", "\u00C4", "\u00E4"};
+        const QStringList senders{"s", "S", "t", "s" + us, us + "1", "s" + us + "1", "\u00C4", "\u00E4", "IDZ", "idz"};
         const QStringList machines{"1", "2", us, "1" + us, us + "1"};
         const QStringList addresses{"10.0.0.1", "10.0.0.2", "A", "a", "10.0.0.1" + us};
         auto firstMatch = [](const TextTable &t, int column, const QString &key, const QString &machine) {
@@ -341,12 +341,16 @@ private Q_SLOTS:
         }
     }
 
+    // The table holds 10,000 clients: the 10,000th is taken, the next one is turned away.
     void tableLimit()
     {
         TextTable table(FcaColumnCount);
-        for (int i = 0; i < RecordMerge::MaxFoldingClientRows; ++i)
+        for (int i = 0; i < 9999; ++i)
             table.addRow({QStringLiteral("ID%1").arg(i), "10.0.0.1", "1"});
-        QCOMPARE(table.rowCount(), RecordMerge::MaxFoldingClientRows);
+        const RecordMerge::Result last = RecordMerge::Read11Data(table, m_index, rec11("ID9999", "1"), 4);
+        QCOMPARE(last.outcome, RecordMerge::Outcome::Added);
+        QCOMPARE(table.rowCount(), 10000);
+        QCOMPARE(RecordMerge::MaxFoldingClientRows, 10000);
 
         const RecordMerge::Result full = RecordMerge::Read11Data(table, m_index, rec11("IDnew", "1"), 5);
         QCOMPARE(full.outcome, RecordMerge::Outcome::TableFull);

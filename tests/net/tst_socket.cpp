@@ -15,9 +15,13 @@
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QtTest>
 #include <algorithm>
+#include <functional>
+
+#include <sys/socket.h>
 
 // The exchange socket on a real (namespaced) network: opening, options, the wire format read
 // back by a plain socket with its own hand-written decoding, commands from the wire, errors.
@@ -140,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(socket().IsConnected());
         QCOMPARE(socket().Port(), quint16(29179));
         QCOMPARE(socket().LocalAddress(), QString("127.0.0.1"));
-        QCOMPARE(socket().MessageProtocolVersion, QString());
+        QCOMPARE(socket().MessageProtocolVersion(), QString());
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
@@ -189,18 +193,18 @@ private Q_SLOTS:
         QCOMPARE(f.mid(0, 7), QStringList({"IDwire", "127.0.0.1", "3", "anon", "42", "0", "p9"}));
         QCOMPARE(f.at(9), QString("12 %"));
         QCOMPARE(d.data().size(), got.payload.size() + 25);
-        QCOMPARE(socket().TXDataSize, double(d.data().size()));
+        QCOMPARE(socket().counters().TXDataSize, double(d.data().size()));
 
         QTRY_COMPARE(Eigenschaften.FoldingClientArray.rowCount(), 1);
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaSenderID), QString("IDwire"));
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(0, FcaIPAddress), QString("127.0.0.1"));
-        QCOMPARE(socket().RX11Packets, 1);
+        QCOMPARE(socket().counters().RX11Packets, 1);
 
         // A hand-made layout-"1.0" record from a peer: the next record goes out as "1.0" ...
         const QByteArray old = "10.9.9.9;5;peer;7;1;p5;March 4 07:05:09;March 9 07:05:09;5 %;-;old;1;1;0;";
         QVERIFY(cap->writeDatagram(handFrame(old, false), QHostAddress(TestGroup), TestPort) > 0);
-        QTRY_COMPARE(socket().RX10Packets, 1);
-        QCOMPARE(socket().MessageProtocolVersion, QString("1.0"));
+        QTRY_COMPARE(socket().counters().RX10Packets, 1);
+        QCOMPARE(socket().MessageProtocolVersion(), QString("1.0"));
         QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 2);
         // ... sent in answer to a hand-made "UpdateAllClients".
         QVERIFY(cap->writeDatagram(handFrame("UpdateAllClients", true), QHostAddress(TestGroup), TestPort) > 0);
@@ -219,9 +223,9 @@ private Q_SLOTS:
 
         // "ResetProtocol" brings the layout back to "1.1".
         QVERIFY(cap->writeDatagram(handFrame("ResetProtocol", true), QHostAddress(TestGroup), TestPort) > 0);
-        QTRY_COMPARE(socket().MessageProtocolVersion, QString("1.1"));
-        QCOMPARE(socket().RX10Packets, 0);
-        QCOMPARE(socket().RX11Packets, 0);
+        QTRY_COMPARE(socket().MessageProtocolVersion(), QString("1.1"));
+        QCOMPARE(socket().counters().RX10Packets, 0);
+        QCOMPARE(socket().counters().RX11Packets, 0);
         next(*cap); // the command itself
         app().GlobalTimer->sendAllNow();
         d = next(*cap);
@@ -256,8 +260,8 @@ private Q_SLOTS:
         QVERIFY(second.Connect());
         QVERIFY(second.JoinMulticastGroup(TestGroup));
         socket().GroupBroadcast("IDtwo;10.0.0.2;1;u;1;1;p;0;0;1 %;h;1;1;0;");
-        QTRY_COMPARE(second.RX11Packets, 1);
-        QTRY_COMPARE(socket().RX11Packets, 1);
+        QTRY_COMPARE(second.counters().RX11Packets, 1);
+        QTRY_COMPARE(socket().counters().RX11Packets, 1);
     }
 
     // Bursts from the wire with commands among them (each ends a read pass): every record is
@@ -278,10 +282,10 @@ private Q_SLOTS:
                                TestPort);
             QCoreApplication::processEvents();
         }
-        QTRY_COMPARE(socket().RXPackets, double(records + 20));
-        QCOMPARE(socket().RX11Packets, 0); // the last datagram was "ResetProtocol"
+        QTRY_COMPARE(socket().counters().RXPackets, double(records + 20));
+        QCOMPARE(socket().counters().RX11Packets, 0); // the last datagram was "ResetProtocol"
         QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 40);
-        QCOMPARE(socket().LostPackets, 0.0);
+        QCOMPARE(socket().counters().LostPackets, 0.0);
         QCOMPARE(Eigenschaften.DefectUDPDatagrams, 0);
     }
 
@@ -311,10 +315,58 @@ private Q_SLOTS:
                 cap->writeDatagram(
                     handFrame(QStringLiteral("IDburst%1;10.0.0.1;1;u;1;1;p;0;0;1 %;h;1;1;0;").arg(i).toUtf8(), true),
                     QHostAddress(TestGroup), TestPort) > 0);
-        QTRY_COMPARE(socket().RX11Packets, records);
+        QTRY_COMPARE(socket().counters().RX11Packets, records);
         QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), records);
-        QCOMPARE(socket().LostPackets, 0.0);
+        QCOMPARE(socket().counters().LostPackets, 0.0);
         QVERIFY2(passes.count() <= 3, qPrintable(QString::number(passes.count())));
+    }
+
+    // The socket announces a datagram once and stays silent until it is read. When what it
+    // announced is gone by the time of the delayed read (taken off the socket by anything
+    // else), that read finds nothing, and still re-arms the announcement: the next datagram
+    // is read.
+    void emptyDelayedReadRearms()
+    {
+        auto cap = capture();
+        QVERIFY(cap);
+        app().StartUDPComm();
+        QUdpSocket *udp = socket().findChild<QUdpSocket *>();
+        QVERIFY(udp);
+        const QTimer *delayed = socket().findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(delayed);
+        const auto send = [&cap, this](const QString &id) {
+            return cap->writeDatagram(handFrame((id + ";10.0.0.1;1;u;1;1;p;0;0;1 %;h;1;1;0;").toUtf8(), true),
+                                      QHostAddress(TestGroup), TestPort) > 0;
+        };
+        // Events at once, no sleeping: the read interval may be short.
+        const auto spinUntil = [](const std::function<bool()> &done) {
+            QElapsedTimer t;
+            t.start();
+            while (!done() && t.elapsed() < 5000)
+                QCoreApplication::processEvents();
+            return done();
+        };
+        const TextTable &table = Eigenschaften.FoldingClientArray;
+        QVERIFY(send("IDa"));
+        QVERIFY(spinUntil([&table] { return table.rowCount() == 1; }));
+        // The next datagram within the read interval: its read waits (on a slow machine one may
+        // come too late and be read at once; then the next one comes soon enough).
+        bool waiting = false;
+        for (int i = 0; i < 20 && !waiting; ++i) {
+            const int rows = table.rowCount();
+            QVERIFY(send(QStringLiteral("IDb%1").arg(i)));
+            QVERIFY(spinUntil([&] { return delayed->isActive() || table.rowCount() > rows; }));
+            waiting = delayed->isActive();
+        }
+        QVERIFY(waiting);
+        char buffer[2048];
+        QVERIFY(::recv(int(udp->socketDescriptor()), buffer, sizeof buffer, MSG_DONTWAIT) > 0);
+        const int rows = table.rowCount();
+        QTRY_VERIFY(!delayed->isActive());
+        QCOMPARE(table.rowCount(), rows);
+        QVERIFY(send("IDc"));
+        QTRY_COMPARE(table.rowCount(), rows + 1);
+        QCOMPARE(table.cell(rows, FcaSenderID), QString("IDc"));
     }
 
     void groupNotJoined()
@@ -351,23 +403,23 @@ private Q_SLOTS:
         timer.Event_Action();
         QCOMPARE(Eigenschaften.LastUDPCommError, 666);
         QVERIFY(socket().IsConnected());
-        QCOMPARE(socket().TXPackets, 0.0); // nothing is sent on the reopening tick
+        QCOMPARE(socket().counters().TXPackets, 0.0); // nothing is sent on the reopening tick
         timer.Event_Action();
-        QTRY_COMPARE(socket().TXPackets, 1.0);
+        QTRY_COMPARE(socket().counters().TXPackets, 1.0);
     }
 
     void reopeningStartsAfresh()
     {
         app().StartUDPComm();
         socket().GroupBroadcast("IDa;10.0.0.1;1;u;1;1;p;0;0;1 %;h;1;1;0;");
-        QTRY_COMPARE(socket().RX11Packets, 1);
+        QTRY_COMPARE(socket().counters().RX11Packets, 1);
         Eigenschaften.DefectUDPDatagrams = 3;
         Eigenschaften.RequestedNilObjects = 2;
         app().StartUDPComm();
-        QCOMPARE(socket().TXPackets, 0.0);
-        QCOMPARE(socket().RXPackets, 0.0);
-        QCOMPARE(socket().RX11Packets, 0);
-        QCOMPARE(socket().MessageProtocolVersion, QString());
+        QCOMPARE(socket().counters().TXPackets, 0.0);
+        QCOMPARE(socket().counters().RXPackets, 0.0);
+        QCOMPARE(socket().counters().RX11Packets, 0);
+        QCOMPARE(socket().MessageProtocolVersion(), QString());
         QCOMPARE(Eigenschaften.DefectUDPDatagrams, 3);
         QCOMPARE(Eigenschaften.RequestedNilObjects, 2.0);
     }
@@ -377,7 +429,7 @@ private Q_SLOTS:
     {
         app().StartUDPComm();
         socket().GroupBroadcast(QString(70000, 'x'));
-        QCOMPARE(socket().TXPackets, 0.0);
+        QCOMPARE(socket().counters().TXPackets, 0.0);
         QCOMPARE(Eigenschaften.LastUDPCommError, int(QAbstractSocket::DatagramTooLargeError));
     }
 };

@@ -9,11 +9,50 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dlfcn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+// A trace of what reaches the disk: this program's fsync and rename stand in front of the C
+// library's (the library's own calls go through them too) and note, while the trace is on,
+// which file was synced and which name was moved where.
+namespace {
+bool g_tracing = false;
+QStringList g_trace;
+
+QString fdPath(int fd)
+{
+    char buffer[4096];
+    const ssize_t n =
+        ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), buffer, sizeof buffer);
+    return n > 0 ? QFile::decodeName(QByteArray(buffer, n)) : QString();
+}
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    if (g_tracing)
+        g_trace.append(QStringLiteral("fsync ") + fdPath(fd));
+    return real(fd);
+}
+
+extern "C" int rename(const char *from, const char *to)
+{
+    static const auto real = reinterpret_cast<int (*)(const char *, const char *)>(::dlsym(RTLD_NEXT, "rename"));
+    if (g_tracing)
+        g_trace.append(QStringLiteral("rename %1 %2").arg(QFile::decodeName(from), QFile::decodeName(to)));
+    return real(from, to);
+}
 
 // A file written atomically on a tiny file system of this test's own (tmpfs in a private mount
 // namespace): a write that fails at any point leaves the old file exactly as it was, byte for
-// byte, removes its unfinished new file and says why.
+// byte, removes its unfinished new file and says why. The new file's bytes reach the disk
+// before it takes the old one's name; only a regular file is replaced, also through a link;
+// what a killed write left behind is cleared, and nothing else.
 class TestAtomicWrite : public QObject
 {
     Q_OBJECT
@@ -95,7 +134,7 @@ private Q_SLOTS:
 
         // A copy kept aside fails the same way and keeps an earlier copy as it was.
         if (how != "read-only" && how != "no inode") {
-            QVERIFY(!TextIO::copyFileAtomically(target(), target() + QStringLiteral(".unread"), &error));
+            QVERIFY(!TextIO::copyFileAtomically(target(), target() + QStringLiteral(".unread"), 1 << 20, &error));
             QCOMPARE(entries(), QStringList{QStringLiteral("ProteinSentinel.prefs")});
         }
     }
@@ -122,6 +161,138 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(contentOf(real), QByteArray("through the link\n"));
         QCOMPARE(entries().size(), 3);
+    }
+
+    // The order that makes the write safe against a crash: the new file's data synced, then
+    // renamed over the old name, then the folder synced (so the new name is on the disk too).
+    void syncedBeforeRenamed()
+    {
+        QVERIFY(TextIO::writeFileAtomically(target(), "old\n"));
+        g_trace.clear();
+        g_tracing = true;
+        const bool written = TextIO::writeFileAtomically(target(), "new\n");
+        g_tracing = false;
+        QVERIFY(written);
+        QCOMPARE(g_trace.size(), 3);
+        const QString temporary = g_trace.at(0).mid(QStringLiteral("fsync ").size());
+        QVERIFY2(temporary.startsWith(target() + QStringLiteral(".tmp-")), qPrintable(g_trace.join('\n')));
+        QCOMPARE(g_trace.at(1), QStringLiteral("rename %1 %2").arg(temporary, target()));
+        QCOMPARE(g_trace.at(2), QStringLiteral("fsync ") + folder());
+        QCOMPARE(contentOf(target()), QByteArray("new\n"));
+
+        // What a write killed between its sync and its rename leaves is cleared at the next
+        // start (removeLeftoverTemporaryFiles), by exactly the writer's name.
+        QVERIFY(TextIO::writeFileAtomically(temporary, "cut short"));
+        QCOMPARE(TextIO::removeLeftoverTemporaryFiles(target()), QStringList{QFileInfo(temporary).fileName()});
+        QCOMPARE(entries(), QStringList{QStringLiteral("ProteinSentinel.prefs")});
+    }
+
+    // Through a link the write replaces a regular file or makes a missing one; anything else at
+    // the link's end, or at the name itself, stays exactly as it was and the write fails.
+    void onlyRegularFilesReplaced_data()
+    {
+        QTest::addColumn<QString>("found"); // what is at the end of the path
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("link to a regular file") << "file" << true << true;
+        QTest::newRow("link to nothing") << "nothing" << true << true;
+        QTest::newRow("link to a device") << "device" << true << false;
+        QTest::newRow("link to a FIFO") << "fifo" << true << false;
+        QTest::newRow("link to a socket") << "socket" << true << false;
+        QTest::newRow("link to a folder") << "folder" << true << false;
+        QTest::newRow("link in a loop") << "loop" << true << false;
+        QTest::newRow("a device") << "device" << false << false;
+        QTest::newRow("a FIFO") << "fifo" << false << false;
+        QTest::newRow("a socket") << "socket" << false << false;
+    }
+    void onlyRegularFilesReplaced()
+    {
+        QFETCH(QString, found);
+        QFETCH(bool, throughLink);
+        QFETCH(bool, written);
+        const QString end =
+            m_dir->filePath(throughLink ? QStringLiteral("elsewhere") : QStringLiteral("ProteinSentinel.prefs"));
+        const QByteArray native = QFile::encodeName(end);
+        int listening = -1;
+        if (found == "file") {
+            QVERIFY(TextIO::writeFileAtomically(end, "old\n"));
+        } else if (found == "device") {
+            QVERIFY(::mknod(native.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0);
+        } else if (found == "fifo") {
+            QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+        } else if (found == "socket") {
+            listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(native.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+            QVERIFY(::bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        } else if (found == "folder") {
+            QVERIFY(QDir().mkpath(end));
+        } else if (found == "loop") {
+            QVERIFY(QFile::link(target(), end));
+        }
+        if (throughLink)
+            QVERIFY(QFile::link(end, target()));
+        struct stat before = {};
+        ::lstat(native.constData(), &before);
+
+        QString error;
+        QCOMPARE(TextIO::writeFileAtomically(target(), "new\n", &error), written);
+        if (listening >= 0)
+            ::close(listening);
+        QCOMPARE(QFileInfo(target()).isSymLink(), throughLink);
+        if (written) {
+            QCOMPARE(contentOf(end), QByteArray("new\n"));
+            return;
+        }
+        QVERIFY2(error.contains(QStringLiteral("not a regular file")), qPrintable(error));
+        struct stat after = {};
+        QVERIFY(::lstat(native.constData(), &after) == 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_rdev, before.st_rdev);
+        QStringList left = entries();
+        left.removeAll(QStringLiteral("ProteinSentinel.prefs"));
+        left.removeAll(QStringLiteral("elsewhere"));
+        QCOMPARE(left, QStringList{}); // no unfinished new file
+    }
+
+    // Only regular files of the writer's own temporary name, beside the file, are removed.
+    void leftoverTemporaryFiles()
+    {
+        const QStringList removed{"ProteinSentinel.prefs.tmp-0", "ProteinSentinel.prefs.tmp-1z141z3",
+                                  "ProteinSentinel.prefs.tmp-abc12"};
+        const QStringList kept{"ProteinSentinel.prefs",
+                               "ProteinSentinel.prefs.tmp-",
+                               "ProteinSentinel.prefs.tmp-ABC",
+                               "ProteinSentinel.prefs.tmp-12345678",
+                               "ProteinSentinel.prefs.tmp-abc.bak",
+                               "ProteinSentinel.prefs.unread.tmp-abc",
+                               "ProteinSentinel.statistics.tmp-abc",
+                               "xProteinSentinel.prefs.tmp-abc",
+                               "notes.txt"};
+        for (const QString &name : removed + kept)
+            QVERIFY(TextIO::writeFileAtomically(m_dir->filePath(name), "x"));
+        // The name, but not a regular file: a FIFO, a folder, a link (to a file of the user's).
+        QVERIFY(::mkfifo(QFile::encodeName(m_dir->filePath("ProteinSentinel.prefs.tmp-fifo")).constData(), 0600) == 0);
+        QVERIFY(QDir().mkpath(m_dir->filePath("ProteinSentinel.prefs.tmp-dir")));
+        QVERIFY(QFile::link(m_dir->filePath("notes.txt"), m_dir->filePath("ProteinSentinel.prefs.tmp-link")));
+        // The name in another folder.
+        QVERIFY(TextIO::writeFileAtomically(m_dir->filePath("sub/ProteinSentinel.prefs.tmp-abc"), "x"));
+
+        QStringList gone = TextIO::removeLeftoverTemporaryFiles(target());
+        gone.sort();
+        QCOMPARE(gone, removed);
+        QStringList left =
+            QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        left.sort();
+        QStringList expected = kept + QStringList{"ProteinSentinel.prefs.tmp-dir", "ProteinSentinel.prefs.tmp-fifo",
+                                                  "ProteinSentinel.prefs.tmp-link", "sub"};
+        expected.sort();
+        QCOMPARE(left, expected);
+        QVERIFY(QFile::exists(m_dir->filePath("sub/ProteinSentinel.prefs.tmp-abc")));
+        QCOMPARE(contentOf(m_dir->filePath("notes.txt")), QByteArray("x"));
     }
 };
 

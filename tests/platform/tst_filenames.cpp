@@ -1,5 +1,6 @@
 #include "platform/FileNames.h"
 
+#include <QStringDecoder>
 #include <QTest>
 
 // Paths keep their bytes: whatever a file or the system gave comes back as the same bytes.
@@ -24,6 +25,11 @@ private Q_SLOTS:
         QTest::newRow("bytes never in utf-8") << QByteArray("/\xfe\xff\xf5/client.cfg") << true;
         QTest::newRow("pair whose low half lies in the carried range")
             << QByteArray("/\xf0\x90\x82\x80\xe4") << true; // U+10080, then a Latin-1 byte
+        QTest::newRow("byte order mark inside a name") << QByteArray("/x/\xef\xbb\xbf"
+                                                                     "F@H/client.cfg")
+                                                       << false;
+        QTest::newRow("byte order mark first") << QByteArray("\xef\xbb\xbf/x/client.cfg") << false;
+        QTest::newRow("byte order marks only") << QByteArray("\xef\xbb\xbf\xef\xbb\xbf") << false;
         QTest::newRow("empty") << QByteArray() << false;
     }
     void roundTrip()
@@ -35,7 +41,7 @@ private Q_SLOTS:
         QCOMPARE(FileNames::encodeName(path), bytes);
         QCOMPARE(FileNames::carriesRawBytes(path), raw);
         if (!raw)
-            QCOMPARE(path, QString::fromUtf8(bytes));
+            QCOMPARE(path, QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom).decode(bytes));
     }
 
     void displayNameShowsLatin1()

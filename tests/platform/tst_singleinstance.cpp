@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include "support/MountNamespace.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Claim = SingleInstance::Claim;
@@ -50,6 +52,7 @@ Claim claimElsewhere(const QString &config, const QString &runtime, int timeoutM
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
+    QString m_namespaceError;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_config;
     QString m_runtime;
@@ -65,11 +68,15 @@ class TestSingleInstance : public QObject
         return instance;
     }
 
+public:
+    explicit TestSingleInstance(QString namespaceError) : m_namespaceError(std::move(namespaceError)) {}
+
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(TestSupport::insidePrivateNetns(),
                  "this test opens local sockets: run it inside a private network namespace (scripts/netns.sh)");
+        QVERIFY2(m_namespaceError.isEmpty(), qPrintable(m_namespaceError));
     }
 
     void init()
@@ -80,6 +87,11 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_runtime));
         QVERIFY(QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         m_requests = 0;
+    }
+    void cleanup()
+    {
+        TestSupport::unmount(m_config);
+        m_dir.reset();
     }
 
     // The first start holds the folder and listens where only its user may connect; a
@@ -210,6 +222,105 @@ private Q_SLOTS:
         QCOMPARE(m_requests, 0);
     }
 
+    // Where the lock file cannot be opened for writing, it is locked through a descriptor open
+    // for reading (the same exclusive lock); where no lock can be had at all, the socket
+    // decides: the first start runs unguarded and listens, a later one hands over to it. The
+    // lock file is readable to all who may read the folder, so that another user who points
+    // the program at it meets the lock.
+    void lockWithoutWriteAccess_data()
+    {
+        QTest::addColumn<QString>("lock");  // what the lock's name holds
+        QTest::addColumn<bool>("readOnly"); // the folder on a read-only file system
+        QTest::addColumn<Claim>("first");
+        QTest::newRow("read-only folder with the lock file") << "file" << true << Claim::Primary;
+        QTest::newRow("read-only folder without a lock file") << "nothing" << true << Claim::Unguarded;
+        QTest::newRow("lock file readable to its owner only") << "private file" << false << Claim::Primary;
+        QTest::newRow("the lock's name is a folder") << "folder" << false << Claim::Unguarded;
+        QTest::newRow("the lock's name is a link to a file") << "link" << false << Claim::Unguarded;
+        QTest::newRow("the lock's name is a FIFO") << "fifo" << false << Claim::Unguarded;
+    }
+    void lockWithoutWriteAccess()
+    {
+        QFETCH(QString, lock);
+        QFETCH(bool, readOnly);
+        QFETCH(Claim, first);
+        QVERIFY(QDir().mkpath(m_config));
+        const QString mounted = TestSupport::mountTmpfs(m_config, "size=64k");
+        QVERIFY2(mounted.isEmpty(), qPrintable(mounted));
+        const QString lockPath = QDir(m_config).filePath(QStringLiteral("ProteinSentinel.lock"));
+        const QByteArray native = QFile::encodeName(lockPath);
+        if (lock.endsWith("file")) {
+            const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0 && ::fchmod(fd, 0600) == 0);
+            ::close(fd);
+        } else if (lock == "folder") {
+            QVERIFY(QDir().mkpath(lockPath));
+        } else if (lock == "link") {
+            const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere.lock"));
+            QFile file(elsewhere);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QVERIFY(QFile::link(elsewhere, lockPath));
+        } else if (lock == "fifo") {
+            QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+        }
+        if (readOnly) {
+            const QString ro = TestSupport::remountReadOnly(m_config);
+            QVERIFY2(ro.isEmpty(), qPrintable(ro));
+        }
+
+        auto running = makePrimary(m_config);
+        QCOMPARE(running->claim(300), first);
+        QVERIFY(running->isListening());
+        QCOMPARE(running->errorString().isEmpty(), first == Claim::Primary);
+        QCOMPARE(claimElsewhere(m_config, m_runtime, 5000), Claim::HandedOver);
+        QCOMPARE(m_requests, 1);
+        if (lock == "private file") {
+            struct stat st = {};
+            QVERIFY(::stat(native.constData(), &st) == 0);
+            QCOMPARE(int(st.st_mode & 0777), 0644);
+        }
+    }
+
+    // A connection that says nothing is closed after a few seconds, not at once.
+    void silentConnectionIsClosed()
+    {
+        auto first = makePrimary(m_config);
+        QCOMPARE(first->claim(), Claim::Primary);
+        QLocalSocket client;
+        QElapsedTimer clock;
+        clock.start();
+        client.connectToServer(first->serverPath());
+        QVERIFY(client.waitForConnected(2000));
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 6000);
+        QVERIFY2(clock.elapsed() >= SingleInstance::SilentConnectionMs / 2, "closed before it could say anything");
+        QCOMPARE(m_requests, 0);
+    }
+
+    // A flood of connections holds at most a few descriptors: the ones beyond the bound are
+    // closed at once, and a later start still gets its answer once the silent ones are gone.
+    void connectionsAreBounded()
+    {
+        auto first = makePrimary(m_config);
+        QCOMPARE(first->claim(), Claim::Primary);
+        constexpr int Extra = 16;
+        std::vector<std::unique_ptr<QLocalSocket>> flood;
+        for (int i = 0; i < SingleInstance::MaxConnections + Extra; ++i) {
+            flood.push_back(std::make_unique<QLocalSocket>());
+            flood.back()->connectToServer(first->serverPath());
+            QVERIFY(flood.back()->waitForConnected(2000));
+        }
+        const auto closed = [&flood] {
+            return int(std::count_if(flood.begin(), flood.end(), [](const auto &socket) {
+                return socket->state() == QLocalSocket::UnconnectedState;
+            }));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(closed() >= Extra, SingleInstance::SilentConnectionMs * 3 / 4);
+        QCOMPARE(closed(), Extra);
+        QCOMPARE(claimElsewhere(m_config, m_runtime, 5000), Claim::HandedOver);
+        QCOMPARE(m_requests, 1);
+    }
+
     // Nowhere to put the lock: the program runs unguarded rather than not at all.
     void noLockPossible()
     {
@@ -223,5 +334,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+int main(int argc, char *argv[])
+{
+    // Before Qt starts a thread: a new mount namespace needs a process of one thread.
+    const QString namespaceError = TestSupport::enterPrivateMountNamespace();
+    QCoreApplication app(argc, argv);
+    TestSingleInstance test(namespaceError);
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_singleinstance.moc"

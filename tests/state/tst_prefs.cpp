@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
 #include "platform/TextIO.h"
 #include "state/Eigenschaften.h"
 #include "state/Prefs.h"
@@ -6,16 +7,19 @@
 #include <QDir>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using Values = QMap<QString, QString>;
 Q_DECLARE_METATYPE(Values)
+Q_DECLARE_METATYPE(TextIO::RegularFileRead)
 
 namespace {
 
@@ -371,12 +375,9 @@ private Q_SLOTS:
             const Prefs::ReadResult r = Prefs::ReadPrefs(e, prefsPath());
             QVERIFY(!r.firstRun);
             QCOMPARE(dump(e), want);
-            QCOMPARE(MessageBox::shown().size(), messages);
-            if (messages) {
-                QVERIFY(MessageBox::shown().first().text.startsWith(m_missing + " konnte nicht gefunden werden."));
-                QCOMPARE(MessageBox::shown().first().icon, MessageBox::Icon::Caution);
-                QCOMPARE(MessageBox::shown().first().title, QStringLiteral("ProteinSentinel"));
-            }
+            // The reading shows nothing itself; it names the paths it dropped, for the caller's boxes.
+            QVERIFY(MessageBox::shown().isEmpty());
+            QCOMPARE(r.droppedPaths, messages ? QStringList{m_missing} : QStringList{});
             QVERIFY(e.PrefID.startsWith("ID"));
             if (lines.first().startsWith("Version 1") && lines.first() >= "Version 13")
                 QCOMPARE(e.PrefID, QStringLiteral("ID42"));
@@ -442,11 +443,8 @@ private Q_SLOTS:
         QCOMPARE(r.unreadFile, unknown ? prefsPath() : QString());
         QVERIFY(!r.firstRun);
         QCOMPARE(e.PrefSendDataTimer, timer);
-        QCOMPARE(MessageBox::shown().size(), unknown ? 1 : 0);
+        QVERIFY(MessageBox::shown().isEmpty()); // the caller shows the box
         if (unknown) {
-            QCOMPARE(MessageBox::shown().first().text,
-                     QStringLiteral("Die Voreinstellungen einer neueren Version von ProteinSentinel wurden gefunden. "
-                                    "Diese Einstellungen werden ignoriert."));
             QCOMPARE(e.PrefRouterHops, 0);
             QVERIFY(!e.PrefID.isEmpty());
         }
@@ -520,6 +518,11 @@ private Q_SLOTS:
         const QByteArray latinFolder = QFile::encodeName(m_dir.path()) + "/J\xfcrgen";
         QVERIFY(::mkdir(latinFolder.constData(), 0755) == 0 || errno == EEXIST);
         const QByteArray latinConfig = latinFolder + "/client.cfg";
+        // QTemporaryDir cannot remove a name that is not UTF-8: the test removes its own.
+        const auto removeLatinFolder = qScopeGuard([&] {
+            ::unlink(latinConfig.constData());
+            ::rmdir(latinFolder.constData());
+        });
         {
             const int fd = ::open(latinConfig.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             QVERIFY(fd >= 0);
@@ -555,6 +558,102 @@ private Q_SLOTS:
             QCOMPARE(e.LocalClientsArray.rowCount(), 2);
             QCOMPARE(e.LocalClientsArray.cell(0, LcaMachineID), QString("9"));
         }
+    }
+
+    // Random byte paths, seeded: every byte but NUL and the line breaks, UTF-8 of every kind
+    // (U+FEFF among it, which a text decoder takes for a byte order mark), and bytes that
+    // are not UTF-8. Found clients (folders named by such bytes) and missing paths alike come
+    // back byte for byte after read, table and write, twice over.
+    void randomPathBytesSurviveTheRoundTrip()
+    {
+        QRandomGenerator random(20261219);
+        const QList<QByteArray> pieces{"/",
+                                       "a",
+                                       " ",
+                                       "\xef\xbb\xbf",
+                                       "\xc3\xa4",
+                                       "\xe2\x82\xac",
+                                       "\xf0\x9f\x98\x80",
+                                       "\xed\xa0\x80",
+                                       "\xc0\xaf",
+                                       "\xe2\x82",
+                                       "\\",
+                                       "%",
+                                       ".."};
+        auto randomBytes = [&](bool slashes) {
+            QByteArray bytes;
+            while (bytes.isEmpty() || bytes == "." || bytes == "..") {
+                bytes.clear();
+                for (int k = 1 + random.bounded(12); k > 0; --k) {
+                    QByteArray piece = pieces.at(random.bounded(pieces.size()));
+                    if (random.bounded(3) == 0)
+                        piece = QByteArray(1, char(1 + random.bounded(255)));
+                    piece.replace('\n', "").replace('\r', "");
+                    if (!slashes)
+                        piece.replace('/', "");
+                    bytes += piece;
+                }
+            }
+            return bytes;
+        };
+
+        const QByteArray base = QFile::encodeName(m_dir.filePath("random"));
+        QVERIFY(::mkdir(base.constData(), 0755) == 0 || errno == EEXIST);
+        QList<QByteArray> found, missing, file;
+        for (int n = 0; n < 300; ++n) {
+            if (n % 5 == 0) {
+                // A client folder named by random bytes.
+                const QByteArray folder = base + '/' + QByteArray::number(n) + randomBytes(false);
+                QVERIFY2(::mkdir(folder.constData(), 0755) == 0, folder.toHex().constData());
+                const QByteArray config = folder + "/client.cfg";
+                const int fd = ::open(config.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                QVERIFY(fd >= 0);
+                const QByteArray cfg = "machineid=" + QByteArray::number(n) + "\nusername=u\nteam=1\n";
+                QCOMPARE(::write(fd, cfg.constData(), cfg.size()), ssize_t(cfg.size()));
+                ::close(fd);
+                found.append(config);
+                file.append(config);
+            } else {
+                // Anything that is not there ("/" and ".." are).
+                QByteArray path;
+                struct stat st = {};
+                do
+                    path = (random.bounded(2) ? "/nirgends/" : "") + randomBytes(true);
+                while (::lstat(path.constData(), &st) == 0);
+                missing.append(path);
+                file.append(path);
+            }
+        }
+        QByteArray bytes = "Version 170\n";
+        for (int i = 0; i < 25; ++i)
+            bytes += "\n";
+        bytes += QByteArray::number(file.size()) + "\n" + file.join('\n') + "\n";
+        QVERIFY(TextIO::writeFileAtomically(prefsPath(), bytes));
+
+        for (int round = 0; round < 2; ++round) {
+            EigenschaftenState e;
+            Prefs::ReadPrefs(e, prefsPath());
+            QCOMPARE(e.LocalClientsArray.rowCount(), found.size());
+            QCOMPARE(e.PrefLocalClientsArrayUnavailableClients.count(), missing.size());
+            QCOMPARE(e.LocalClientsArray.cell(7, LcaMachineID), QString("35"));
+            QVERIFY(Prefs::WritePrefs(e, prefsPath()));
+            QByteArray written;
+            QVERIFY(TextIO::readFile(prefsPath(), &written));
+            const QList<QByteArray> lines = written.split('\n');
+            QCOMPARE(lines.value(26), QByteArray::number(file.size()));
+            const QList<QByteArray> paths = lines.mid(27, file.size());
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                const QByteArray &expected = i < found.size() ? found.at(i) : missing.at(i - found.size());
+                QVERIFY2(paths.at(i) == expected, (paths.at(i).toHex() + " != " + expected.toHex()).constData());
+            }
+            QCOMPARE(paths.size(), file.size());
+        }
+        // Removed by their bytes (the temporary folder's own removal goes by text).
+        for (const QByteArray &config : std::as_const(found)) {
+            ::unlink(config.constData());
+            ::rmdir(config.left(config.lastIndexOf('/')).constData());
+        }
+        ::rmdir(base.constData());
     }
 
     // A path the system cannot take (it holds a NUL) names no file: it is kept unchanged.
@@ -723,6 +822,80 @@ private Q_SLOTS:
             QCOMPARE(dump(e), first);
             QCOMPARE(e.PrefID, id);
         }
+    }
+
+    // The file is read only as a regular file (also through a link) of sensible size, never
+    // blocking: a FIFO, a device, a folder or a file beyond the limit is not read (start
+    // values; the caller reports it) and is never replaced by the write at quit. A real file
+    // naming thousands of clients reads whole.
+    void oddFilesNotRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<TextIO::RegularFileRead>("read");
+        using R = TextIO::RegularFileRead;
+        QTest::newRow("FIFO") << "fifo" << R::NotRegular;
+        QTest::newRow("link to a FIFO") << "link to fifo" << R::NotRegular;
+        QTest::newRow("link to an endless device") << "link to device" << R::NotRegular;
+        QTest::newRow("folder") << "folder" << R::NotRegular;
+        QTest::newRow("beyond the limit") << "huge" << R::TooLarge;
+        QTest::newRow("20,000 client paths") << "many clients" << R::Ok;
+    }
+    void oddFilesNotRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(TextIO::RegularFileRead, read);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ProteinSentinel.prefs");
+        const QString elsewhere = dir.filePath("elsewhere");
+        const QByteArray node = QFile::encodeName(kind.startsWith("link") ? elsewhere : path);
+        QStringList many;
+        if (kind.endsWith("fifo")) {
+            QVERIFY(::mkfifo(node.constData(), 0600) == 0);
+        } else if (kind.endsWith("device")) {
+            QVERIFY(::mknod(node.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "huge") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("Version 170\nID1\n") > 0);
+            QVERIFY(file.resize(Paths::MaxFileBytes + 1)); // sparse
+        } else {
+            for (int i = 0; i < 20000; ++i)
+                many.append(
+                    QStringLiteral("/home/anna/Folding/Rechner-%1/Client-mit-einem-langen-Namen/client.cfg").arg(i));
+            QVERIFY(TextIO::writeFileAtomically(
+                path, TextIO::joinLines(QStringList{"Version 170", "ID9", "3"} + QStringList(23, "0") +
+                                        QStringList{QString::number(many.size())} + many)));
+        }
+        if (kind.startsWith("link"))
+            QVERIFY(QFile::link(elsewhere, path));
+        struct stat before = {};
+        QVERIFY(::lstat(node.constData(), &before) == 0);
+
+        EigenschaftenState e;
+        const Prefs::ReadResult r = Prefs::ReadPrefs(e, path);
+        QCOMPARE(r.fileRead, read);
+        QVERIFY(!r.firstRun);
+        if (read == TextIO::RegularFileRead::Ok) {
+            QCOMPARE(e.PrefID, QStringLiteral("ID9"));
+            QCOMPARE(e.PrefLocalClientsArrayUnavailableClients.entries(), many);
+            return;
+        }
+        QCOMPARE(r.unreadFile, path);
+        Values values = dump(e);
+        QCOMPARE(values, startValuesWith({}));
+
+        QString error;
+        QVERIFY(!Prefs::WritePrefs(e, path, r.unreadFile, &error));
+        QVERIFY(!error.isEmpty());
+        struct stat after = {};
+        QVERIFY(::lstat(node.constData(), &after) == 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(QFileInfo(path).isSymLink(), kind.startsWith("link"));
+        QVERIFY(!QFile::exists(path + ".unread"));
     }
 
     void unwritableTargetKeepsOldFile()

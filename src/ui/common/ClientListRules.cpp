@@ -164,16 +164,18 @@ QString DisplayTimePerPercent(const QString &lastAndAverage)
     return displayTimePerPercent(lastAndAverage);
 }
 
+Duration splitDuration(qint64 wholeSeconds)
+{
+    return {wholeSeconds / 3600, (wholeSeconds / 60) % 60, wholeSeconds % 60};
+}
+
 namespace {
 QString displayTimePerPercent(QStringView lastAndAverage)
 {
-    const qint64 whole = wholeLeading(fieldView(lastAndAverage, QLatin1Char(':'), 2));
-    const qint64 hours = (whole / 3600) % 24;
-    const qint64 minutes = (whole / 60) % 60;
-    const qint64 seconds = whole % 60;
-    const QString ms = twoDigits(minutes) + QStringLiteral(" min ") + twoDigits(seconds) + QStringLiteral(" s");
-    if (hours > 0)
-        return QString::number(hours) + QStringLiteral(" h ") + ms;
+    const Duration d = splitDuration(wholeLeading(fieldView(lastAndAverage, QLatin1Char(':'), 2)));
+    const QString ms = twoDigits(d.minutes) + QStringLiteral(" min ") + twoDigits(d.seconds) + QStringLiteral(" s");
+    if (d.hours > 0)
+        return QString::number(d.hours) + QStringLiteral(" h ") + ms;
     return ms;
 }
 } // namespace
@@ -228,19 +230,33 @@ QString remainingSecondsCell(const QString &progress, const QString &timePerPerc
     return wholeNumberText(remainingPercent * average);
 }
 
-QString remainingText(const QString &remainingCell, const QString &lastPercentStamp, qint64 now)
+Remaining remainingAt(const QString &remainingCell, QStringView lastPercentStamp, qint64 now)
 {
     if (remainingCell == Dash)
-        return Dash;
+        return {Remaining::Kind::Nothing, 0};
     if (remainingCell == QLatin1String("+"))
-        return Calculating;
+        return {Remaining::Kind::Calculating, 0};
     const double s = leading(remainingCell) - (double(now) - leading(lastPercentStamp));
     if (!(s >= 0))
+        return {Remaining::Kind::Calculating, 0};
+    return {Remaining::Kind::Seconds, Numbers::toInt64(std::trunc(s))};
+}
+
+Remaining remaining(const QString &progress, const QString &timePerPercent, bool inactive, qint64 now)
+{
+    return remainingAt(remainingSecondsCell(shownProgress(progress), timePerPercent, inactive),
+                       fieldView(timePerPercent, QLatin1Char('@'), 2), now);
+}
+
+QString remainingText(const QString &remainingCell, const QString &lastPercentStamp, qint64 now)
+{
+    const Remaining r = remainingAt(remainingCell, lastPercentStamp, now);
+    if (r.kind == Remaining::Kind::Nothing)
+        return Dash;
+    if (r.kind == Remaining::Kind::Calculating)
         return Calculating;
-    const qint64 whole = Numbers::toInt64(std::trunc(s));
-    const qint64 h = whole / 3600;
-    const qint64 minutes = whole / 60 - 60 * h;
-    return QStringLiteral("\u223C ") + QString::number(h) + QStringLiteral(" h ") + twoDigits(minutes) +
+    const Duration d = splitDuration(r.seconds);
+    return QStringLiteral("\u223C ") + QString::number(d.hours) + QStringLiteral(" h ") + twoDigits(d.minutes) +
            QStringLiteral(" min");
 }
 

@@ -78,8 +78,17 @@ QString dropLast(const QString &text, int n);
 // "0", "I", "X", "S" and "O" are inactive; anything else (a core count) is active.
 bool isInactiveStatus(const QString &status);
 
+// A duration in whole hours (days are counted in hours, never dropped), minutes and seconds.
+struct Duration
+{
+    qint64 hours = 0;
+    qint64 minutes = 0;
+    qint64 seconds = 0;
+};
+Duration splitDuration(qint64 wholeSeconds);
+
 // The average seconds per percent (field 2 of "last:avg") as "h h mm min ss s" or
-// "mm min ss s"; whole days are dropped.
+// "mm min ss s" (a day and more in hours: "25 h 01 min 01 s").
 QString DisplayTimePerPercent(const QString &lastAndAverage);
 
 // The progress of a client as the list and the status line show it: a number outside
@@ -100,6 +109,19 @@ CheckpointCell checkpointCell(const QString &progress, const QString &mark);
 QString timePerPercentCell(const QString &timePerPercent, bool inactive);
 // Data column 8: the remaining seconds as of the last percent step, "-" or "+".
 QString remainingSecondsCell(const QString &progress, const QString &timePerPercent, bool inactive);
+// The remaining time at `now` from data column 8 and the stamp of the client's last percent
+// step (field 2 of its time per percent at "@"): nothing left (inactive, or at 100 %), no
+// estimate (no rate yet, or more time passed than estimated), or the whole seconds left.
+struct Remaining
+{
+    enum class Kind { Nothing, Calculating, Seconds };
+    Kind kind = Kind::Nothing;
+    qint64 seconds = 0;
+};
+Remaining remainingAt(const QString &remainingCell, QStringView lastPercentStamp, qint64 now);
+// The same from a client's progress and time per percent, with the progress brought into
+// 0..100 as the list shows it: the one rule of the list and the information sheet.
+Remaining remaining(const QString &progress, const QString &timePerPercent, bool inactive, qint64 now);
 // The visible text of data column 8 at the time `now`.
 QString remainingText(const QString &remainingCell, const QString &lastPercentStamp, qint64 now);
 
@@ -124,7 +146,7 @@ bool isStale(const QString &lastUpdateTime, qint64 now);
 struct BuildContext
 {
     qint64 now = 0;            // whole seconds of the date epoch, taken once
-    bool checkpointOn = false; // the check mark of the checkpoint menu item
+    bool checkpointOn = false; // Eigenschaften.CheckpointOn
     std::optional<qint64> checkpointSetDate;
     int startTimeFormat = 0;
     int dueTimeFormat = 0;

@@ -1,5 +1,7 @@
 #include "ui/common/Menueleiste1.h"
 
+#include "state/Eigenschaften.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -166,19 +168,16 @@ void Menueleiste1::buildMenu(const MenuSpec &menuSpec)
             item->setEnabled(true);
             connect(item, &QAction::triggered, this, &Menueleiste1::quitRequested);
         } else if (row.kind != Kind::Separator) {
-            connect(item, &QAction::triggered, this, [this, item, name] {
-                // A check mark is the handlers' business: undo the toggle the item made
-                // by itself before its handler runs.
-                if (item->isCheckable())
-                    item->setChecked(!item->isChecked());
+            connect(item, &QAction::triggered, this, [this, name] {
                 dispatch(name);
+                // A check mark shows the state the handler left, not the click.
+                showState();
             });
         }
         m_items.insert(name, item);
         Child(text(menuSpec.name))->addAction(item);
     }
-    // The checkpoint item carries the checkpoint's on/off state in its check mark; it
-    // starts unchecked at every run.
+    // The checkpoint item shows the checkpoint's on/off state in its check mark.
     if (QAction *checkpoint = m_items.value(QStringLiteral("MenuFileCheckpoint")))
         checkpoint->setCheckable(true);
 }
@@ -219,14 +218,6 @@ QAction *Menueleiste1::DateiSchliessen()
 {
     return instance()._Lookup(QStringLiteral("DateiSchließen"));
 }
-bool Menueleiste1::checkpointIsSet()
-{
-    if (!exists())
-        return false;
-    const QAction *item = MenuFileCheckpoint();
-    return item && item->isChecked();
-}
-
 QAction *Menueleiste1::MenuFileCheckpoint()
 {
     return instance()._Lookup(QStringLiteral("MenuFileCheckpoint"));
@@ -303,13 +294,24 @@ void Menueleiste1::setEnableMenuItems(QWidget *window, std::function<void()> ena
     ensureBinding(window).enabler = std::move(enabler);
 }
 
+void Menueleiste1::setSheet(QWidget *window, QWidget *sheet)
+{
+    if (sheet)
+        m_sheets.insert(window, sheet);
+    else
+        m_sheets.remove(window);
+}
+
 void Menueleiste1::updateEnabling(QWidget *frontmost)
 {
     if (m_updating)
         return;
     m_updating = true;
-    m_frontmost = frontmost ? frontmost->window() : nullptr;
+    QWidget *window = frontmost ? frontmost->window() : nullptr;
+    const QPointer<QWidget> sheet = m_sheets.value(window);
+    m_frontmost = sheet && sheet->isVisible() ? sheet.data() : window;
     QWidget *front = m_frontmost;
+    showState();
 
     const QList<QAction *> all = items();
     for (QAction *item : all) {
@@ -337,6 +339,12 @@ void Menueleiste1::updateEnabling(QWidget *frontmost)
             item->setEnabled(true);
     }
     m_updating = false;
+}
+
+void Menueleiste1::showState()
+{
+    if (QAction *checkpoint = _Lookup(QStringLiteral("MenuFileCheckpoint")))
+        checkpoint->setChecked(Eigenschaften.CheckpointOn);
 }
 
 void Menueleiste1::updateEnabling()

@@ -67,9 +67,9 @@ public:
 
     // The global accessors of three items.
     static QAction *DateiSchliessen();
+    // Its check mark shows Eigenschaften.CheckpointOn (brought up to date with the enabling
+    // and after every handler).
     static QAction *MenuFileCheckpoint();
-    // The checkpoint is on: the check mark of MenuFileCheckpoint (false without a menu bar).
-    static bool checkpointIsSet();
     static QAction *MenuFileUpdate();
 
     // A new menu bar showing the shared menus, for one window.
@@ -87,9 +87,14 @@ public:
     bool hasWindowHandler(const QWidget *window, const QString &name) const;
     // The window's Event_EnableMenuItems, run while it is the frontmost window.
     void setEnableMenuItems(QWidget *window, std::function<void()> enabler);
+    // A sheet attached to a window (nullptr: none). While the sheet is shown it stands in
+    // front of its window: the menus serve the sheet, also when they are chosen from that
+    // window's menu bar.
+    void setSheet(QWidget *window, QWidget *sheet);
 
-    // Brings every item's enabled state up to date for the frontmost window (nullptr: no
-    // window of the program is in front). The one-argument form remembers the window.
+    // Brings every item's enabled state (and the checkpoint's check mark) up to date for the
+    // frontmost window (nullptr: no window of the program is in front). The one-argument form
+    // remembers the window.
     void updateEnabling(QWidget *frontmost);
     // The same for the window that is active now.
     void updateEnabling();
@@ -115,6 +120,8 @@ private:
     void Untitled2();
     void Untitled3();
     void buildMenu(const MenuSpec &menuSpec);
+    // The check marks show the program's state.
+    void showState();
 
     struct WindowBinding
     {
@@ -131,6 +138,7 @@ private:
     QHash<const QAction *, Kind> m_kinds;
     QHash<QString, Handler> m_appHandlers;
     QHash<const QWidget *, WindowBinding> m_windowBindings;
+    QHash<const QWidget *, QPointer<QWidget>> m_sheets;
     QPointer<QWidget> m_frontmost;
     bool m_updating = false;
 };

@@ -4,12 +4,10 @@
 #include <QLabel>
 #include <QPalette>
 
-// A label for texts that may come from files or the network: always plain text, never
-// markup, black on the window's background, with its own font size.
-inline QLabel *makePlainLabel(QWidget *parent, const QString &objectName, const QString &text, Qt::Alignment alignment,
-                              const QFont &font)
+// Makes a label one for texts that may come from files or the network: always plain text,
+// never markup, black on the window's background, with its own font size.
+inline void setUpPlainLabel(QLabel *label, const QString &objectName, Qt::Alignment alignment, const QFont &font)
 {
-    auto *label = new QLabel(text, parent);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment);
@@ -18,5 +16,13 @@ inline QLabel *makePlainLabel(QWidget *parent, const QString &objectName, const 
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     label->setPalette(palette);
+}
+
+// A new such label.
+inline QLabel *makePlainLabel(QWidget *parent, const QString &objectName, const QString &text, Qt::Alignment alignment,
+                              const QFont &font)
+{
+    auto *label = new QLabel(text, parent);
+    setUpPlainLabel(label, objectName, alignment, font);
     return label;
 }

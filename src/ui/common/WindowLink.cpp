@@ -8,15 +8,7 @@ WindowLink &WindowLink::instance()
     return link;
 }
 
-void WindowLink::reset()
-{
-    FensterMainVisible = false;
-    FensterInfoSheetVisible = false;
-    FensterCPUHistoryVisible = false;
-    m_socket = nullptr;
-}
-
-SocketKlasse *WindowLink::socket() const
+const SocketKlasse *WindowLink::socket() const
 {
     return m_socket;
 }

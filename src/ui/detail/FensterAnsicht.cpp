@@ -14,15 +14,12 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace DisplayOptionsRules;
 
 namespace {
-
-QPointer<FensterAnsicht> g_instance;
 
 constexpr int SheetWidth = 300;
 constexpr int SheetHeight = 455;
@@ -71,12 +68,7 @@ QPushButton *smallButton(QWidget *parent, const char *name, const QString &text)
 
 FensterAnsicht *FensterAnsicht::openFor(QWidget *mainWindow)
 {
-    if (!g_instance) {
-        auto *sheet = new FensterAnsicht(mainWindow);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        g_instance = sheet;
-    }
-    FensterAnsicht *sheet = g_instance;
+    FensterAnsicht *sheet = openOne([mainWindow] { return new FensterAnsicht(mainWindow); }, [](FensterAnsicht *) {});
     if (sheet->parentWidget())
         sheet->open();
     else
@@ -84,11 +76,6 @@ FensterAnsicht *FensterAnsicht::openFor(QWidget *mainWindow)
     sheet->raise();
     sheet->activateWindow();
     return sheet;
-}
-
-FensterAnsicht *FensterAnsicht::ifOpen()
-{
-    return g_instance;
 }
 
 FensterAnsicht::FensterAnsicht(QWidget *mainWindow)
@@ -184,8 +171,7 @@ FensterAnsicht::FensterAnsicht(QWidget *mainWindow)
 
 FensterAnsicht::~FensterAnsicht()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    forget(this);
 }
 
 // Loads the controls from the preferences.
@@ -242,8 +228,7 @@ void FensterAnsicht::closeEvent(QCloseEvent *event)
 {
     // Not QDialog's: that one closes through reject(), which closes the sheet here.
     event->accept();
-    if (g_instance == this)
-        g_instance = nullptr;
+    forget(this);
 }
 
 void FensterAnsicht::reject()

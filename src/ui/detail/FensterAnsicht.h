@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/SingleWindow.h"
 #include "ui/detail/DisplayOptionsRules.h"
 
 #include <QDialog>
@@ -17,14 +18,12 @@ class QPushButton;
 // whether rows are coloured by progress and overdue state. A modal sheet of the main
 // window; "Übernehmen" stores the choice into the preferences (in memory; the file is
 // written at quit) and reports it with applied(), "Abbrechen" changes nothing.
-class FensterAnsicht : public QDialog
+class FensterAnsicht : public QDialog, public SingleWindow<FensterAnsicht>
 {
     Q_OBJECT
 public:
     // Opens the sheet on `mainWindow` (or returns the open one), loaded from the preferences.
     static FensterAnsicht *openFor(QWidget *mainWindow);
-    // The open sheet, or nullptr; never creates one.
-    static FensterAnsicht *ifOpen();
     ~FensterAnsicht() override;
 
     QGroupBox *GroupBox1 = nullptr;

@@ -1,7 +1,6 @@
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/common/PlainLabel.h"
 
-#include "net/SocketKlasse.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"
 #include "state/DateFunctions.h"
@@ -14,6 +13,7 @@
 #include "ui/detail/ChasingArrows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -22,7 +22,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSysInfo>
@@ -33,8 +32,6 @@
 using namespace InfoSheetTexts;
 
 namespace {
-
-QPointer<FensterInfoSheet> g_instance;
 
 constexpr int SheetWidth = 340;
 constexpr int SheetHeight = 350;
@@ -62,14 +59,6 @@ QString plainToolTip(const QString &text)
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-bool checkpointOn()
-{
-    if (!Menueleiste1::exists())
-        return false;
-    const QAction *item = Menueleiste1::MenuFileCheckpoint();
-    return item && item->isChecked();
-}
-
 QAction *menuItem(const char *name)
 {
     return Menueleiste1::instance()._Lookup(QString::fromUtf8(name));
@@ -83,24 +72,97 @@ QLabel *caption(QWidget *parent, const char *name, const QString &text)
     return l;
 }
 
-// A value label: a text of the client, plain, cut at the sheet's edge rather than
-// widening it (the protein's full name is in its tooltip).
-QLabel *value(QWidget *parent, const char *name, const QString &text = Placeholder)
+// A value label: a text of the client, plain. A line too long for the label (a long
+// computer or user name) ends in "…" instead of widening the sheet, and the whole value is
+// then in the tooltip; otherwise the tooltip is the label's help tag, if any.
+class ValueLabel : public QLabel
 {
-    QLabel *l = makePlainLabel(parent, QString::fromLatin1(name), text, Qt::AlignLeft | Qt::AlignTop, parent->font());
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    l->setMinimumWidth(0);
-    return l;
+public:
+    ValueLabel(QWidget *parent, const QString &name, const QString &text, int lines) : QLabel(parent)
+    {
+        setUpPlainLabel(this, name, Qt::AlignLeft | Qt::AlignTop, parent->font());
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // A label of two lines keeps their room when it shows one, so nothing below it moves.
+        const QString room = QStringList(lines, QStringLiteral("X")).join(QLatin1Char('\n'));
+        setMinimumHeight(
+            fontMetrics().boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop, room).height());
+        setValue(text);
+    }
+
+    const QString &value() const { return m_value; }
+    void setValue(const QString &text)
+    {
+        if (text == m_value && !text.isNull())
+            return;
+        m_value = text;
+        fit();
+    }
+    void setHelpTag(const QString &toolTip)
+    {
+        m_helpTag = toolTip;
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        const QFontMetrics metrics = fontMetrics();
+        const int room = contentsRect().width();
+        QStringList lines = m_value.split(QLatin1Char('\n'));
+        bool cut = false;
+        for (QString &line : lines) {
+            if (metrics.horizontalAdvance(line) <= room)
+                continue;
+            line = metrics.elidedText(line, Qt::ElideRight, room);
+            cut = true;
+        }
+        const QString shown = lines.join(QLatin1Char('\n'));
+        if (text() != shown)
+            setText(shown);
+        const QString tip = cut ? plainToolTip(m_value) : m_helpTag;
+        if (toolTip() != tip)
+            setToolTip(tip);
+    }
+
+    QString m_value;
+    QString m_helpTag;
+};
+
+QLabel *value(QWidget *parent, const char *name, const QString &text = Placeholder, int lines = 1)
+{
+    return new ValueLabel(parent, QString::fromLatin1(name), text, lines);
+}
+
+// The whole value a label shows (also where it ends in "…").
+QString valueOf(const QLabel *label)
+{
+    const auto *v = dynamic_cast<const ValueLabel *>(label);
+    return v ? v->value() : label->text();
+}
+
+void setHelpTag(QLabel *label, const QString &toolTip)
+{
+    if (auto *v = dynamic_cast<ValueLabel *>(label))
+        v->setHelpTag(toolTip);
+    else
+        label->setToolTip(toolTip);
 }
 
 // A caption and its value label on the next row of a tab's grid, the value over the
 // remaining two columns; returns the value label.
 QLabel *field(QGridLayout *grid, int &row, const char *captionName, const QString &captionText, const char *valueName,
-              const QString &text = Placeholder)
+              const QString &text = Placeholder, int lines = 1)
 {
     QWidget *page = grid->parentWidget();
     grid->addWidget(caption(page, captionName, captionText), row, 0);
-    QLabel *label = value(page, valueName, text);
+    QLabel *label = value(page, valueName, text, lines);
     grid->addWidget(label, row++, 1, 1, 2);
     return label;
 }
@@ -125,6 +187,27 @@ QToolButton *infoButton(QWidget *parent, const char *name, const QString &toolTi
     return b;
 }
 
+// The longest texts the sheet writes itself, each of which must fit its label whole: the
+// status sentences, the processor usage, the dates of every month, the time per percent,
+// the remaining time and the checkpoint texts at their widest.
+QStringList ownTexts()
+{
+    QStringList texts;
+    const QString full = QStringLiteral("100 %");
+    for (const char *status : {"0", "X", "S", "I", "O", "2"}) {
+        const StatusTexts t = statusTexts(QString::fromLatin1(status), full, QStringLiteral("100"), full);
+        texts << t.status << t.cpu;
+    }
+    texts << statusTexts(QStringLiteral("0"), QStringLiteral("50 %"), {}, {}).status;
+    for (int month = 1; month <= 12; ++month)
+        texts << dateOf(double(Clock::totalSecondsFromFields(QDate(2026, month, 28), QTime(23, 59, 59))),
+                        SheetDateStyle);
+    texts << DisplayTimePerPercent(QStringLiteral("359999:359999@0")).split(QLatin1Char('\n'));
+    texts << remainingText(QStringLiteral("0 %"), QStringLiteral("1:35999@0"), false, 0, {}).split(QLatin1Char('\n'));
+    texts << checkpointTexts(true, QStringLiteral("99:0"), full, {}, {}).sinceText << Calculating;
+    return texts;
+}
+
 void setTextColour(QLabel *label, QRgb rgb)
 {
     QPalette p = label->palette();
@@ -136,7 +219,9 @@ void setTextColour(QLabel *label, QRgb rgb)
 
 void setTextIfChanged(QLabel *label, const QString &text)
 {
-    if (label->text() != text)
+    if (auto *v = dynamic_cast<ValueLabel *>(label))
+        v->setValue(text);
+    else if (label->text() != text)
         label->setText(text);
 }
 
@@ -166,42 +251,26 @@ protected:
 
 // ---- Single instance and opening -----------------------------------------------------
 
-FensterInfoSheet *FensterInfoSheet::create(QWidget *mainWindow)
+FensterInfoSheet *FensterInfoSheet::openOn(QWidget *mainWindow)
 {
-    auto *sheet = new FensterInfoSheet(mainWindow);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    g_instance = sheet;
-    sheet->Event_Open();
-    return sheet;
+    return openOne([mainWindow] { return new FensterInfoSheet(mainWindow); },
+                   [](FensterInfoSheet *sheet) { sheet->Event_Open(); });
 }
 
 FensterInfoSheet *FensterInfoSheet::instance(QWidget *mainWindow)
 {
-    if (!g_instance) {
-        FensterInfoSheet *sheet = create(mainWindow);
-        if (mainWindow)
-            sheet->open();
-        else
-            sheet->show();
-    }
-    return g_instance;
-}
-
-FensterInfoSheet *FensterInfoSheet::ifOpen()
-{
-    return g_instance;
+    if (!ifOpen())
+        openOn(mainWindow)->show();
+    return ifOpen();
 }
 
 FensterInfoSheet *FensterInfoSheet::openFor(QWidget *mainWindow, int arrayRow)
 {
     if (!Eigenschaften.FoldingClientArray.isRealRow(arrayRow))
         return nullptr;
-    FensterInfoSheet *sheet = g_instance ? g_instance.data() : create(mainWindow);
+    FensterInfoSheet *sheet = openOn(mainWindow);
     sheet->showClient(arrayRow);
-    if (sheet->parentWidget())
-        sheet->open();
-    else
-        sheet->show();
+    sheet->show();
     sheet->raise();
     sheet->activateWindow();
     return sheet;
@@ -215,8 +284,6 @@ FensterInfoSheet::FensterInfoSheet(QWidget *mainWindow)
             &FensterInfoSheet::Update_InfoFields);
     setObjectName(QStringLiteral("FensterInfoSheet"));
     setWindowTitle(QStringLiteral("Informationen"));
-    if (mainWindow)
-        setWindowModality(Qt::WindowModal);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 10);
@@ -267,7 +334,14 @@ FensterInfoSheet::FensterInfoSheet(QWidget *mainWindow)
     connect(BevelButtonTeam, &QToolButton::clicked, this, &FensterInfoSheet::BevelButtonTeam_Action);
     connect(BevelButtonProjects, &QToolButton::clicked, this, &FensterInfoSheet::BevelButtonProjects_Action);
 
-    setFixedSize(QSize(SheetWidth, SheetHeight).expandedTo(sizeHint()));
+    // The value column is wide enough for every text of the sheet's own (the sheet grows
+    // beyond its 340 pixels where the font needs it); only values from the clients are cut.
+    int widest = 0;
+    for (const QString &text : ownTexts())
+        widest = std::max(widest, StaticTextStatus->fontMetrics().horizontalAdvance(text));
+    for (QLabel *label : {StaticTextStatus, StaticTextRemaining})
+        label->setMinimumWidth(widest);
+    setFixedSize(QSize(SheetWidth, SheetHeight).expandedTo(sizeHint()).expandedTo(minimumSizeHint()));
     AddMenuHandlers();
 }
 
@@ -289,7 +363,7 @@ QWidget *FensterInfoSheet::buildGeneralTab()
     int row = 0;
 
     StaticTextComputer = field(grid, row, "StaticText1", QStringLiteral("Computer:"), "StaticTextComputer",
-                               Placeholder + QLatin1Char('\n'));
+                               Placeholder + QLatin1Char('\n'), 2);
 
     grid->addWidget(caption(page, "StaticText12", QStringLiteral("Gruppe:")), row, 0);
     auto *group = new QHBoxLayout;
@@ -361,11 +435,11 @@ QWidget *FensterInfoSheet::buildProteinTab()
     QLabel *rateCaption = caption(page, "StaticText15", QStringLiteral("Benötigte Zeit\npro Prozent:"));
     rateCaption->setToolTip(rateTip);
     grid->addWidget(rateCaption, row, 0);
-    StaticTextProgPerH = value(page, "StaticTextProgPerH", Calculating + QLatin1Char('\n'));
-    StaticTextProgPerH->setToolTip(rateTip);
+    StaticTextProgPerH = value(page, "StaticTextProgPerH", Calculating, 2);
+    setHelpTag(StaticTextProgPerH, rateTip);
     grid->addWidget(StaticTextProgPerH, row++, 1, 1, 2);
-    StaticTextRemaining = field(grid, row, "StaticText16", QStringLiteral("Restzeit:"), "StaticTextRemaining",
-                                Calculating + QLatin1Char('\n'));
+    StaticTextRemaining =
+        field(grid, row, "StaticText16", QStringLiteral("Restzeit:"), "StaticTextRemaining", Calculating, 2);
 
     grid->addWidget(separator(page, "Separator5"), row++, 0, 1, 3);
 
@@ -393,7 +467,8 @@ QWidget *FensterInfoSheet::buildProteinTab()
     grid->addWidget(area, row++, 1, 1, 2, Qt::AlignLeft);
 
     StaticTextSinceCheck = field(grid, row, "StaticText14", QStringLiteral("Seit Checkpunkt:"), "StaticTextSinceCheck");
-    StaticTextCheck = field(grid, row, "StaticText13", QStringLiteral("Checkpunkt am:"), "StaticTextCheck");
+    StaticTextCheck =
+        field(grid, row, "StaticText13", QStringLiteral("Checkpunkt am:"), "StaticTextCheck", Placeholder, 2);
 
     grid->setRowStretch(row, 1);
     return page;
@@ -406,8 +481,6 @@ void FensterInfoSheet::Event_Open()
     if (m_opened)
         return;
     m_opened = true;
-    WindowLink::instance().FensterInfoSheetVisible = true;
-    Q_EMIT openChanged(true);
     const int row = findClientRow(Eigenschaften.FoldingClientArray, m_client, ArrayLine);
     if (row >= 0) {
         UpdateInfoTab2(row);
@@ -427,16 +500,77 @@ void FensterInfoSheet::Event_Close()
     // A wait still pending ends with the sheet: the client is not marked.
     TimerUpdateTimeout.stop();
     RequestedUpdateSecond.reset();
-    if (g_instance == this)
-        g_instance = nullptr;
-    WindowLink::instance().FensterInfoSheetVisible = false;
-    Q_EMIT openChanged(false);
+    attachToMainWindow(false);
+    forget(this);
 }
 
 void FensterInfoSheet::showEvent(QShowEvent *event)
 {
     placeOnMainWindow();
+    attachToMainWindow(true);
     QDialog::showEvent(event);
+}
+
+void FensterInfoSheet::hideEvent(QHideEvent *event)
+{
+    attachToMainWindow(false);
+    QDialog::hideEvent(event);
+}
+
+QWidget *FensterInfoSheet::mainWindow() const
+{
+    return parentWidget() ? parentWidget()->window() : nullptr;
+}
+
+// While the sheet is shown it is part of its main window: the window's menus serve the
+// sheet, and the window takes input only through its menu bar.
+void FensterInfoSheet::attachToMainWindow(bool attach)
+{
+    QWidget *main = mainWindow();
+    if (!main || attach == m_attached)
+        return;
+    m_attached = attach;
+    if (Menueleiste1::exists())
+        Menueleiste1::instance().setSheet(main, attach ? this : nullptr);
+    if (attach)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool FensterInfoSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    QWidget *main = mainWindow();
+    if (!m_attached || !main || !watched->isWidgetType())
+        return QDialog::eventFilter(watched, event);
+    if (watched == main) {
+        // The sheet moves with its window.
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            placeOnMainWindow();
+        return QDialog::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::DragEnter: {
+        // Input for the window behind the sheet is dropped, but for its menu bar.
+        auto *widget = static_cast<QWidget *>(watched);
+        const auto *window = qobject_cast<QMainWindow *>(main);
+        const QWidget *bar = window ? window->menuWidget() : nullptr;
+        if (widget->window() == main && !(bar && (widget == bar || bar->isAncestorOf(widget))))
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FensterInfoSheet::closeEvent(QCloseEvent *event)
@@ -464,7 +598,7 @@ void FensterInfoSheet::placeOnMainWindow()
         if (mw->menuBar() && mw->menuBar()->isVisible())
             top += mw->menuBar()->height();
     }
-    const int left = main->geometry().left() + (main->geometry().width() - width()) / 2;
+    const int left = main->geometry().left() + (main->geometry().width() - frameGeometry().width()) / 2;
     move(std::max(0, left), std::max(0, top));
 }
 
@@ -476,8 +610,8 @@ void FensterInfoSheet::AddMenuHandlers()
     bar.addWindowHandler(this, QStringLiteral("MenuFileUpdate"), [this] { return _MenuFileUpdate_Action(); });
     bar.addWindowHandler(this, QStringLiteral("DateiSchließen"), [this] { return _DateiSchliessen_Action(); });
     bar.setEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
-    // The main window's menu bar is blocked while the sheet is up: the sheet answers the
-    // menu items' shortcuts itself (each item still follows the enabling).
+    // While the sheet has the focus it answers the menu items' shortcuts itself (each item
+    // still follows the enabling).
     for (QAction *item : bar.items()) {
         if (!item->isSeparator() && !item->shortcut().isEmpty())
             addAction(item);
@@ -564,7 +698,7 @@ void FensterInfoSheet::UpdateInfoTab1(int row)
         Canvas1->clear();
         break;
     case GroupDisplay::Kind::Picture:
-        StaticTextGroup->clear();
+        setTextIfChanged(StaticTextGroup, QString());
         Canvas1->setPixmap(Pictures::groupPicture(group.code));
         break;
     case GroupDisplay::Kind::Unchanged:
@@ -595,7 +729,7 @@ void FensterInfoSheet::UpdateInfoTab2(int row)
 
     const QString protein = cell(FcaProteinName);
     setTextIfChanged(StaticTextProtein, protein);
-    StaticTextProtein->setToolTip(plainToolTip(protein));
+    setHelpTag(StaticTextProtein, plainToolTip(protein));
 
     const QString status = cell(FcaClientStatus);
     setTextIfChanged(StaticTextDownload, dateText(cell(FcaDownloadTime), dateOf));
@@ -612,8 +746,8 @@ void FensterInfoSheet::UpdateInfoTab2(int row)
     ProgressBarProgress->setValue(progressBarValue(progress));
     setTextIfChanged(StaticTextProgress, progress);
 
-    const CheckpointTexts checkpoint =
-        checkpointTexts(checkpointOn(), cell(FcaCheckpointMark), progress, Eigenschaften.CheckpointSetDate, dateOf);
+    const CheckpointTexts checkpoint = checkpointTexts(Eigenschaften.CheckpointOn, cell(FcaCheckpointMark), progress,
+                                                       Eigenschaften.CheckpointSetDate, dateOf);
     if (checkpoint.arrowVisible) {
         CheckpointArrow->setToolTip(plainToolTip(checkpoint.arrowToolTip));
         const QRect bar = ProgressBarProgress->geometry();
@@ -636,7 +770,7 @@ void FensterInfoSheet::showNoClient()
                           StaticTextSinceCheck, StaticTextCheck, StaticTextGroup})
         setTextIfChanged(label, Dash);
     Canvas1->clear();
-    StaticTextProtein->setToolTip(QString());
+    setHelpTag(StaticTextProtein, QString());
     setTextColour(StaticTextDue, 0x000000);
     ProgressBarProgress->setValue(0);
     CheckpointArrow->hide();
@@ -682,19 +816,22 @@ void FensterInfoSheet::TimerUpdateTimeout_Action()
     // request (an answer the refresh has not seen yet still counts).
     TextTable &table = Eigenschaften.FoldingClientArray;
     const int row = findClientRow(table, m_client, ArrayLine);
-    if (row >= 0 && !updateArrived(table.cell(row, FcaLastUpdateTime), requested))
+    if (row >= 0 && !updateArrived(table.cell(row, FcaLastUpdateTime), requested)) {
         table.setCell(row, FcaClientStatus, QStringLiteral("I"));
+        // The list shows the mark now, as it shows a merged record.
+        Q_EMIT WindowLink::instance().foldingClientRowsChanged({row});
+    }
     Update_InfoFields();
 }
 
 void FensterInfoSheet::BevelButtonUser_Action()
 {
-    Browser::open(WebAddresses::fahUserStatsPage(StaticTextTeam->text(), StaticTextUser->text()));
+    Browser::open(WebAddresses::fahUserStatsPage(valueOf(StaticTextTeam), valueOf(StaticTextUser)));
 }
 
 void FensterInfoSheet::BevelButtonTeam_Action()
 {
-    Browser::open(WebAddresses::fahTeamStatsPage(StaticTextTeam->text()));
+    Browser::open(WebAddresses::fahTeamStatsPage(valueOf(StaticTextTeam)));
 }
 
 void FensterInfoSheet::BevelButtonProjects_Action()
@@ -704,7 +841,5 @@ void FensterInfoSheet::BevelButtonProjects_Action()
 
 void FensterInfoSheet::requestUpdate()
 {
-    if (SocketKlasse *socket = WindowLink::instance().socket())
-        socket->UpdateAll();
-    Q_EMIT updateRequested(m_client.senderID, m_client.machineID);
+    Q_EMIT WindowLink::instance().updateAllRequested();
 }

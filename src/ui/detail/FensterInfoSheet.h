@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/SingleWindow.h"
 #include "ui/detail/InfoSheetTexts.h"
 
 #include <QDialog>
@@ -18,22 +19,22 @@ class QToolButton;
 // ("Allgemein" and "Aktuelles Protein"), with a remaining-time estimate refreshed every
 // 2 seconds and an update request that waits up to 30 seconds for fresh data.
 //
-// On Linux the sheet is a dialog, window-modal to the main window it is attached to. It
-// remembers which client it shows (sender ID or address, and machine ID), not only the
+// On Linux the sheet is a dialog attached to the main window: it hangs from the top of the
+// window's content and moves with it, and while it is shown the window takes input only
+// through its menu bar, whose items then serve the sheet ("Übersicht aktualisieren",
+// "Checkpunkt setzen", "Schließen"), as a sheet's window's menus do. It remembers which
+// client it shows (sender ID or address, and machine ID), not only the
 // row: when the table was cleared it shows no values until the client reports again
 // (in whatever row), it never reads or writes a row that does not hold its client.
 //
-// The sheet does not reach for the application: it sets its open flag and asks for fresh
-// data through WindowLink, and follows a cleared table by WindowLink's signal. It also
-// reports both by its own signals.
-class FensterInfoSheet : public QDialog
+// The sheet does not reach for the application: it asks for fresh data through WindowLink
+// and follows a cleared table by WindowLink's signal.
+class FensterInfoSheet : public QDialog, public SingleWindow<FensterInfoSheet>
 {
     Q_OBJECT
 public:
     // The open sheet, or a new one (shown; a sheet of `mainWindow` when one is given).
     static FensterInfoSheet *instance(QWidget *mainWindow = nullptr);
-    // The open sheet, or nullptr; never creates one.
-    static FensterInfoSheet *ifOpen();
     // The opening steps of the main list (double click, "Details einblenden..."): the
     // sheet shows the client of table row `arrayRow` and opens as a sheet of `mainWindow`.
     // Nothing happens for a row that does not exist.
@@ -107,25 +108,21 @@ public:
     static constexpr int RemainingUpdateMilliseconds = 2000;
     static constexpr int UpdateTimeoutMilliseconds = 30000;
 
-Q_SIGNALS:
-    // True when the sheet opens, false when it closes.
-    void openChanged(bool open);
-    // Fresh data for this client was asked for (every instance is asked to send its status
-    // now: the exchange has no request for one client).
-    void updateRequested(const QString &senderID, const QString &machineID);
-
 public Q_SLOTS:
     void reject() override;
 
 protected:
     explicit FensterInfoSheet(QWidget *mainWindow);
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Asks every instance for fresh data (the socket's UpdateAll) and says so by updateRequested.
+    // Asks every instance for fresh data (the exchange has no request for one client).
     void requestUpdate();
-    static FensterInfoSheet *create(QWidget *mainWindow);
+    // The open sheet, or a new one on `mainWindow` (not shown yet).
+    static FensterInfoSheet *openOn(QWidget *mainWindow);
     void Event_Open();
     void Event_Close();
     void AddMenuHandlers();
@@ -136,8 +133,11 @@ private:
     void showNoClient();
     void endWait();
     void placeOnMainWindow();
+    QWidget *mainWindow() const;
+    void attachToMainWindow(bool attach);
 
     InfoSheetTexts::ClientKey m_client;
     bool m_opened = false;
     bool m_closed = false;
+    bool m_attached = false;
 };

@@ -38,14 +38,14 @@ QString numberText(double value)
     return Numbers::Format(value, u"#.##");
 }
 
-// Hours (whole days dropped), minutes and seconds of a number of seconds.
+// Hours (a day and more counted in hours), minutes and seconds of a number of seconds.
 QString clockText(double seconds, const char *pattern)
 {
-    const qint64 whole = Numbers::toInt64(std::trunc(seconds));
+    const ClientListRules::Duration d = ClientListRules::splitDuration(Numbers::toInt64(std::trunc(seconds)));
     return QString::fromUtf8(pattern)
-        .replace(QLatin1String("#1"), QString::number((whole / 3600) % 24))
-        .replace(QLatin1String("#2"), QString::number((whole / 60) % 60))
-        .replace(QLatin1String("#3"), QString::number(whole % 60));
+        .replace(QLatin1String("#1"), QString::number(d.hours))
+        .replace(QLatin1String("#2"), QString::number(d.minutes))
+        .replace(QLatin1String("#3"), QString::number(d.seconds));
 }
 
 } // namespace
@@ -160,23 +160,15 @@ QString timePerPercentText(const QString &timePerPercent, bool inactive)
 QString remainingText(const QString &progress, const QString &timePerPercent, bool inactive, qint64 now,
                       const DateFormatter &format)
 {
-    if (inactive)
+    using ClientListRules::Remaining;
+    const Remaining r = ClientListRules::remaining(progress, timePerPercent, inactive, now);
+    if (r.kind == Remaining::Kind::Nothing)
         return Dash;
-    const qint64 remainingPercent = Numbers::toInt64(std::trunc(100 - Numbers::Val(progress)));
-    if (remainingPercent == 0)
-        return Dash;
-    if (timePerPercent.isEmpty())
+    if (r.kind == Remaining::Kind::Calculating)
         return Calculating;
-    const double stamp = Numbers::Val(field(timePerPercent, QLatin1Char('@'), 2));
-    const double average = Numbers::Val(field(field(timePerPercent, QLatin1Char('@'), 1), QLatin1Char(':'), 2));
-    const double estimate = double(remainingPercent) * average - (double(now) - stamp);
-    if (!(estimate >= 0))
-        return Calculating;
-    const qint64 secs = Numbers::toInt64(std::trunc(estimate));
-    const qint64 hours = secs / 3600;
-    const qint64 minutes = secs / 60 - hours * 60;
-    const double end = double(now) + double(secs);
-    return QStringLiteral("ca. %1 h %2 min verbleibend").arg(hours).arg(minutes) + QLatin1Char('\n') +
+    const ClientListRules::Duration d = ClientListRules::splitDuration(r.seconds);
+    const double end = double(now) + double(r.seconds);
+    return QStringLiteral("ca. %1 h %2 min verbleibend").arg(d.hours).arg(d.minutes) + QLatin1Char('\n') +
            (format ? format(end, SheetDateStyle) : QString());
 }
 

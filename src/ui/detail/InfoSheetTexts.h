@@ -75,13 +75,14 @@ QString lastUpdateText(const QString &lastUpdateTime, const DateFormatter &forma
 QString dateText(const QString &stored, const DateFormatter &format);
 
 // The two-line time per percent ("1 h 2 min 5 sec" and "(Ø ...)") of a time-per-percent
-// field "last:average@stamp"; whole days are dropped.
+// field "last:average@stamp"; a day and more is counted in hours ("25 h 1 min 1 sec").
 QString DisplayTimePerPercent(const QString &timePerPercent);
 // What the time-per-percent label shows: the two lines, or "-" / "Berechne ..." when
 // there are no values yet.
 QString timePerPercentText(const QString &timePerPercent, bool inactive);
 
-// The live remaining-time estimate at `now` (whole seconds of the date epoch): "-" for an
+// The live remaining-time estimate at `now` (whole seconds of the date epoch), by the main
+// list's rule (ClientListRules::remaining, progress brought into 0..100): "-" for an
 // inactive or finished client, "Berechne ..." without values or when the estimate lies
 // in the past, else "ca. H h M min verbleibend" and the estimated end on a second line.
 QString remainingText(const QString &progress, const QString &timePerPercent, bool inactive, qint64 now,

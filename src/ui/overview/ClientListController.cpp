@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 #include "state/DateFunctions.h"
 #include "state/Eigenschaften.h"
-#include "ui/common/Menueleiste1.h"
 #include "ui/common/WindowLink.h"
 #include "ui/overview/ClientListDelegate.h"
 #include "ui/overview/ClientListModel.h"
@@ -23,12 +22,6 @@
 using namespace ClientListRules;
 
 namespace {
-
-std::function<bool()> &checkpointProbe()
-{
-    static std::function<bool()> probe;
-    return probe;
-}
 
 // Widths read from a hand-edited preference file stay within sane bounds.
 constexpr int MaximumColumnWidth = 5000;
@@ -98,23 +91,11 @@ ClientListController::ClientListController(QWidget *host)
 
 ClientListController::~ClientListController() = default;
 
-void ClientListController::setCheckpointProbe(std::function<bool()> probe)
-{
-    checkpointProbe() = std::move(probe);
-}
-
-bool ClientListController::checkpointOn()
-{
-    if (checkpointProbe())
-        return checkpointProbe()();
-    return Menueleiste1::checkpointIsSet();
-}
-
 BuildContext ClientListController::makeContext()
 {
     BuildContext c;
     c.now = Clock::nowTotalSeconds();
-    c.checkpointOn = checkpointOn();
+    c.checkpointOn = Eigenschaften.CheckpointOn;
     c.checkpointSetDate = Eigenschaften.CheckpointSetDate;
     c.startTimeFormat = Eigenschaften.PrefStartTimeFormat;
     c.dueTimeFormat = Eigenschaften.PrefDueTimeFormat;

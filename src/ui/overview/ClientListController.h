@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <functional>
 #include <vector>
 
 class ClientListDelegate;
@@ -89,11 +88,6 @@ public:
 
     // How many rebuilds ran (for tests and the benchmark).
     int rebuildCount() const { return m_rebuildCount; }
-
-    // The checkpoint's on/off state is the check mark of the checkpoint menu item; tests
-    // may answer instead (an empty function restores the menu item).
-    static void setCheckpointProbe(std::function<bool()> probe);
-    static bool checkpointOn();
 
 Q_SIGNALS:
     void rebuilt();

@@ -2,12 +2,8 @@
 
 #include "platform/Numbers.h"
 
-#if __has_include("ui/common/Pictures.h")
 #include "ui/common/Pictures.h"
-#define PS_HAVE_PICTURES 1
-#endif
 
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -214,29 +210,5 @@ Qt::ItemFlags ClientListModel::flags(const QModelIndex &index) const
 
 QPixmap ClientListModel::groupPicture(int groupCode)
 {
-#ifdef PS_HAVE_PICTURES
     return Pictures::groupPicture(groupCode);
-#else
-    // Without the program's pictures: a coloured dot for the colour groups, a grey one
-    // for the operating systems.
-    static QHash<int, QPixmap> drawn;
-    const bool colourGroup = groupCode >= 1 && groupCode <= 7;
-    if (!colourGroup && (groupCode < 10 || groupCode > 12))
-        return {};
-    auto it = drawn.find(groupCode);
-    if (it != drawn.end())
-        return *it;
-    static const QRgb colours[7] = {0xE0443E, 0xF08C28, 0xE8D030, 0x3CB44B, 0x3A7BD5, 0x8E44AD, 0x7F5539};
-    QPixmap p(15, 15);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    const QColor c = colourGroup ? QColor::fromRgb(colours[groupCode - 1]) : QColor(120, 120, 120);
-    g.setPen(c.darker(150));
-    g.setBrush(c);
-    g.drawEllipse(QRectF(1.5, 1.5, 12, 12));
-    g.end();
-    drawn.insert(groupCode, p);
-    return p;
-#endif
 }

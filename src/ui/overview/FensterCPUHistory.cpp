@@ -3,18 +3,14 @@
 
 #include "platform/Numbers.h"
 #include "state/Eigenschaften.h"
-#include "ui/common/WindowLink.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
-#include <QPointer>
 #include <cmath>
 
 namespace {
-
-QPointer<FensterCPUHistory> g_instance;
 
 // A pixel coordinate from a fraction: the fraction is dropped, the value saturated.
 int px(double value)
@@ -55,28 +51,21 @@ QLabel *smallLabel(QWidget *parent, const char *name, const QString &text, Qt::A
 
 } // namespace
 
-FensterCPUHistory *FensterCPUHistory::ifOpen()
-{
-    return g_instance;
-}
-
 FensterCPUHistory *FensterCPUHistory::openIn(QWidget *host)
 {
-    if (g_instance)
-        return g_instance;
-    auto *drawer = new FensterCPUHistory(host);
-    drawer->setAttribute(Qt::WA_DeleteOnClose);
-    if (host && host->layout())
-        host->layout()->addWidget(drawer);
-    if (!host) {
-        drawer->setWindowFlag(Qt::Window);
-        drawer->setWindowTitle(QString());
-        drawer->resize(DrawerWidth, DrawerHeight);
-    }
-    g_instance = drawer;
-    drawer->Event_Open();
-    drawer->show();
-    return drawer;
+    return openOne(
+        [host] {
+            auto *drawer = new FensterCPUHistory(host);
+            if (host && host->layout())
+                host->layout()->addWidget(drawer);
+            if (!host) {
+                drawer->setWindowFlag(Qt::Window);
+                drawer->setWindowTitle(QString());
+                drawer->resize(DrawerWidth, DrawerHeight);
+            }
+            return drawer;
+        },
+        [](FensterCPUHistory *drawer) { drawer->show(); });
 }
 
 FensterCPUHistory::FensterCPUHistory(QWidget *parent) : QWidget(parent)
@@ -95,19 +84,12 @@ FensterCPUHistory::~FensterCPUHistory()
     Event_Close();
 }
 
-void FensterCPUHistory::Event_Open()
-{
-    WindowLink::instance().FensterCPUHistoryVisible = true;
-}
-
 void FensterCPUHistory::Event_Close()
 {
     if (m_closed)
         return;
     m_closed = true;
-    if (g_instance == this)
-        g_instance = nullptr;
-    WindowLink::instance().FensterCPUHistoryVisible = false;
+    forget(this);
 }
 
 void FensterCPUHistory::closeEvent(QCloseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/SingleWindow.h"
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -11,12 +12,10 @@ class QPainter;
 // (CPUUsageHistory, one point per 5 minutes) and the length of the recorded period.
 // Its opener (the main window's disclosure triangle) hands it the place to open in, below the
 // list; without one it is a small window of its own. It knows nothing of the main window.
-class FensterCPUHistory : public QWidget
+class FensterCPUHistory : public QWidget, public SingleWindow<FensterCPUHistory>
 {
     Q_OBJECT
 public:
-    // The open drawer, or nullptr; never creates one.
-    static FensterCPUHistory *ifOpen();
     // Opens the drawer inside `host` (its layout takes it; nullptr: a window of its own); the
     // open one when there is one.
     static FensterCPUHistory *openIn(QWidget *host);
@@ -46,7 +45,6 @@ protected:
     QSize sizeHint() const override;
 
 private:
-    void Event_Open();
     void Event_Close();
     bool m_closed = false;
 };

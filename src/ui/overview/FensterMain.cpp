@@ -2,7 +2,6 @@
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/ClientListView.h"
 
-#include "net/SocketKlasse.h"
 #include "state/Eigenschaften.h"
 #include "state/MainWindowFrame.h"
 #include "ui/common/Menueleiste1.h"
@@ -22,8 +21,6 @@
 #include <QTreeView>
 
 namespace {
-
-QPointer<FensterMain> g_instance;
 
 constexpr int LayoutWidth = 440; // content area at creation
 constexpr int LayoutHeight = 151;
@@ -69,8 +66,6 @@ FensterMainShell *shellOf(FensterMain *window)
 
 void FensterMainShell::Event_Open()
 {
-    WindowLink::instance().FensterMainVisible = true;
-
     // Frame: stored values brought onto the main screen, then applied.
     QSize screen(1280, 1024);
     if (const QScreen *s = QGuiApplication::primaryScreen())
@@ -124,9 +119,7 @@ void FensterMainShell::Event_Close()
     const int drawer = w->clientList() ? w->clientList()->drawerGrowth() : 0;
     Eigenschaften.PrefMainHeigth = frame.height() - drawer;
     Eigenschaften.PrefMainLeft = frame.left();
-    if (g_instance == w)
-        g_instance = nullptr;
-    WindowLink::instance().FensterMainVisible = false;
+    FensterMain::forget(w);
 }
 
 void FensterMainShell::AddMenuHandlers()
@@ -148,8 +141,7 @@ void FensterMainShell::AddMenuHandlers()
     bar.addWindowHandler(window, QStringLiteral("MenuFileMenuClearFoldingArray"), [] {
         WindowLink &link = WindowLink::instance();
         Q_EMIT link.clearFoldingClientArrayRequested();
-        if (SocketKlasse *socket = link.socket())
-            socket->UpdateAll();
+        Q_EMIT link.updateAllRequested();
         return false;
     });
     bar.setEnableMenuItems(window, [this] { Event_EnableMenuItems(); });
@@ -184,7 +176,7 @@ void FensterMainShell::Event_EnableMenuItems()
 {
     const QItemSelectionModel *selection = w->ListBox1->selectionModel();
     item("MenuFileDetails")->setEnabled(selection && selection->hasSelection());
-    item("MenuFileCheckpointReset")->setEnabled(Menueleiste1::checkpointIsSet());
+    item("MenuFileCheckpointReset")->setEnabled(Eigenschaften.CheckpointOn);
     item("MenuFileUpdate")->setEnabled(true);
     item("MenuFileCheckpoint")->setEnabled(true);
     item("BearbeitenAnsicht")->setEnabled(true);
@@ -201,7 +193,7 @@ bool FensterMainShell::eventFilter(QObject *watched, QEvent *event)
             // Event_Resized: the list is brought up to what a rebuild would show now, which
             // takes only the rows that changed (the view lays its rows out anew for the size
             // itself), so dragging the window or opening the drawer builds no rows.
-            if (WindowLink::instance().FensterMainVisible)
+            if (FensterMain::ifOpen() == w)
                 w->clientRowsChanged({});
             break;
         case QEvent::MouseButtonPress:
@@ -229,19 +221,11 @@ bool FensterMainShell::eventFilter(QObject *watched, QEvent *event)
 
 FensterMain *FensterMain::instance()
 {
-    if (!g_instance) {
-        auto *window = new FensterMain;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        g_instance = window;
-        shellOf(window)->Event_Open();
-        window->show();
-    }
-    return g_instance;
-}
-
-FensterMain *FensterMain::ifOpen()
-{
-    return g_instance;
+    return openOne([] { return new FensterMain; },
+                   [](FensterMain *window) {
+                       shellOf(window)->Event_Open();
+                       window->show();
+                   });
 }
 
 FensterMain::FensterMain(QWidget *parent) : QMainWindow(parent)
@@ -288,7 +272,6 @@ FensterMain::FensterMain(QWidget *parent) : QMainWindow(parent)
 
 FensterMain::~FensterMain()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    forget(this);
     teardownClientList();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/SingleWindow.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -11,14 +13,12 @@ class ClientListController;
 // The main window: the list of every client of the network with its status line.
 // The window shell (frame, menus, transparency, close rules) lives in FensterMain.cpp;
 // building, sorting and painting the list live in FensterMainList.cpp and ClientList*.
-class FensterMain : public QMainWindow
+class FensterMain : public QMainWindow, public SingleWindow<FensterMain>
 {
     Q_OBJECT
 public:
     // The single instance: the open main window, or a new one (opened visible).
     static FensterMain *instance();
-    // The open main window, or nullptr; never creates one.
-    static FensterMain *ifOpen();
 
     ~FensterMain() override;
 
@@ -53,5 +53,4 @@ protected:
     void teardownClientList();
 
     ClientListController *m_list = nullptr;
-    bool m_updateScheduled = false;
 };

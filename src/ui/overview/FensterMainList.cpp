@@ -15,9 +15,6 @@ void FensterMain::setupClientList()
         content->setObjectName(QStringLiteral("FensterMainContent"));
         setCentralWidget(content);
     }
-    // Placeholders made before the list existed give way to the list's own widgets.
-    delete ListBox1;
-    delete StatusLine;
     m_list = new ClientListController(content);
     ListBox1 = m_list->view();
     StatusLine = m_list->statusLine();
@@ -36,7 +33,6 @@ void FensterMain::teardownClientList()
 
 void FensterMain::Update_ListBox()
 {
-    m_updateScheduled = false;
     if (m_list)
         m_list->rebuild();
 }

@@ -11,7 +11,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSysInfo>
@@ -20,7 +19,6 @@
 
 namespace {
 
-QPointer<FensterStatistik> g_instance;
 std::function<StatisticsTexts::Snapshot()> g_snapshotSource;
 
 // Places of the controls in window coordinates.
@@ -44,18 +42,11 @@ QLabel *makeLabel(QWidget *page, const QString &name, const QString &text)
 
 FensterStatistik *FensterStatistik::instance()
 {
-    if (!g_instance) {
-        g_instance = new FensterStatistik;
-        g_instance->setAttribute(Qt::WA_DeleteOnClose);
-        g_instance->Event_Open();
-        g_instance->show();
-    }
-    return g_instance;
-}
-
-FensterStatistik *FensterStatistik::ifOpen()
-{
-    return g_instance;
+    return openOne([] { return new FensterStatistik; },
+                   [](FensterStatistik *window) {
+                       window->Event_Open();
+                       window->show();
+                   });
 }
 
 void FensterStatistik::setSnapshotSourceForTest(std::function<StatisticsTexts::Snapshot()> source)
@@ -212,21 +203,11 @@ StatisticsTexts::Snapshot FensterStatistik::takeSnapshot()
     s.RequestedNilObjects = Eigenschaften.RequestedNilObjects;
     s.ComputerName = QSysInfo::machineHostName();
     if (const SocketKlasse *socket = WindowLink::instance().socket()) {
+        static_cast<SocketCounters &>(s) = socket->counters();
         s.IsConnected = socket->IsConnected();
         s.LocalAddress = socket->LocalAddress();
         s.Port = socket->Port();
         s.PacketsAvailable = socket->PacketsAvailable();
-        s.RXPackets = socket->RXPackets;
-        s.TXPackets = socket->TXPackets;
-        s.LostPackets = socket->LostPackets;
-        s.RXDataSize = socket->RXDataSize;
-        s.TXDataSize = socket->TXDataSize;
-        s.RXOverheadSize = socket->RXOverheadSize;
-        s.TXOverheadSize = socket->TXOverheadSize;
-        s.RXUnknownPackets = socket->RXUnknownPackets;
-        s.RX10Packets = socket->RX10Packets;
-        s.RX11Packets = socket->RX11Packets;
-        s.MessageProtocolVersion = socket->MessageProtocolVersion;
     }
     return s;
 }
@@ -253,7 +234,7 @@ void FensterStatistik::PrintInfos()
 
 void FensterStatistik::PushButton1_Action()
 {
-    Q_EMIT WindowLink::instance().clearFoldingClientArrayRequested();
-    if (SocketKlasse *socket = WindowLink::instance().socket())
-        socket->GroupBroadcast(SocketKlasse::CommandResetProtocol);
+    WindowLink &link = WindowLink::instance();
+    Q_EMIT link.clearFoldingClientArrayRequested();
+    Q_EMIT link.resetProtocolRequested();
 }

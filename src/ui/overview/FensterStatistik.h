@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/SingleWindow.h"
 #include "ui/overview/StatisticsTexts.h"
 
 #include <QWidget>
@@ -13,14 +14,12 @@ class QTimer;
 // The network statistics window: the state of this instance's multicast exchange (connection,
 // traffic counters, record layouts), refreshed twice a second while it is open, and the button
 // that empties the all-clients table and asks every instance to return to the newest layout.
-class FensterStatistik : public QWidget
+class FensterStatistik : public QWidget, public SingleWindow<FensterStatistik>
 {
     Q_OBJECT
 public:
     // The open window, or a new one (centred, on the first tab, shown).
     static FensterStatistik *instance();
-    // The open window, or nullptr; never creates one.
-    static FensterStatistik *ifOpen();
 
     ~FensterStatistik() override;
 

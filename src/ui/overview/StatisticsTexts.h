@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/SocketCounters.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,24 +9,14 @@
 // counters. No widgets: the window takes a snapshot and shows what this returns.
 namespace StatisticsTexts {
 
-struct Snapshot
+// The socket's counters as it hands them out, with what else the window shows.
+struct Snapshot : SocketCounters
 {
     // The socket.
     bool IsConnected = false;
     QString LocalAddress;
     int Port = 0;
     int PacketsAvailable = 0;
-    double RXPackets = 0;
-    double TXPackets = 0;
-    double LostPackets = 0;
-    double RXDataSize = 0;
-    double TXDataSize = 0;
-    double RXOverheadSize = 0;
-    double TXOverheadSize = 0;
-    qint32 RXUnknownPackets = 0;
-    qint32 RX10Packets = 0;
-    qint32 RX11Packets = 0;
-    QString MessageProtocolVersion;
     // The run's counters (kept across sockets).
     qint32 LastUDPCommError = 0;
     qint32 DefectUDPDatagrams = 0;

@@ -2,8 +2,15 @@
 
 #include "ui/settings/VolumeWalk.h"
 
-#include <QPointer>
+#include <QElapsedTimer>
 #include <QThread>
+
+namespace {
+
+// How long one turn of handing on matches may take.
+constexpr qint64 TurnMs = 8;
+
+} // namespace
 
 CatSearchKlasse::CatSearchKlasse(const QString &volumeRoot, QObject *parent) : QObject(parent), m_root(volumeRoot)
 {}
@@ -26,10 +33,7 @@ void CatSearchKlasse::start()
     // The worker only reads the file system and posts what it finds to this object's
     // thread; the posted calls are dropped if this object is gone by then.
     m_thread = QThread::create([this] {
-        const VolumeWalk::Result r = VolumeWalk::walk(m_root, m_stop, [this](const QString &path) {
-            QMetaObject::invokeMethod(
-                this, [this, path] { deliver(path); }, Qt::QueuedConnection);
-        });
+        const VolumeWalk::Result r = VolumeWalk::walk(m_root, m_stop, [this](const QString &path) { post(path); });
         QMetaObject::invokeMethod(
             this, [this, started = r.started, stopped = r.stopped] { end(started, stopped); }, Qt::QueuedConnection);
     });
@@ -42,18 +46,62 @@ void CatSearchKlasse::requestStop()
     m_stop = true;
 }
 
-void CatSearchKlasse::deliver(const QString &configPath)
+void CatSearchKlasse::post(const QString &configPath)
 {
-    if (m_stop.load())
+    const QMutexLocker lock(&m_mutex);
+    m_posted.append(configPath);
+    if (m_deliveryQueued)
         return;
-    Q_EMIT found(configPath);
+    m_deliveryQueued = true;
+    QMetaObject::invokeMethod(this, &CatSearchKlasse::deliverFound, Qt::QueuedConnection);
+}
+
+void CatSearchKlasse::deliverFound()
+{
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_taken += std::exchange(m_posted, {});
+        m_deliveryQueued = false;
+    }
+    QElapsedTimer turn;
+    turn.start();
+    while (m_next < m_taken.size() && !m_stop.load() && turn.elapsed() < TurnMs)
+        Q_EMIT found(m_taken.at(m_next++));
+    if (m_stop.load() || m_next >= m_taken.size()) {
+        m_taken.clear();
+        m_next = 0;
+        if (m_end)
+            finish();
+        return;
+    }
+    // The rest in a later turn, after the events that wait now.
+    const QMutexLocker lock(&m_mutex);
+    if (!m_deliveryQueued) {
+        m_deliveryQueued = true;
+        QMetaObject::invokeMethod(this, &CatSearchKlasse::deliverFound, Qt::QueuedConnection);
+    }
 }
 
 void CatSearchKlasse::end(bool started, bool stopped)
 {
     if (m_thread)
         m_thread->wait(); // it has nothing left to do but return
+    m_end = !started ? End::NotSearchable : (stopped ? End::Stopped : End::Complete);
+    bool pending = m_next < m_taken.size();
+    {
+        const QMutexLocker lock(&m_mutex);
+        pending = pending || m_deliveryQueued;
+    }
+    // Matches still to hand on come first (deliverFound() finishes then).
+    if (!pending || m_stop.load())
+        finish();
+}
+
+void CatSearchKlasse::finish()
+{
+    if (!m_running)
+        return;
     m_running = false;
-    const End result = !started ? End::NotSearchable : ((stopped || m_stop.load()) ? End::Stopped : End::Complete);
+    const End result = (*m_end == End::Complete && m_stop.load()) ? End::Stopped : *m_end;
     Q_EMIT finished(result);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
+#include <optional>
 
 class QThread;
 
@@ -11,9 +14,11 @@ class QThread;
 // every client.cfg it finds back to the GUI thread by the signal found(), one at a time and
 // in the order found. The walk runs once per object; it never starts itself again.
 //
-// After requestStop() no further match is delivered, and the walk ends at its next folder.
-// finished() comes last, after every delivered match. Destroying the object stops the walk
-// and waits for the worker to end.
+// Matches are handed on in short turns of the event loop (a few milliseconds each), however
+// many the worker found meanwhile, so that the window, the socket and the timers go on
+// between them. After requestStop() no further match is delivered, and the walk ends at its
+// next folder. finished() comes last, after every delivered match. Destroying the object
+// stops the walk and waits for the worker to end.
 class CatSearchKlasse : public QObject
 {
     Q_OBJECT
@@ -42,12 +47,23 @@ Q_SIGNALS:
     void finished(CatSearchKlasse::End end);
 
 private:
-    void deliver(const QString &configPath);
+    // Worker thread: one more match.
+    void post(const QString &configPath);
+    // GUI thread: hands on what was found, for one turn.
+    void deliverFound();
     void end(bool started, bool stopped);
+    void finish();
 
     QString m_root;
     std::atomic<bool> m_stop{false};
     QThread *m_thread = nullptr;
     bool m_started = false;
     bool m_running = false;
+
+    QMutex m_mutex;
+    QStringList m_posted;          // found by the worker, not yet taken (m_mutex)
+    bool m_deliveryQueued = false; // a call of deliverFound() is on its way (m_mutex)
+    QStringList m_taken;           // taken, handed on from m_next (GUI thread)
+    qsizetype m_next = 0;
+    std::optional<End> m_end; // the worker is done: finished() waits for the matches
 };

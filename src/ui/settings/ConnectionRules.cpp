@@ -7,17 +7,6 @@
 
 namespace ConnectionRules {
 
-QString defaultGroup()
-{
-    return QStringLiteral("224.0.0.0");
-}
-
-QStringList routerHopItems()
-{
-    return {QStringLiteral("Selber Host"),  QStringLiteral("Selbes Subnetz"),   QStringLiteral("Selbe Site"),
-            QStringLiteral("Selbe Region"), QStringLiteral("Selber Continent"), QStringLiteral("Unbeschränkt")};
-}
-
 int shownSendMinutes(int storedMinutes)
 {
     return std::clamp(storedMinutes, MinSendMinutes, MaxSendMinutes);
@@ -25,7 +14,7 @@ int shownSendMinutes(int storedMinutes)
 
 int shownRouterHops(int storedIndex)
 {
-    return std::clamp(storedIndex, 0, int(routerHopItems().size()) - 1);
+    return std::clamp(storedIndex, 0, int(MulticastGroup::HopChoices.size()) - 1);
 }
 
 QString minuteText(int minutes)

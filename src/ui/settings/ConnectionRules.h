@@ -1,29 +1,23 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 
-// The rules of the settings window's connection page, without widgets: the defaults, the
-// range of each value, the key filters of the two edit fields, the check that decides
-// whether the window may close, and what the close does with the connection.
+// The rules of the settings window's connection page, without widgets: the range of each value
+// (the defaults of port, group and reach are the exchange's, in MulticastGroup), the key
+// filters of the two edit fields, the check that decides whether the window may close, and
+// what the close does with the connection.
 namespace ConnectionRules {
 
 inline constexpr int MinPort = 1025;
 inline constexpr int MaxPort = 64512;
-inline constexpr int DefaultPort = 29179;
 inline constexpr int PortFieldLength = 5;
 inline constexpr int GroupFieldLength = 15;
-QString defaultGroup(); // "224.0.0.0"
 
 // The send interval in minutes: the slider's range and its default.
 inline constexpr int MinSendMinutes = 1;
 inline constexpr int MaxSendMinutes = 10;
 inline constexpr int DefaultSendMinutes = 1;
-
-// The hop choices: index 0 to 5 of the pop-up (the socket turns an index into a hop limit).
-inline constexpr int DefaultRouterHops = 2;
-QStringList routerHopItems();
 
 // A stored value outside the control's range is shown at the nearest end.
 int shownSendMinutes(int storedMinutes);

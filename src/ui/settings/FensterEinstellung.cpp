@@ -6,6 +6,7 @@
 #include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/Pictures.h"
+#include "ui/common/WindowLink.h"
 #include "ui/settings/ConnectionRules.h"
 #include "ui/settings/PlacedControls.h"
 #include "ui/settings/SettingsClientsPage.h"
@@ -20,7 +21,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -31,9 +31,6 @@
 #include <QVariantAnimation>
 
 namespace {
-
-QPointer<FensterEinstellung> g_instance;
-FensterEinstellung::CreatedHook g_createdHook;
 
 constexpr int PagePanelHeight = 400; // the pages' own height in the layout
 constexpr int ResizeMilliseconds = 180;
@@ -91,26 +88,11 @@ QWidget *newPage(const char *name)
 
 FensterEinstellung *FensterEinstellung::instance()
 {
-    if (!g_instance) {
-        auto *window = new FensterEinstellung;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        g_instance = window;
-        if (g_createdHook)
-            g_createdHook(window);
-        window->Event_Open();
-        window->show();
-    }
-    return g_instance;
-}
-
-FensterEinstellung *FensterEinstellung::ifOpen()
-{
-    return g_instance;
-}
-
-void FensterEinstellung::setCreatedHook(CreatedHook hook)
-{
-    g_createdHook = std::move(hook);
+    return openOne([] { return new FensterEinstellung; },
+                   [](FensterEinstellung *window) {
+                       window->Event_Open();
+                       window->show();
+                   });
 }
 
 bool FensterEinstellung::ValidateIP(const QString &text)
@@ -183,8 +165,7 @@ FensterEinstellung::FensterEinstellung(QWidget *parent) : QMainWindow(parent)
 
 FensterEinstellung::~FensterEinstellung()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    forget(this);
 }
 
 QWidget *FensterEinstellung::buildGeneralPage()
@@ -195,13 +176,19 @@ QWidget *FensterEinstellung::buildGeneralPage()
     RadioButtonGruppe = PageGeneral->RadioButtonGruppe;
     // RadioButtonGruppe_Action: a selection by the user or by the program sets the window's group.
     connect(PageGeneral, &SettingsGeneralPage::groupSelected, this, [this](int index) { GroupSettingInteger = index; });
-    connect(PageGeneral, &SettingsGeneralPage::transparencyChanged, this, &FensterEinstellung::transparencyChanged);
+    connect(PageGeneral, &SettingsGeneralPage::transparencyChanged, &WindowLink::instance(),
+            &WindowLink::transparencyChanged);
     return PageGeneral;
 }
 
 QWidget *FensterEinstellung::buildClientsPage()
 {
     LocalClientsPage = new SettingsClientsPage;
+    // A client was added or a volume search ended: every local client's status goes out now;
+    // a client was removed: it leaves every list.
+    WindowLink &link = WindowLink::instance();
+    connect(LocalClientsPage, &SettingsClientsPage::sendNowRequested, &link, &WindowLink::sendNowRequested);
+    connect(LocalClientsPage, &SettingsClientsPage::localClientRemoved, &link, &WindowLink::localClientRemoved);
     GroupBoxAddClient = LocalClientsPage->GroupBoxAddClient;
     ChasingArrows1 = LocalClientsPage->ChasingArrows1;
     return LocalClientsPage;
@@ -409,11 +396,15 @@ bool FensterEinstellung::closeForQuit(bool forced)
 // checked before the port.
 bool FensterEinstellung::Event_CancelClose(bool appQuitting)
 {
-    // Closing the window during a volume search is refused without a message; quitting the
-    // program is not refused for it (the search is told to end once the window may close).
+    // Closing the window during a volume search is refused without a message, the search
+    // shown on its page; quitting the program is not refused for it (the search is told to
+    // end once the window may close).
     const bool search = searchRunning();
-    if (search && !appQuitting)
+    if (search && !appQuitting) {
+        if (page() != ClientsPage)
+            setPage(ClientsPage);
         return true;
+    }
     // A stop by signal or the end of the session cannot ask.
     if (!m_forcedQuit) {
         const ConnectionRules::Problem problem =
@@ -463,10 +454,11 @@ void FensterEinstellung::Event_Close()
     // At quit the application stops its timers and sends its shutdown records itself.
     if (m_quitting)
         return;
-    Q_EMIT sendTimerRestartRequested(PageConnection->sendMinutes());
+    WindowLink &link = WindowLink::instance();
+    Q_EMIT link.sendTimerRestartRequested(PageConnection->sendMinutes());
     if (reopen)
-        Q_EMIT socketReopenRequested();
-    Q_EMIT statusOfAllRequested();
+        Q_EMIT link.socketReopenRequested();
+    Q_EMIT link.updateAllRequested();
 }
 
 void FensterEinstellung::closeEvent(QCloseEvent *event)
@@ -477,7 +469,6 @@ void FensterEinstellung::closeEvent(QCloseEvent *event)
     }
     Event_Close();
     m_resize->stop();
-    if (g_instance == this)
-        g_instance = nullptr;
+    forget(this);
     QMainWindow::closeEvent(event);
 }

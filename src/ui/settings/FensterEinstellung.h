@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ui/common/SingleWindow.h"
 #include <QList>
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
-#include <functional>
 
 class QAction;
 class QGroupBox;
@@ -29,19 +29,15 @@ class SettingsGeneralPage;
 // search runs (unless the program is quitting: then the search is told to stop) and while
 // the multicast group or the port is not valid (the message is shown and the field
 // selected). What the application has to do after a close (restart the send timer, reopen
-// the socket, ask every instance for fresh status) the window asks for by its signals.
-class FensterEinstellung : public QMainWindow
+// the socket, ask every instance for fresh status) and what its pages need (the main
+// window's transparency, a send after a client was added or removed) the window asks for
+// through WindowLink.
+class FensterEinstellung : public QMainWindow, public SingleWindow<FensterEinstellung>
 {
     Q_OBJECT
 public:
     // The open settings window, or a new one (opened visible on page 0, centred).
     static FensterEinstellung *instance();
-    // The open settings window, or nullptr; never creates one.
-    static FensterEinstellung *ifOpen();
-    // Runs for every new window, before its open step: the application connects the
-    // window's signals here.
-    using CreatedHook = std::function<void(FensterEinstellung *)>;
-    static void setCreatedHook(CreatedHook hook);
 
     enum Page { GeneralPage = 0, ClientsPage = 1, ConnectionPage = 2, WelcomePage = 3 };
     static constexpr int ContentWidth = 470;
@@ -111,16 +107,6 @@ public:
     void PushButton5_Action();
 
     ~FensterEinstellung() override;
-
-Q_SIGNALS:
-    // The transparency slider moved: the open main window shows the value at once.
-    void transparencyChanged(int value);
-    // After a close (not at quit): the status-send timer restarts with this period, now.
-    void sendTimerRestartRequested(int minutes);
-    // After a close that changed port, group or hop limit (already stored): reopen the socket.
-    void socketReopenRequested();
-    // The last step of every close (not at quit): every instance is asked for its status.
-    void statusOfAllRequested();
 
 protected:
     explicit FensterEinstellung(QWidget *parent = nullptr);

@@ -6,7 +6,6 @@
 #include "state/TextTable.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -44,20 +43,52 @@ bool pathHasLineBreak(const QString &path)
 
 int findListedRow(const TextTable &localClients, const QString &configPath)
 {
-    struct stat target = {};
-    const bool haveTarget = statFile(configPath, &target);
-    for (int row = 0; row < localClients.rowCount(); ++row) {
-        const QString listed = localClients.cell(row, LcaConfigPath);
-        struct stat other = {};
-        if (haveTarget && statFile(listed, &other)) {
-            if (other.st_dev == target.st_dev && other.st_ino == target.st_ino)
-                return row;
-            continue;
-        }
-        if (QDir::cleanPath(listed).compare(QDir::cleanPath(configPath), Qt::CaseInsensitive) == 0)
-            return row;
+    ListedClients listed;
+    listed.follow(localClients);
+    return listed.find(configPath);
+}
+
+QString ListedClients::textKey(const QString &path)
+{
+    return QDir::cleanPath(path).toCaseFolded();
+}
+
+void ListedClients::follow(const TextTable &localClients)
+{
+    if (localClients.generation() != m_generation) {
+        m_generation = localClients.generation();
+        m_rows = 0;
+        m_byFile.clear();
+        m_byText.clear();
+        m_byTextUnlooked.clear();
     }
-    return -1;
+    // Each key keeps the first row that has it.
+    for (; m_rows < localClients.rowCount(); ++m_rows) {
+        const QString listed = localClients.cell(m_rows, LcaConfigPath);
+        const QString key = textKey(listed);
+        if (!m_byText.contains(key))
+            m_byText.insert(key, m_rows);
+        struct stat st = {};
+        if (statFile(listed, &st)) {
+            const FileId id{quint64(st.st_dev), quint64(st.st_ino)};
+            if (!m_byFile.contains(id))
+                m_byFile.insert(id, m_rows);
+        } else if (!m_byTextUnlooked.contains(key)) {
+            m_byTextUnlooked.insert(key, m_rows);
+        }
+    }
+}
+
+int ListedClients::find(const QString &configPath) const
+{
+    const QString key = textKey(configPath);
+    struct stat target = {};
+    if (!statFile(configPath, &target))
+        return m_byText.value(key, -1);
+    // The same file, or the same text where the listed file could not be looked at.
+    const int byFile = m_byFile.value({quint64(target.st_dev), quint64(target.st_ino)}, -1);
+    const int byText = m_byTextUnlooked.value(key, -1);
+    return byFile < 0 ? byText : byText < 0 ? byFile : std::min(byFile, byText);
 }
 
 AddCheck checkManualAdd(const TextTable &localClients, const QString &configPath, QString *text)
@@ -69,8 +100,8 @@ AddCheck checkManualAdd(const TextTable &localClients, const QString &configPath
     // Present as anything at all (a link that leads nowhere included): the reading below
     // tells what it is.
     struct stat st = {};
-    const QByteArray native = QFile::encodeName(configPath);
-    if (::lstat(native.constData(), &st) != 0 && errno != EACCES)
+    const QByteArray native = FileNames::encodeName(configPath);
+    if (native.isEmpty() || (::lstat(native.constData(), &st) != 0 && errno != EACCES))
         return AddCheck::NoConfig;
     if (findListedRow(localClients, configPath) >= 0)
         return AddCheck::AlreadyListed;
@@ -92,11 +123,11 @@ AddCheck checkManualAdd(const TextTable &localClients, const QString &configPath
     return AddCheck::Ok;
 }
 
-bool acceptFoundConfig(const TextTable &localClients, const QString &configPath, QString *text)
+bool acceptFoundConfig(const ListedClients &listed, const QString &configPath, QString *text)
 {
     if (text)
         text->clear();
-    if (pathHasLineBreak(configPath) || findListedRow(localClients, configPath) >= 0)
+    if (pathHasLineBreak(configPath) || listed.find(configPath) >= 0)
         return false;
     QString content;
     if (Prefs::readClientConfig(configPath, &content) != TextIO::RegularFileRead::Ok || !hasClientConfigKeys(content))
@@ -124,8 +155,8 @@ QString messageFor(AddCheck check)
                               "Site nach, ob eine Aktualisierung vorhanden ist.");
     case AddCheck::Unreadable:
         return QStringLiteral("Die Datei client.cfg im ausgewählten Verzeichnis kann nicht gelesen werden. Sie muss "
-                              "eine gewöhnliche, lesbare Datei (keine Verknüpfung) von höchstens 64 KB sein. Bitte "
-                              "prüfen Sie die Datei und wählen Sie das Verzeichnis erneut aus.");
+                              "eine gewöhnliche, lesbare Datei (oder eine Verknüpfung auf eine solche) von höchstens "
+                              "64 KB sein. Bitte prüfen Sie die Datei und wählen Sie das Verzeichnis erneut aus.");
     case AddCheck::LineBreakInPath:
         return QStringLiteral("Der Pfad des ausgewählten Verzeichnisses enthält einen Zeilenumbruch und kann deshalb "
                               "nicht gespeichert werden. Bitte benennen Sie das Verzeichnis um und wählen Sie es "

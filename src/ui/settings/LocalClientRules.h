@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 
 class TextTable;
@@ -29,13 +31,35 @@ bool pathHasLineBreak(const QString &path);
 // ignored.
 int findListedRow(const TextTable &localClients, const QString &configPath);
 
+// The same answer for many paths in a row (the volume search): each listed client.cfg is
+// looked at once, not once for every path asked about. follow() brings it up to date with
+// the table: rows added since are looked at, and a table whose rows were replaced or
+// removed is looked at afresh.
+class ListedClients
+{
+public:
+    void follow(const TextTable &localClients);
+    // As findListedRow, for the table as last followed.
+    int find(const QString &configPath) const;
+
+private:
+    using FileId = QPair<quint64, quint64>; // device, inode
+    static QString textKey(const QString &path);
+
+    quint64 m_generation = 0;
+    int m_rows = 0;
+    QHash<FileId, int> m_byFile;          // rows whose client.cfg could be looked at
+    QHash<QString, int> m_byText;         // every row, by its path as text
+    QHash<QString, int> m_byTextUnlooked; // rows whose client.cfg could not be looked at
+};
+
 // What adding a client.cfg by hand comes to.
 enum class AddCheck {
     Ok,
     NoConfig,       // the folder has no client.cfg
     AlreadyListed,  // the same client.cfg is a local client already
     KeysMissing,    // one of the three keys is missing
-    Unreadable,     // not a regular file, not readable, or too large
+    Unreadable,     // not a regular file (or a link to one), not readable, or too large
     LineBreakInPath // the path cannot be stored
 };
 
@@ -45,7 +69,7 @@ AddCheck checkManualAdd(const TextTable &localClients, const QString &configPath
 
 // Checks a client.cfg that the volume search found: true (and the text in *text) when it
 // is to be added; already listed, unreadable or incomplete files are passed over.
-bool acceptFoundConfig(const TextTable &localClients, const QString &configPath, QString *text);
+bool acceptFoundConfig(const ListedClients &listed, const QString &configPath, QString *text);
 
 // The message shown for a refused addition (empty for Ok).
 QString messageFor(AddCheck check);

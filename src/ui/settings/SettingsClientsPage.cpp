@@ -184,22 +184,37 @@ void SettingsClientsPage::Event_Open()
 
 // ---- the two lists ----
 
+QTreeWidgetItem *SettingsClientsPage::localClientItem(int r) const
+{
+    const TextTable &local = Eigenschaften.LocalClientsArray;
+    auto *item = new QTreeWidgetItem(QStringList{local.cell(r, LcaMachineID), local.cell(r, LcaUserName),
+                                                 local.cell(r, LcaTeamNumber),
+                                                 FileNames::displayName(local.cell(r, LcaConfigPath))});
+    item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+    item->setTextAlignment(2, Qt::AlignHCenter | Qt::AlignVCenter);
+    item->setData(0, PathRole, local.cell(r, LcaConfigPath));
+    stripe(item, r);
+    return item;
+}
+
+void SettingsClientsPage::fitIdColumn(int firstRow)
+{
+    int needed = 0;
+    for (int r = firstRow; r < ListBox1->topLevelItemCount(); ++r)
+        needed = std::max(needed, ListBox1->sizeHintForIndex(ListBox1->model()->index(r, 0)).width());
+    if (needed > ListBox1->header()->sectionSize(0))
+        ListBox1->header()->resizeSection(0, needed);
+}
+
 void SettingsClientsPage::ReadArray()
 {
     const TextTable &local = Eigenschaften.LocalClientsArray;
     ListBox1->clear();
     QList<QTreeWidgetItem *> rows;
-    for (int r = 0; r < local.rowCount(); ++r) {
-        auto *item = new QTreeWidgetItem(QStringList{local.cell(r, LcaMachineID), local.cell(r, LcaUserName),
-                                                     local.cell(r, LcaTeamNumber),
-                                                     FileNames::displayName(local.cell(r, LcaConfigPath))});
-        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(2, Qt::AlignHCenter | Qt::AlignVCenter);
-        item->setData(0, PathRole, local.cell(r, LcaConfigPath));
-        stripe(item, r);
-        rows.append(item);
-    }
+    for (int r = 0; r < local.rowCount(); ++r)
+        rows.append(localClientItem(r));
     ListBox1->addTopLevelItems(rows);
+    fitIdColumn(0);
 
     const SpareList &missing = Eigenschaften.PrefLocalClientsArrayUnavailableClients;
     ListBoxNAClients->clear();
@@ -375,11 +390,16 @@ void SettingsClientsPage::CatSearch_Found(const QString &configPath)
     if (CancelSearch)
         return;
     m_foundAny = true;
+    TextTable &local = Eigenschaften.LocalClientsArray;
+    m_listed.follow(local);
     QString text;
-    if (!LocalClientRules::acceptFoundConfig(Eigenschaften.LocalClientsArray, configPath, &text))
+    if (!LocalClientRules::acceptFoundConfig(m_listed, configPath, &text))
         return;
-    Prefs::addLocalClientFromConfig(Eigenschaften.LocalClientsArray, configPath, text);
-    ReadArray();
+    Prefs::addLocalClientFromConfig(local, configPath, text);
+    // The new row joins the list, which shows every row before it already.
+    const int row = local.rowCount() - 1;
+    ListBox1->addTopLevelItem(localClientItem(row));
+    fitIdColumn(row);
 }
 
 void SettingsClientsPage::CatSearch_Finished(int end)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Volumes.h"
+#include "ui/settings/LocalClientRules.h"
 
 #include <QList>
 #include <QPointer>
@@ -15,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QShortcut;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // Page 1 of the settings window: this computer's local clients. It shows the local
 // clients table (ListBox1) and the client.cfg paths that were missing at start
@@ -92,8 +94,15 @@ private:
     void setSearchState(bool on);
     void CatSearch_Found(const QString &configPath);
     void CatSearch_Finished(int end);
+    // ListBox1's item for row r of LocalClientsArray.
+    QTreeWidgetItem *localClientItem(int r) const;
+    // Widens the "ID" column where an ID of the rows from firstRow on would not show whole
+    // (never narrows it).
+    void fitIdColumn(int firstRow);
 
     QPointer<CatSearchKlasse> m_search;
+    // The listed clients as the search checks its matches against them.
+    LocalClientRules::ListedClients m_listed;
     bool m_foundAny = false;
     QShortcut *m_escape = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsConnectionPage.h"
 
+#include "net/MulticastGroup.h"
 #include "platform/ToolTipText.h"
 #include "state/Eigenschaften.h"
 #include "ui/settings/ConnectionRules.h"
@@ -84,7 +85,7 @@ SettingsConnectionPage::SettingsConnectionPage(QWidget *parent) : QWidget(parent
     StaticTextRouterHops =
         label(upper, "StaticTextRouterHops", QStringLiteral("UDP Router Hops:"), QRect(Left, 104, 130, 22));
     PopupMenuRouterHops = place(new QComboBox(upper), "PopupMenuRouterHops", 150, 104, 185);
-    PopupMenuRouterHops->addItems(ConnectionRules::routerHopItems());
+    PopupMenuRouterHops->addItems(MulticastGroup::hopChoiceNames());
     PopupMenuRouterHops->setToolTip(
         ToolTipText::wrapped(QStringLiteral("Spezifiziert wieviele Router die gesendeten Daten durchlaufen können. "
                                             "Auch als Time To Live (TTL) bezeichnet.")));
@@ -136,11 +137,11 @@ SettingsConnectionPage::SettingsConnectionPage(QWidget *parent) : QWidget(parent
         EditFieldTime->setText(QString::number(ConnectionRules::DefaultSendMinutes));
     });
     connect(PushButton6, &QPushButton::clicked, this,
-            [this] { PopupMenuRouterHops->setCurrentIndex(ConnectionRules::DefaultRouterHops); });
+            [this] { PopupMenuRouterHops->setCurrentIndex(MulticastGroup::DefaultHopChoice); });
     connect(PushButton1, &QPushButton::clicked, this,
-            [this] { EditFieldUDP->setText(QString::number(ConnectionRules::DefaultPort)); });
+            [this] { EditFieldUDP->setText(QString::number(MulticastGroup::DefaultPort)); });
     connect(PushButton2, &QPushButton::clicked, this,
-            [this] { EditFieldMCGroup->setText(ConnectionRules::defaultGroup()); });
+            [this] { EditFieldMCGroup->setText(MulticastGroup::DefaultGroup); });
 }
 
 void SettingsConnectionPage::Slider1_ValueChanged(int value)

@@ -1,8 +1,9 @@
 #include "ui/settings/VolumeWalk.h"
 
+#include "platform/FileNames.h"
+
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QList>
 
 #include <cstring>
@@ -40,6 +41,13 @@ bool isSystemTree(const QByteArray &path)
     return false;
 }
 
+// A link read like a client.cfg: one that leads to a regular file (a look, no opening).
+bool leadsToRegularFile(int dirFd, const char *name)
+{
+    struct stat st = {};
+    return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
 QByteArray child(const QByteArray &folder, const char *name)
 {
     QByteArray path = folder;
@@ -54,7 +62,8 @@ QByteArray child(const QByteArray &folder, const char *name)
 Result walk(const QString &root, const std::atomic<bool> &stop, const std::function<void(const QString &)> &onMatch)
 {
     Result result;
-    const QByteArray rootPath = QFile::encodeName(QDir::cleanPath(QDir(root).absolutePath()));
+    // Names are bytes from here on, and become text again only for the match handed on.
+    const QByteArray rootPath = FileNames::encodeName(QDir::cleanPath(QDir(root).absolutePath()));
     const int rootFd = ::open(rootPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (rootFd < 0)
         return result;
@@ -101,18 +110,22 @@ Result walk(const QString &root, const std::atomic<bool> &stop, const std::funct
                 struct stat es = {};
                 if (::fstatat(::dirfd(dir), name, &es, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
-                type = S_ISDIR(es.st_mode) ? DT_DIR : (S_ISREG(es.st_mode) ? DT_REG : DT_LNK);
+                type = S_ISDIR(es.st_mode)   ? DT_DIR
+                       : S_ISREG(es.st_mode) ? DT_REG
+                       : S_ISLNK(es.st_mode) ? DT_LNK
+                                             : DT_UNKNOWN;
             }
             if (type == DT_DIR) {
                 subfolders.append(child(folder, name));
-            } else if (type == DT_REG && std::strcmp(name, MatchName) == 0) {
+            } else if (std::strcmp(name, MatchName) == 0 &&
+                       (type == DT_REG || (type == DT_LNK && leadsToRegularFile(::dirfd(dir), name)))) {
                 if (stop.load(std::memory_order_relaxed)) {
                     ::closedir(dir);
                     result.stopped = true;
                     return result;
                 }
                 ++result.matches;
-                onMatch(QFile::decodeName(child(folder, name)));
+                onMatch(FileNames::fromBytes(child(folder, name)));
             }
         }
         ::closedir(dir);

@@ -9,7 +9,7 @@
 // touches no shared table: every match is handed to the caller.
 //
 // The walk stays on the file system that holds the root (folders of other file systems
-// mounted below it are left out), follows no symbolic link, visits every folder at most
+// mounted below it are left out), follows no link to a folder, visits every folder at most
 // once (a folder bind-mounted into its own tree is not walked again), leaves out /proc,
 // /sys and /dev and every folder it cannot open, and checks the stop request before every
 // folder and before every match it hands on.
@@ -26,8 +26,10 @@ struct Result
 // The file name that matches, exactly.
 inline constexpr auto MatchName = "client.cfg";
 
-// Walks the tree below root and calls onMatch with the absolute path of every regular
-// file named exactly "client.cfg".
+// Walks the tree below root and calls onMatch with the absolute path of every entry named
+// exactly "client.cfg" that is a regular file or a link to one (the link's own path). Names
+// are walked as bytes: a folder whose name is not UTF-8 is found like any other, and the
+// path handed on keeps its bytes (FileNames).
 Result walk(const QString &root, const std::atomic<bool> &stop, const std::function<void(const QString &)> &onMatch);
 
 } // namespace VolumeWalk

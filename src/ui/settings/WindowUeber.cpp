@@ -13,12 +13,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScreen>
 
 namespace {
-
-QPointer<WindowUeber> g_instance;
 
 constexpr int WindowWidth = 320;
 constexpr int WindowHeight = 360;
@@ -77,18 +74,7 @@ protected:
 
 WindowUeber *WindowUeber::instance()
 {
-    if (!g_instance) {
-        auto *window = new WindowUeber;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        g_instance = window;
-        window->show();
-    }
-    return g_instance;
-}
-
-WindowUeber *WindowUeber::ifOpen()
-{
-    return g_instance;
+    return openOne([] { return new WindowUeber; }, [](WindowUeber *window) { window->show(); });
 }
 
 QString WindowUeber::versionText()
@@ -224,8 +210,7 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
 
 WindowUeber::~WindowUeber()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    forget(this);
 }
 
 void WindowUeber::paintEvent(QPaintEvent *)
@@ -240,8 +225,7 @@ void WindowUeber::paintEvent(QPaintEvent *)
 
 void WindowUeber::closeEvent(QCloseEvent *event)
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    forget(this);
     QWidget::closeEvent(event);
 }
 

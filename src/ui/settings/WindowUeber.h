@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/SingleWindow.h"
 #include <QWidget>
 
 class QLabel;
@@ -7,14 +8,12 @@ class QPlainTextEdit;
 
 // The About window: the program's icon and name, the version, the author with a mail
 // link, a link to the program's web site, the credits and the build tool's logo.
-class WindowUeber : public QWidget
+class WindowUeber : public QWidget, public SingleWindow<WindowUeber>
 {
     Q_OBJECT
 public:
     // The open About window, or a new one (opened visible, centred).
     static WindowUeber *instance();
-    // The open About window, or nullptr; never creates one.
-    static WindowUeber *ifOpen();
 
     ~WindowUeber() override;
 

@@ -374,8 +374,8 @@ private Q_SLOTS:
                                << "1 h 02 min 05 s";
         QTest::newRow("empty") << ""
                                << "00 min 00 s";
-        QTest::newRow("days dropped") << "1:90000"
-                                      << "1 h 00 min 00 s";
+        QTest::newRow("a day and more in hours") << "1:90061"
+                                                 << "25 h 01 min 01 s";
         QTest::newRow("fraction dropped") << "1:59.9"
                                           << "00 min 59 s";
     }
@@ -398,6 +398,8 @@ private Q_SLOTS:
                                    << "5" << qint64(5) << QString::fromUtf8("\u223C 0 h 00 min");
         QTest::newRow("time passed") << "4000"
                                      << "1000" << qint64(1275) << QString::fromUtf8("\u223C 1 h 02 min");
+        QTest::newRow("a day and more in hours") << "90061"
+                                                 << "5" << qint64(5) << QString::fromUtf8("\u223C 25 h 01 min");
         QTest::newRow("run out") << "100"
                                  << "0" << qint64(200) << "Berechne...";
         QTest::newRow("inactive") << "-"

@@ -5,7 +5,6 @@
 #include "state/Eigenschaften.h"
 #include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
-#include "ui/common/WindowLink.h"
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
@@ -91,8 +90,7 @@ private Q_SLOTS:
                 w->close();
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (QAction *checkpoint = item("MenuFileCheckpoint"))
-            checkpoint->setChecked(false);
+        Eigenschaften.CheckpointOn = false;
         Eigenschaften.FoldingClientArray.clear();
         Browser::clearOpened();
     }
@@ -192,7 +190,8 @@ private Q_SLOTS:
         QCOMPARE(Menueleiste1::MenuFileUpdate(), first._Lookup(QStringLiteral("MenuFileUpdate")));
     }
 
-    // The main window's bar and the settings window's bar show the very same items.
+    // The main window's bar and the settings window's bar show the very same items; the
+    // checkpoint item's check mark shows the program's checkpoint state.
     void oneItemThroughEveryBar()
     {
         FensterMain *main = FensterMain::instance();
@@ -203,8 +202,12 @@ private Q_SLOTS:
         QCOMPARE(viaMain, Menueleiste1::MenuFileCheckpoint());
         QCOMPARE(viaSettings, viaMain);
         QVERIFY(!App::CheckpointIsSet()); // off at every start
-        viaMain->setChecked(true);
+        Menueleiste1::instance().updateEnabling(main);
+        QVERIFY(!viaMain->isChecked());
+        Eigenschaften.CheckpointOn = true;
+        Menueleiste1::instance().updateEnabling(settings);
         QVERIFY(Menueleiste1::MenuFileCheckpoint()->isChecked());
+        QVERIFY(viaSettings->isChecked());
         QVERIFY(App::CheckpointIsSet());
     }
 
@@ -233,7 +236,7 @@ private Q_SLOTS:
         QFETCH(QString, front);
         QFETCH(bool, checkpoint);
         QFETCH(QStringList, extra);
-        item("MenuFileCheckpoint")->setChecked(checkpoint);
+        Eigenschaften.CheckpointOn = checkpoint;
         QWidget *window = nullptr;
         if (front == QLatin1String("main"))
             window = FensterMain::instance();
@@ -297,7 +300,7 @@ private Q_SLOTS:
         bar.updateEnabling(main);
         item("DateiSchließen")->trigger();
         QVERIFY(!FensterMain::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QVERIFY(!FensterMain::ifOpen());
 
         // With no window in front, nothing is bound to "Schließen"; the application's
         // handlers still serve their items.
@@ -305,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(!bar.dispatch(QStringLiteral("DateiSchließen")));
         item("AblageUbersichtoffnen")->trigger();
         QVERIFY(FensterMain::ifOpen());
-        QVERIFY(WindowLink::instance().FensterMainVisible);
+        QVERIFY(FensterMain::ifOpen());
         item("MenuFileberProteinSentinel")->trigger();
         QVERIFY(WindowUeber::ifOpen());
         item("AppleEinstellungen")->trigger();
@@ -376,6 +379,12 @@ private Q_SLOTS:
         after[FcaCheckpointMark] = before[FcaCheckpointMark];
         QCOMPARE(after, before);                                          // every other column unchanged
         QCOMPARE(t.cell(t.highestIndex(), FcaCheckpointMark), QString()); // the spare row is never marked
+        // The check mark shows the state; choosing the item again turns both off, the mark stays.
+        QVERIFY(item("MenuFileCheckpoint")->isChecked());
+        item("MenuFileCheckpoint")->trigger();
+        QVERIFY(!App::CheckpointIsSet());
+        QVERIFY(!item("MenuFileCheckpoint")->isChecked());
+        QCOMPARE(t.cell(0, FcaCheckpointMark), mark);
     }
 
     // Toggle on, toggle off (date and marks stay), reset (everything restamped).

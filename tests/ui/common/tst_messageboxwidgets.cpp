@@ -1,13 +1,21 @@
 #include "platform/MessageBox.h"
+#include "platform/QtTranslations.h"
+#include "ui/common/FolderDialog.h"
 #include "ui/common/MessageBoxWidgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 // The real message box of the program: a quit closes an open box as if its default button had
-// been chosen, and no later box is shown until the quit state is lifted.
+// been chosen, and no later box is shown until the quit state is lifted. Qt's dialogs (the
+// box's buttons, the folder dialog) speak German as the program starts them.
 class TestMessageBoxWidgets : public QObject
 {
     Q_OBJECT
@@ -43,6 +51,52 @@ private Q_SLOTS:
         QCOMPARE(MessageBox::show(question()), MessageBox::Button::No);
         QVERIFY(!m_loopRan);
         QTRY_VERIFY(m_loopRan);
+    }
+
+    // Without Qt's translations the start goes on silently, in English; with them (as the
+    // set-up installs them) the buttons and the folder dialog's headings are German.
+    void qtDialogsSpeakGerman()
+    {
+        QTemporaryDir empty;
+        static QStringList said;
+        const QtMessageHandler before =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { said << m; });
+        const bool found = QtTranslations::install(empty.path());
+        qInstallMessageHandler(before);
+        QVERIFY(!found);
+        QCOMPARE(said, QStringList());
+        QCOMPARE(QCoreApplication::translate("QFileSystemModel", "Size"), QString("Size"));
+        QVERIFY2(QtTranslations::install(), "qtbase_de.qm missing: scripts/setup.sh installs qt6-translations-l10n");
+
+        QStringList buttons;
+        QTimer::singleShot(0, this, [&buttons] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                    for (QAbstractButton *b : box->buttons())
+                        buttons << b->text();
+            MessageBox::setAnswerAllWithDefault(true);
+        });
+        MessageBox::show(question());
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"&Ja", "&Nein"}));
+
+        QStringList headings;
+        QString fileType;
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QFileDialog *>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                const QAbstractItemModel *model = dialog->findChild<QTreeView *>("treeView")->model();
+                for (int c = 0; c < model->columnCount(); ++c)
+                    headings << model->headerData(c, Qt::Horizontal).toString();
+                fileType = dialog->findChild<QComboBox *>("fileTypeCombo")->currentText();
+                dialog->reject();
+            }
+        });
+        FolderDialog::choose(nullptr, {"Ordner wählen", "Wählen", "Abbrechen", empty.path()});
+        QCOMPARE(headings, (QStringList{"Name", "Größe", "Typ", "Änderungsdatum"}));
+        QCOMPARE(fileType, QString("Verzeichnisse"));
     }
 
     // A box opened from within another box's loop: both close.

@@ -50,6 +50,8 @@ private Q_SLOTS:
             QCOMPARE(styleToStore(-1, stored), stored);
         }
         QCOMPARE(styleToStore(2, 42), 2);
+        QCOMPARE(styleToStore(0, 5), 0); // row 0 is a style, not "nothing selected"
+        QCOMPARE(styleToStore(-1, 0), 0);
         QCOMPARE(styleToStore(8, 5), 5);
     }
 };

@@ -149,13 +149,14 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->PushButtonAlle, Qt::LeftButton);
         sheet->CheckBox1[0]->setChecked(false);
         sheet->CheckBox1[14]->setChecked(false);
+        sheet->PopupMenuStart->setCurrentIndex(0); // style 0 is a style like any other
         sheet->PopupMenuDue->setCurrentIndex(5);
         sheet->CheckBox2->setChecked(false);
         QTest::mouseClick(sheet->PushButtonOK, Qt::LeftButton);
         QVERIFY(!FensterAnsicht::ifOpen());
 
         QCOMPARE(Eigenschaften.PrefMainListBoxEnabledColums, "False," + QString("True,").repeated(13) + "False,");
-        QCOMPARE(Eigenschaften.PrefStartTimeFormat, 3);
+        QCOMPARE(Eigenschaften.PrefStartTimeFormat, 0);
         QCOMPARE(Eigenschaften.PrefDueTimeFormat, 5);
         QCOMPARE(Eigenschaften.PrefUpdateTimeFormat, 42); // kept, never -1
         QVERIFY(!Eigenschaften.PrefExtendedColors);
@@ -168,8 +169,15 @@ private Q_SLOTS:
         const auto *model = qobject_cast<const ClientListModel *>(main->ListBox1->model());
         QVERIFY(model);
         const HiddenRow &row = model->rows()[0];
-        QCOMPARE(row[DcStartTime], DateFunctions::FormatDateTimeString(3879180524.0, 3));
+        QCOMPARE(row[DcStartTime], DateFunctions::FormatDateTimeString(3879180524.0, 0));
         QCOMPARE(row[DcDueTime], QString("März 9 07:05:09"));
+
+        // Opened again, it shows the stored style 0 and keeps it.
+        sheet = openOptions();
+        QCOMPARE(sheet->PopupMenuStart->currentIndex(), 0);
+        QCOMPARE(sheet->SampleStart->text(), DateFunctions::FormatDateTimeString(double(Now), 0));
+        QTest::mouseClick(sheet->PushButtonOK, Qt::LeftButton);
+        QCOMPARE(Eigenschaften.PrefStartTimeFormat, 0);
     }
 
     void abortChangesNothing()

@@ -11,9 +11,12 @@
 #include "ui/common/WindowLink.h"
 #include "ui/detail/ChasingArrows.h"
 #include "ui/detail/FensterInfoSheet.h"
+#include "ui/detail/InfoSheetTexts.h"
 #include "ui/overview/ClientListController.h"
+#include "ui/overview/ClientListModel.h"
 #include "ui/overview/FensterMain.h"
 
+#include "support/FakeDatagramPort.h"
 #include "support/TestSupport.h"
 #include "support/WindowTestApp.h"
 
@@ -21,11 +24,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrlQuery>
@@ -98,13 +105,30 @@ QByteArray record11(const Client &c, const QString &status = QStringLiteral("2")
     return Framing::frame(fields.join(QLatin1Char(';')).toUtf8(), Framing::Layout11);
 }
 
-int updateRequestsSent(const SocketKlasse &socket)
+int updateRequestsSent(const FakeDatagramPort &port)
 {
     int n = 0;
-    for (const QByteArray &d : socket.sentDatagrams())
+    for (const QByteArray &d : port.written)
         if (Framing::parse(d).payload == "UpdateAllClients")
             ++n;
     return n;
+}
+
+// The status the main list shows for a computer (its hidden row's status column).
+QString listedStatus(const QString &computer)
+{
+    const ClientListModel *model = FensterMain::ifOpen()->clientList()->model();
+    const ClientListModel::RowsView rows = model->rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i][ClientListRules::DcComputerName] == computer)
+            return rows[i][ClientListRules::DcClientStatus];
+    return QStringLiteral("(not listed)");
+}
+
+// What a tooltip shows: its rich text read as Qt reads it.
+QString shownText(const QString &toolTip)
+{
+    return QTextDocumentFragment::fromHtml(toolTip).toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
 }
 
 QString dateOf(qint64 seconds)
@@ -121,6 +145,7 @@ class TestInfoSheet : public QObject
     Q_OBJECT
     TestSupport::TempConfig m_config;
     std::unique_ptr<App> m_app;
+    FakeDatagramPort *m_port = nullptr; // the socket's
 
     SocketKlasse &socket() { return *m_app->UDPCommSocket; }
 
@@ -143,7 +168,7 @@ class TestInfoSheet : public QObject
     // A record of the client arrives and is read (the read pass refreshes the sheet).
     void receive(const Client &c, const QString &status = QStringLiteral("2"))
     {
-        socket().receiveForTests(record11(c, status));
+        m_port->receive(record11(c, status));
         socket().ReadData();
     }
 
@@ -158,8 +183,7 @@ private Q_SLOTS:
         Eigenschaften.PrefListBoxSortedColumn = 1; // computer name
         Clock::setFixedNow(Now);
         Browser::clearOpened();
-        item("MenuFileCheckpoint")->setChecked(false);
-        m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
+        m_app->setSocket(FakeDatagramPort::socket(Eigenschaften, &m_port));
         QVERIFY(socket().Connect());
         socket().setSendToSelf(false);
     }
@@ -172,7 +196,7 @@ private Q_SLOTS:
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!FensterInfoSheet::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterInfoSheetVisible);
+        QVERIFY(!FensterInfoSheet::ifOpen());
         m_app->UDPCommSocket.reset();
         Clock::setFixedNow(std::nullopt);
     }
@@ -202,18 +226,32 @@ private Q_SLOTS:
         item("MenuFileDetails")->trigger();
         FensterInfoSheet *sheet = FensterInfoSheet::ifOpen();
         QVERIFY(sheet);
-        QVERIFY(WindowLink::instance().FensterInfoSheetVisible);
+        QVERIFY(FensterInfoSheet::ifOpen());
         QCOMPARE(sheet->ArrayLine, 0);
         QCOMPARE(sheet->StaticTextComputer->text(), QString("Charlie\n(10.0.0.1)"));
         QCOMPARE(sheet->windowTitle(), QString("Informationen"));
         QCOMPARE(sheet->parentWidget(), main);
-        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        // It hangs below the main window's menu bar and moves with the window.
+        const auto hangsFromMain = [&] {
+            const QRect frame = sheet->frameGeometry();
+            return frame.top() == main->geometry().top() + main->menuBar()->height() &&
+                   std::abs(frame.center().x() - main->geometry().center().x()) <= 1;
+        };
+        QTRY_VERIFY(hangsFromMain());
+        main->move(main->pos() + QPoint(40, 30));
+        QTRY_VERIFY(hangsFromMain());
+        // The window behind it takes no clicks: a double click on another row changes nothing.
+        const QRect alpha = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, alpha.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, alpha.center());
+        QCOMPARE(sheet->ArrayLine, 0);
+        QCOMPARE(list->currentIndex().row(), 2);
         QCOMPARE(sheet->TabPanel1->currentIndex(), 0);
         QCOMPARE(sheet->TabPanel1->tabText(1), QString("Aktuelles Protein"));
         // "Schließen" closes the sheet only.
         sheet->PushButton1->click();
         QVERIFY(!FensterInfoSheet::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterInfoSheetVisible);
+        QVERIFY(!FensterInfoSheet::ifOpen());
         QVERIFY(FensterMain::ifOpen());
 
         // A double click on visible row 0 ("Alpha", table row 1).
@@ -326,6 +364,80 @@ private Q_SLOTS:
         a2.user = QStringLiteral("bert");
         receive(a2);
         QCOMPARE(sheet->StaticTextUser->text(), QStringLiteral("bert"));
+    }
+
+    // Nothing is cut without a sign: every text the sheet writes itself fits whole; a value
+    // of the client too long for its place ends in "…" and shows whole (as text) in its
+    // tooltip. The second tab keeps its layout when the estimate comes and goes.
+    void nothingCutWithoutASign()
+    {
+        // A large system font, as some desktops have: the sheet grows for its own texts.
+        const QFont before = QApplication::font();
+        const auto restoreFont = qScopeGuard([before] { QApplication::setFont(before); });
+        QFont large = before;
+        large.setPointSizeF(before.pointSizeF() * 1.5);
+        QApplication::setFont(large);
+        Client c = client("", "S1", "10.0.0.7");
+        c.name = "<b>rechenknecht-im-keller-neben-der-heizung</b>.labor.example.org";
+        c.user = "Jürgen_der_unermüdliche_Proteinfalter_aus_Bremen & Co";
+        c.status = "O";
+        c.progress = "100 %";
+        c.timePerPercent = "3725:3600@" + QString::number(Now);
+        const int row = addClient(c);
+        FensterInfoSheet *sheet = openOn(row);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+
+        const QString computer = sheet->StaticTextComputer->text();
+        QVERIFY2(computer.section('\n', 0, 0).endsWith(QChar(0x2026)), qPrintable(computer));
+        QCOMPARE(computer.section('\n', 1), QString("(10.0.0.7)"));
+        QCOMPARE(shownText(sheet->StaticTextComputer->toolTip()), c.name + "\n(10.0.0.7)");
+        QVERIFY(sheet->StaticTextUser->text().endsWith(QChar(0x2026)));
+        QCOMPARE(shownText(sheet->StaticTextUser->toolTip()), c.user);
+        QCOMPARE(sheet->StaticTextID->toolTip(), QString()); // what fits has no tooltip
+        // The statistics page gets the whole name.
+        QTest::mouseClick(sheet->BevelButtonUser, Qt::LeftButton);
+        QCOMPARE(QUrlQuery(Browser::opened().value(0)).queryItemValue("username", QUrl::FullyDecoded), c.user);
+
+        // The sheet's own sentences fit whole, each inside its tab, inside the sheet.
+        const auto fitsWhole = [sheet](const QLabel *label, const QString &text) {
+            const QWidget *page = label->parentWidget();
+            bool fits = label->text() == text && page->rect().contains(label->geometry()) &&
+                        sheet->rect().contains(QRect(page->mapTo(sheet, QPoint(0, 0)), page->size()));
+            for (const QString &line : text.split('\n'))
+                fits = fits && label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width();
+            return fits;
+        };
+        for (const char *status : {"O", "0", "X", "S", "I", "2"}) {
+            Eigenschaften.FoldingClientArray.setCell(row, FcaClientStatus, status);
+            Eigenschaften.FoldingClientArray.setCell(row, FcaCPUUsageLast, "100");
+            Eigenschaften.FoldingClientArray.setCell(row, FcaCPUUsageAverage, "100");
+            sheet->Update_InfoFields();
+            const InfoSheetTexts::StatusTexts t = InfoSheetTexts::statusTexts(status, c.progress, "100", "100");
+            QVERIFY2(fitsWhole(sheet->StaticTextStatus, t.status), status);
+            QVERIFY2(fitsWhole(sheet->StaticTextCPU, t.cpu), status);
+        }
+        QVERIFY(fitsWhole(sheet->StaticTextLastUpdate, dateOf(Now - 30)));
+
+        // The second tab: the rows below the estimate stay where they are whether it shows
+        // two lines or "-".
+        Eigenschaften.FoldingClientArray.setCell(row, FcaProgress, "40 %");
+        sheet->TabPanel1->setCurrentIndex(1);
+        QVERIFY(fitsWhole(sheet->StaticTextRemaining, "ca. 60 h 0 min verbleibend\n" + dateOf(Now + 60 * 3600)));
+        QVERIFY(fitsWhole(sheet->StaticTextProgPerH, "1 h 2 min 5 sec\n(Ø 1 h 0 min 0 sec)"));
+        QVERIFY(fitsWhole(sheet->StaticTextDue, dateOf(3879785324)));
+        const auto below = [sheet] {
+            return QList<QRect>{sheet->findChild<QWidget *>("ProgressArea")->geometry(),
+                                sheet->StaticTextSinceCheck->geometry(), sheet->StaticTextCheck->geometry()};
+        };
+        QApplication::sendPostedEvents(); // the layout follows the texts
+        const QList<QRect> withEstimate = below();
+        Eigenschaften.FoldingClientArray.setCell(row, FcaClientStatus, "0");
+        Eigenschaften.FoldingClientArray.setCell(row, FcaTimePerPercent, "");
+        sheet->Update_InfoFields();
+        QCOMPARE(sheet->StaticTextRemaining->text(), QString("-"));
+        QCOMPARE(sheet->StaticTextProgPerH->text(), QString("-"));
+        QApplication::sendPostedEvents(); // a layout request would move them now
+        QCOMPARE(below(), withEstimate);
     }
 
     // The values placed into the statistics pages are percent-encoded ("+" arrives as "+").
@@ -448,7 +560,7 @@ private Q_SLOTS:
         QVERIFY(sheet->TimerUpdateTimeout.isActive());
         QCOMPARE(sheet->TimerUpdateTimeout.interval(), 30000);
         QVERIFY(sheet->TimerUpdateTimeout.isSingleShot());
-        QCOMPARE(updateRequestsSent(socket()), 1);
+        QCOMPARE(updateRequestsSent(*m_port), 1);
         if (otherAnswers) {
             Clock::advance(2);
             receive(other);
@@ -463,12 +575,20 @@ private Q_SLOTS:
         QCOMPARE(sheet->TimerUpdateTimeout.isActive(), !ended);
         QCOMPARE(sheet->isWaitingForUpdate(), !ended);
 
+        ClientListController *list = FensterMain::ifOpen()->clientList();
+        const int rowUpdates = list->rowUpdateCount();
+        QSignalSpy rebuilds(list, &ClientListController::rebuilt);
         sheet->TimerUpdateTimeout_Action();
         QVERIFY(sheet->ChasingArrows1->isHidden());
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), statusAfterTimeout);
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(otherRow, FcaClientStatus), QString("2"));
-        if (statusAfterTimeout == "I")
+        if (statusAfterTimeout == "I") {
             QCOMPARE(sheet->StaticTextStatus->text(), QString("Sendet keine aktuellen Daten"));
+            // The list shows the mark at once, as a changed row, not at its next rebuild.
+            QTRY_COMPARE(listedStatus("Labor"), QString("I"));
+            QVERIFY(list->rowUpdateCount() > rowUpdates);
+            QCOMPARE(rebuilds.count(), 0);
+        }
     }
 
     // An answer that arrives in the second of the request but that the refresh has not seen
@@ -482,21 +602,51 @@ private Q_SLOTS:
         Eigenschaften.FoldingClientArray.setCell(row, FcaLastUpdateTime, QString::number(Now));
         sheet->TimerUpdateTimeout_Action();
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QString("2"));
+
+        // A second request during a wait waits afresh from its own second: an answer that came
+        // between the two requests does not end it, an answer to the second one does.
+        sheet->PushButton2_Action();
+        Clock::advance(5);
+        Eigenschaften.FoldingClientArray.setCell(row, FcaLastUpdateTime, QString::number(Now + 5));
+        Clock::advance(5);
+        sheet->PushButton2_Action();
+        sheet->Update_InfoFields();
+        QVERIFY(sheet->isWaitingForUpdate());
+        QVERIFY(sheet->TimerUpdateTimeout.isActive());
+        QVERIFY(!sheet->ChasingArrows1->isHidden());
+        Eigenschaften.FoldingClientArray.setCell(row, FcaLastUpdateTime, QString::number(Now + 10));
+        sheet->Update_InfoFields();
+        QVERIFY(!sheet->isWaitingForUpdate());
+        QVERIFY(sheet->ChasingArrows1->isHidden());
     }
 
     // A wait still pending ends with the sheet: nothing is marked afterwards.
     void closedWhileWaiting()
     {
         const int row = addClient(client("Labor", "S1", "10.0.0.1"));
+        const int otherRow = addClient(client("Keller", "S2", "10.0.0.2"));
         QPointer<FensterInfoSheet> sheet = openOn(row);
+
+        // Showing another client ends the wait too: no indicator, and nobody is marked.
+        sheet->PushButton2_Action();
+        sheet->showClient(otherRow);
+        QVERIFY(!sheet->isWaitingForUpdate());
+        QVERIFY(sheet->ChasingArrows1->isHidden());
+        QVERIFY(!sheet->TimerUpdateTimeout.isActive());
+        sheet->TimerUpdateTimeout_Action();
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QString("2"));
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(otherRow, FcaClientStatus), QString("2"));
+
+        sheet->showClient(row);
         sheet->PushButton2_Action();
         QVERIFY(sheet->isWaitingForUpdate());
         QTest::keyClick(sheet, Qt::Key_Return); // "Schließen" is the default button
         QVERIFY(!FensterInfoSheet::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterInfoSheetVisible);
+        QVERIFY(!FensterInfoSheet::ifOpen());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!sheet);
         QCOMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QString("2"));
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(otherRow, FcaClientStatus), QString("2"));
         // A read pass with no sheet open refreshes nothing (and does not open one).
         receive(client("Labor", "S1", "10.0.0.1"));
         QVERIFY(!FensterInfoSheet::ifOpen());
@@ -560,8 +710,28 @@ private Q_SLOTS:
         QVERIFY(sheet->actions().contains(item("DateiSchließen")));
         QVERIFY(sheet->actions().contains(item("MenuFileCheckpoint")));
 
-        item("MenuFileUpdate")->trigger();
-        QCOMPARE(updateRequestsSent(socket()), 1);
+        // The main window's menu bar stays usable, and its items serve the sheet: "Übersicht
+        // aktualisieren" chosen there sends the request, without a wait.
+        // The clicks go to the windows as the display sends them, so a window that a modal
+        // window blocks would not get them.
+        FensterMain *main = FensterMain::ifOpen();
+        QApplication::setActiveWindow(main); // a click on its menu bar makes it the active window
+        QSignalSpy sheetRequests(&WindowLink::instance(), &WindowLink::updateAllRequested);
+        QMenuBar *menuBar = main->menuBar();
+        QMenu *fileMenu = bar.Child(QStringLiteral("AblageMenu"));
+        const QRect fileTitle = menuBar->actionGeometry(fileMenu->menuAction());
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, menuBar->mapTo(main, fileTitle.center()));
+        QTRY_VERIFY(fileMenu->isVisible());
+        QVERIFY(item("MenuFileUpdate")->isEnabled());
+        QVERIFY(!item("MenuFileDetails")->isEnabled());
+        QTest::mouseClick(fileMenu->windowHandle(), Qt::LeftButton, {},
+                          fileMenu->actionGeometry(item("MenuFileUpdate")).center());
+        QTRY_COMPARE(updateRequestsSent(*m_port), 1);
+        QCOMPARE(sheetRequests.count(), 1); // the sheet asks through the link; the application's handler asks directly
+        QTRY_VERIFY(!fileMenu->isVisible());
+        QCOMPARE(FensterInfoSheet::ifOpen(), sheet);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->parentWidget(), main);
         QVERIFY(!sheet->isWaitingForUpdate()); // no busy indicator, no time-out
         QVERIFY(sheet->ChasingArrows1->isHidden());
         QVERIFY(!sheet->TimerUpdateTimeout.isActive());
@@ -573,7 +743,7 @@ private Q_SLOTS:
         // With the main window in front the application's handler sends it, once.
         bar.updateEnabling(FensterMain::ifOpen());
         item("MenuFileUpdate")->trigger();
-        QCOMPARE(updateRequestsSent(socket()), 2);
+        QCOMPARE(updateRequestsSent(*m_port), 2);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "state/Eigenschaften.h"
 #include "state/TextTable.h"
+#include "ui/common/ClientListRules.h"
 #include "ui/detail/InfoSheetTexts.h"
 
 #include <QTest>
@@ -116,9 +117,13 @@ private Q_SLOTS:
                                               << "45 %"
                                               << "400:432@1000"
                                               << "Berechne ...";
-        QTest::newRow("beyond 100 %: negative estimate") << "1"
-                                                         << "150 %"
-                                                         << "400:432@" + stampNow << "Berechne ...";
+        QTest::newRow("beyond 100 %: taken as 100 %, as the list takes it") << "1"
+                                                                            << "150 %"
+                                                                            << "400:432@" + stampNow << "-";
+        QTest::newRow("below 0 %: taken as 0 %")
+            << "1"
+            << "-5 %"
+            << "1:60@" + stampNow << QString("ca. 1 h 40 min verbleibend\nD%1/3").arg(Now + 6000);
         QTest::newRow("exactly zero: now is the end")
             << "1"
             << "99 %"
@@ -135,10 +140,14 @@ private Q_SLOTS:
             << "1"
             << "?"
             << "1:60@" + stampNow << QString("ca. 1 h 40 min verbleibend\nD%1/3").arg(Now + 6000);
-        QTest::newRow("a fraction of a percent is dropped")
+        QTest::newRow("a fraction of a percent counts, as in the list")
             << "1"
             << "45.5 %"
-            << "1:60@" + stampNow << QString("ca. 0 h 54 min verbleibend\nD%1/3").arg(Now + 3240);
+            << "1:60@" + stampNow << QString("ca. 0 h 54 min verbleibend\nD%1/3").arg(Now + 3270);
+        QTest::newRow("a day and more in hours")
+            << "1"
+            << "99 %"
+            << "1:90061@" + stampNow << QString("ca. 25 h 1 min verbleibend\nD%1/3").arg(Now + 90061);
         QTest::newRow("an absurd average saturates, no overflow")
             << "1"
             << "0 %"
@@ -153,7 +162,28 @@ private Q_SLOTS:
         QFETCH(QString, timePerPercent);
         QFETCH(QString, expected);
         const bool inactive = QStringList{"0", "I", "X", "S", "O"}.contains(status);
-        QCOMPARE(remainingText(progress, timePerPercent, inactive, Now, fakeDate), expected);
+        const QString shown = remainingText(progress, timePerPercent, inactive, Now, fakeDate);
+        QCOMPARE(shown, expected);
+
+        // The main list comes to the same result, in its own words.
+        TextTable table(FcaColumnCount);
+        QStringList row(FcaColumnCount);
+        row[FcaClientStatus] = status;
+        row[FcaProgress] = progress;
+        row[FcaTimePerPercent] = timePerPercent;
+        row[FcaLastUpdateTime] = QString::number(Now);
+        table.addRow(row);
+        ClientListRules::BuildContext context;
+        context.now = Now;
+        const ClientListRules::HiddenRow listed = ClientListRules::buildRows(table, context).rows.at(0);
+        const QString inList = ClientListRules::remainingText(listed[ClientListRules::DcRemaining],
+                                                              listed[ClientListRules::DcLastPercentStamp], Now);
+        if (shown == "-" || shown == "Berechne ...") {
+            QCOMPARE(inList, QString(shown).remove(' ')); // "Berechne..." in the list
+        } else {
+            const QStringList hm = shown.section('\n', 0, 0).split(' ');
+            QCOMPARE(inList, QString("\u223C %1 h %2 min").arg(hm.at(1)).arg(hm.at(3).toInt(), 2, 10, QChar('0')));
+        }
     }
 
     void timePerPercent_data()
@@ -161,8 +191,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("inactive");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("hours, minutes, seconds; whole days dropped")
-            << "3725:90061@5" << false << "1 h 2 min 5 sec\n(Ø 1 h 1 min 1 sec)";
+        QTest::newRow("hours, minutes, seconds; a day and more in hours")
+            << "3725:90061@5" << false << "1 h 2 min 5 sec\n(Ø 25 h 1 min 1 sec)";
         QTest::newRow("fractions dropped, inactive still shows values")
             << "59.9:0@5" << true << "0 h 0 min 59 sec\n(Ø 0 h 0 min 0 sec)";
         QTest::newRow("none yet, active") << "" << false << "Berechne ...";

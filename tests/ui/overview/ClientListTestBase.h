@@ -32,7 +32,6 @@ protected:
         resetEigenschaften();
         m_app = std::make_unique<App>();
         Clock::setFixedNow(Now);
-        ClientListController::setCheckpointProbe([] { return false; });
     }
     void stopProgram()
     {
@@ -40,7 +39,6 @@ protected:
         m_list = nullptr;
         m_app.reset();
         Clock::setFixedNow(std::nullopt);
-        ClientListController::setCheckpointProbe({});
     }
 
     void makeList(int width = 520, int height = 260)

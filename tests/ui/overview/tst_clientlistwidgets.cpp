@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 #include "state/Eigenschaften.h"
 #include "ui/common/ClientListRules.h"
-#include "ui/common/WindowLink.h"
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/ClientListModel.h"
 #include "ui/overview/ClientListStatusLine.h"
@@ -475,22 +474,22 @@ private Q_SLOTS:
         triangle->click();
         FensterCPUHistory *drawer = FensterCPUHistory::ifOpen();
         QVERIFY(drawer);
-        QVERIFY(WindowLink::instance().FensterCPUHistoryVisible);
+        QVERIFY(FensterCPUHistory::ifOpen());
         QCOMPARE(drawer->parentWidget(), m_list->drawerHost());
         QTRY_VERIFY(m_host->height() > height);
         QCOMPARE(m_list->rebuildCount(), rebuilds); // the list's rows are not built again
         QPointer<FensterCPUHistory> watch(drawer);
         triangle->click();
-        QVERIFY(!WindowLink::instance().FensterCPUHistoryVisible);
+        QVERIFY(!FensterCPUHistory::ifOpen());
         QCOMPARE(FensterCPUHistory::ifOpen(), nullptr);
         QTRY_VERIFY(watch.isNull());
         QTRY_COMPARE(m_host->height(), height);
 
         // The drawer goes with the window.
         triangle->click();
-        QVERIFY(WindowLink::instance().FensterCPUHistoryVisible);
+        QVERIFY(FensterCPUHistory::ifOpen());
         m_host.reset();
-        QVERIFY(!WindowLink::instance().FensterCPUHistoryVisible);
+        QVERIFY(!FensterCPUHistory::ifOpen());
         QCOMPARE(FensterCPUHistory::ifOpen(), nullptr);
     }
 };

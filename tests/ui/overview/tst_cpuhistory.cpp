@@ -1,6 +1,5 @@
 #include "app/App.h"
 #include "state/Eigenschaften.h"
-#include "ui/common/WindowLink.h"
 #include "ui/overview/FensterCPUHistory.h"
 
 #include <QImage>
@@ -140,7 +139,7 @@ private Q_SLOTS:
         new QVBoxLayout(&host);
         Eigenschaften.CPUUsageHistory = {10, 20, 30};
         FensterCPUHistory *drawer = FensterCPUHistory::openIn(&host);
-        QVERIFY(WindowLink::instance().FensterCPUHistoryVisible);
+        QVERIFY(FensterCPUHistory::ifOpen());
         QCOMPARE(drawer->StaticText_Time->text(), QString("-"));
         QCOMPARE(drawer->StaticText_CPU100->text(), QString("100 % "));
         QCOMPARE(drawer->StaticText_CPU0->text(), QString("0 % "));
@@ -154,7 +153,7 @@ private Q_SLOTS:
         QTRY_COMPARE(drawer->StaticText_Time->text(), QString("0,33 h"));
         QCOMPARE(FensterCPUHistory::openIn(&host), drawer);
         drawer->close();
-        QVERIFY(!WindowLink::instance().FensterCPUHistoryVisible);
+        QVERIFY(!FensterCPUHistory::ifOpen());
         QCOMPARE(FensterCPUHistory::ifOpen(), nullptr);
     }
 };

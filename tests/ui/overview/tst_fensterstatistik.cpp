@@ -3,6 +3,7 @@
 #include "net/SocketKlasse.h"
 #include "platform/MessageBox.h"
 #include "state/Eigenschaften.h"
+#include "support/FakeDatagramPort.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/overview/FensterStatistik.h"
 
@@ -20,6 +21,7 @@ class TestFensterStatistik : public QObject
 {
     Q_OBJECT
     std::unique_ptr<App> m_app;
+    FakeDatagramPort *m_port = nullptr; // the socket's
     StatisticsTexts::Snapshot m_snapshot;
 
     static QString text(const char *label)
@@ -42,7 +44,7 @@ private Q_SLOTS:
     {
         resetEigenschaften();
         m_app = std::make_unique<App>();
-        m_app->setSocket(SocketKlasse::createDetached(Eigenschaften));
+        m_app->setSocket(FakeDatagramPort::socket(Eigenschaften, &m_port));
         m_snapshot = {};
         m_snapshot.IsConnected = true;
         m_snapshot.LocalAddress = QStringLiteral("10.0.0.7");
@@ -122,12 +124,13 @@ private Q_SLOTS:
         SocketKlasse &socket = *app().UDPCommSocket;
         socket.setPort(29180);
         QVERIFY(socket.Connect());
-        socket.RXPackets = 1500;
-        socket.TXPackets = 7;
-        socket.RXDataSize = 2048;
-        socket.RXOverheadSize = 1024;
-        socket.RX11Packets = 3;
-        socket.MessageProtocolVersion = QStringLiteral("1.1");
+        // Three records of 39 bytes read (64-byte datagrams), one command sent.
+        const QByteArray record = "ID1;10.0.0.1;1;u;1;1;p;0;0;1 %;h;1;1;0;";
+        QCOMPARE(record.size(), 39);
+        for (int i = 0; i < 3; ++i)
+            m_port->receive(Framing::frame(record, Framing::Layout11));
+        socket.ReadData();
+        socket.GroupBroadcast(SocketKlasse::CommandResetProtocol);
         Eigenschaften.DefectUDPDatagrams = 15;
         Eigenschaften.RequestedNilObjects = 2;
         Eigenschaften.LastUDPCommError = 7;
@@ -137,8 +140,8 @@ private Q_SLOTS:
         QCOMPARE(s.LastUDPCommError, 7);
         QVERIFY(!s.ComputerName.isEmpty());
         QCOMPARE(StatisticsTexts::Values(1, s),
-                 (QStringList{"1.500", "7", "2,0 KBytes", "0,0 KBytes", "1,0 KBytes (50,0%)", "0,0 KBytes", "15 (1,0%)",
-                              "0 (0,0%)", "0", "2"}));
+                 (QStringList{"3", "1", "0,2 KBytes", "0,0 KBytes", "0,1 KBytes (39,1%)", "0,0 KBytes (65,8%)",
+                              "15 (500,0%)", "0 (0,0%)", "0", "2"}));
         QCOMPARE(StatisticsTexts::Values(2, s), (QStringList{"Empfangene Pakete", "0", "0", "3", "1.1"}));
     }
 
@@ -151,7 +154,7 @@ private Q_SLOTS:
         w->TabPanel1->setCurrentIndex(2);
         QTest::mouseClick(w->PushButton1, Qt::LeftButton);
         QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 0);
-        const QList<QByteArray> sent = app().UDPCommSocket->sentDatagrams();
+        const QList<QByteArray> sent = m_port->written;
         QCOMPARE(sent.size(), 1);
         const Framing::Received r = Framing::parse(sent.first());
         QVERIFY(r.verified);
@@ -164,7 +167,7 @@ private Q_SLOTS:
         FensterStatistik *w = FensterStatistik::instance();
         w->PushButton1_Action();
         QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 0);
-        QVERIFY(app().UDPCommSocket->sentDatagrams().isEmpty());
+        QVERIFY(m_port->written.isEmpty());
     }
 
     void closeStopsTimerAndReopensFresh()

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -63,6 +64,26 @@ inline bool modeIsEnforced(const QString &scratchFolder)
 inline bool setMode(const QString &path, mode_t mode)
 {
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// A client folder named by bytes (not necessarily UTF-8), and its removal by the same bytes
+// (QTemporaryDir removes by text, which cannot name such a folder).
+inline bool makeClientAt(const QByteArray &folder, const QByteArray &machine)
+{
+    if (::mkdir(folder.constData(), 0755) != 0)
+        return false;
+    const QByteArray config = folder + "/client.cfg";
+    const int fd = ::open(config.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const QByteArray text = "[settings]\nusername=u\nteam=1\nmachineid=" + machine + "\n";
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    return ::close(fd) == 0 && written;
+}
+inline void removeClientAt(const QByteArray &folder)
+{
+    ::unlink((folder + "/client.cfg").constData());
+    ::rmdir(folder.constData());
 }
 
 inline bool makeFifo(const QString &path)

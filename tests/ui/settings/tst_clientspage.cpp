@@ -2,6 +2,7 @@
 #include "monitor/GlobalTimerKlasse.h"
 #include "monitor/ReadFoldingStatusFileThread.h"
 #include "platform/DockTile.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "platform/Volumes.h"
 #include "state/Eigenschaften.h"
@@ -65,6 +66,14 @@ QStringList listColumn(const QTreeWidget *list, int c)
     return values;
 }
 
+// True when the list's "ID" column is wide enough to show the text whole (no "…").
+bool idShowsWhole(const QTreeWidget *list, const QString &id)
+{
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const int room = list->header()->sectionSize(0) - 2 * margin;
+    return QFontMetrics(list->font()).elidedText(id, Qt::ElideRight, room) == id;
+}
+
 } // namespace
 
 // The local clients page: both lists, adding a client from a folder, removing, the volume
@@ -78,6 +87,7 @@ class TestClientsPage : public QObject
 
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
     QString cfg(const QString &folder) const { return path(folder + QStringLiteral("/client.cfg")); }
+    QByteArray latinFolder() const { return QFile::encodeName(path("odd-vol")) + "/J\xfcrgen"; }
 
     // A local client row as the preference file gives it (client monitoring's columns
     // filled, so that a move of the row shows).
@@ -131,10 +141,13 @@ private Q_SLOTS:
         QVERIFY(SettingsTest::makeFifo(cfg("add/fifo")));
         QVERIFY(QDir().mkpath(path("add/cfglink")));
         QVERIFY(QFile::link(cfg("add/valid"), cfg("add/cfglink")));
+        QVERIFY(QDir().mkpath(path("add/fifolink")));
+        QVERIFY(QFile::link(cfg("add/fifo"), cfg("add/fifolink")));
         QVERIFY(makeClient(path("add/locked"), "8", "g", "1"));
         QVERIFY(SettingsTest::setMode(cfg("add/locked"), 0));
         QVERIFY(writeFile(cfg("add/huge"), "username=h\nteam=1\nmachineid=9\n" + QByteArray(70000, '#')));
         QVERIFY(makeClient(path("add/line\nbreak"), "10", "i", "1"));
+        QVERIFY(makeClient(path("add/carriage\rreturn"), "11", "j", "1"));
 
         // Volumes for the search.
         QVERIFY(makeClient(path("vol/Users/anna/fah-listed"), "20", "listed", "1"));
@@ -145,6 +158,14 @@ private Q_SLOTS:
         QVERIFY(SettingsTest::setMode(cfg("vol/locked"), 0));
         QVERIFY(makeClient(path("vol/line\nbreak"), "23", "unstorable", "1"));
         QVERIFY(QDir().mkpath(path("empty-vol/a/b")));
+        // A folder whose name is not UTF-8, a client.cfg that is a link to one elsewhere, and
+        // one that is a link to a FIFO.
+        QVERIFY(QDir().mkpath(path("odd-vol")));
+        QVERIFY(SettingsTest::makeClientAt(latinFolder(), "40"));
+        QVERIFY(QDir().mkpath(path("odd-vol/linked")));
+        QVERIFY(QFile::link(cfg("add/valid"), cfg("odd-vol/linked")));
+        QVERIFY(QDir().mkpath(path("odd-vol/fifolinked")));
+        QVERIFY(QFile::link(cfg("add/fifo"), cfg("odd-vol/fifolinked")));
         QVERIFY(makeClient(path("two-new/z"), "30", "z", "1"));
         QVERIFY(makeClient(path("two-new/a"), "31", "a", "1"));
         for (int i = 0; i < 40; ++i)
@@ -157,6 +178,7 @@ private Q_SLOTS:
         m_app.reset();
         SettingsTest::setMode(cfg("add/locked"), 0600);
         SettingsTest::setMode(cfg("vol/locked"), 0600);
+        SettingsTest::removeClientAt(latinFolder());
         Volumes::clearTestVolumes();
     }
 
@@ -203,11 +225,17 @@ private Q_SLOTS:
         QTest::newRow("listed through the link")
             << QStringList{"add/reallink"} << "add/real" << ListedText << QStringList{"L"};
         QTest::newRow("FIFO named client.cfg") << QStringList{} << "add/fifo" << unreadable << QStringList{};
-        QTest::newRow("client.cfg is a link") << QStringList{} << "add/cfglink" << unreadable << QStringList{};
+        QTest::newRow("client.cfg is a link to a client.cfg") << QStringList{} << "add/cfglink"
+                                                              << "" << QStringList{"7"};
+        QTest::newRow("client.cfg is a link to a FIFO")
+            << QStringList{} << "add/fifolink" << unreadable << QStringList{};
         QTest::newRow("unreadable") << QStringList{} << "add/locked" << unreadable << QStringList{};
         QTest::newRow("too large") << QStringList{} << "add/huge" << unreadable << QStringList{};
         QTest::newRow("line break in the path")
             << QStringList{} << "add/line\nbreak"
+            << LocalClientRules::messageFor(LocalClientRules::AddCheck::LineBreakInPath) << QStringList{};
+        QTest::newRow("carriage return in the path")
+            << QStringList{} << "add/carriage\rreturn"
             << LocalClientRules::messageFor(LocalClientRules::AddCheck::LineBreakInPath) << QStringList{};
     }
     void manualAdd()
@@ -304,6 +332,30 @@ private Q_SLOTS:
         QVERIFY(!list->header()->sectionsClickable());
         QVERIFY(list->selectedItems().isEmpty());
         QVERIFY(!page.PushButtonRemove->isEnabled());
+    }
+
+    // The "ID" column is 20 pixels wide unless an ID needs more.
+    void idColumnShowsEveryIdWhole_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("one digit") << QStringList{"1", "7", "9"} << true;
+        QTest::newRow("two digits") << QStringList{"7", "16", "12"} << false;
+        QTest::newRow("three digits") << QStringList{"123", "4"} << false;
+    }
+    void idColumnShowsEveryIdWhole()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(bool, narrow);
+        for (int i = 0; i < ids.size(); ++i)
+            listClient(QStringLiteral("/c%1/client.cfg").arg(i), ids.at(i));
+        SettingsClientsPage page;
+        page.Event_Open();
+        QCOMPARE(listColumn(page.ListBox1, 0), ids);
+        for (const QString &id : std::as_const(ids))
+            QVERIFY2(idShowsWhole(page.ListBox1, id), qPrintable(id));
+        if (narrow)
+            QCOMPARE(page.ListBox1->header()->sectionSize(0), 20);
     }
 
     void emptyTablesGiveEmptyLists()
@@ -447,6 +499,8 @@ private Q_SLOTS:
         QTest::newRow("every client listed already")
             << "two-new" << QStringList{"two-new/a", "two-new/z"} << QStringList{} << false;
         QTest::newRow("two new ones") << "two-new" << QStringList{} << QStringList{"30", "31"} << false;
+        QTest::newRow("a folder name not UTF-8, a linked client.cfg, a link to a FIFO")
+            << "odd-vol" << QStringList{} << QStringList{"40", "7"} << false;
     }
     void search()
     {
@@ -469,8 +523,11 @@ private Q_SLOTS:
         machines.sort();
         QCOMPARE(machines, added);
         QCOMPARE(listColumn(page.ListBox1, 0), column(local, LcaMachineID));
-        for (int r = int(listed.size()); r < local.rowCount(); ++r)
-            QVERIFY(QFileInfo(local.cell(r, LcaConfigPath)).isFile());
+        for (int r = int(listed.size()); r < local.rowCount(); ++r) {
+            struct stat st = {};
+            QVERIFY(::stat(FileNames::encodeName(local.cell(r, LcaConfigPath)).constData(), &st) == 0);
+            QVERIFY(S_ISREG(st.st_mode));
+        }
         QCOMPARE(alerts.size(), alert ? 1 : 0);
         QCOMPARE(sends.size(), 1); // after every normal end
         QVERIFY(messages().isEmpty());
@@ -502,6 +559,9 @@ private Q_SLOTS:
         page.StartCatSearch();
         QTRY_VERIFY_WITH_TIMEOUT(!page.searchRunning(), 20000);
         QCOMPARE(Eigenschaften.LocalClientsArray.rowCount(), 40);
+        // The list shows every client found, each ID whole.
+        QCOMPARE(listColumn(page.ListBox1, 0), column(Eigenschaften.LocalClientsArray, LcaMachineID));
+        QVERIFY(idShowsWhole(page.ListBox1, QStringLiteral("139")));
     }
 
     void searchFailures_data()

@@ -239,8 +239,8 @@ private Q_SLOTS:
         QCOMPARE(minuteText(1), QStringLiteral("Minute."));
         QCOMPARE(minuteText(2), QStringLiteral("Minuten."));
         QCOMPARE(minuteText(10), QStringLiteral("Minuten."));
-        QCOMPARE(routerHopItems(), (QStringList{"Selber Host", "Selbes Subnetz", "Selbe Site", "Selbe Region",
-                                                "Selber Continent", "Unbeschränkt"}));
+        QCOMPARE(MulticastGroup::hopChoiceNames(), (QStringList{"Selber Host", "Selbes Subnetz", "Selbe Site",
+                                                                "Selbe Region", "Selber Continent", "Unbeschränkt"}));
     }
 
     // A wrapped tooltip is rich text (so it breaks into lines) and shows the text as written.

@@ -5,15 +5,36 @@
 #include "ui/settings/LocalClientRules.h"
 
 #include "SettingsTestSupport.h"
+#include "support/MountNamespace.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using SettingsTest::makeClient;
 using SettingsTest::writeFile;
 using Read = TextIO::RegularFileRead;
 
 Q_DECLARE_METATYPE(TextIO::RegularFileRead)
+
+namespace {
+
+// Set in main(), before any thread exists: why this process has no mount namespace of its
+// own (empty when it has one).
+QString g_mountNamespaceError;
+
+void addListed(TextTable &table, const QString &configPath)
+{
+    QStringList r(LcaColumnCount);
+    r[LcaConfigPath] = configPath;
+    table.addRow(r);
+}
+
+} // namespace
 
 // The rules behind adding a client: reading a client.cfg safely, its keys, recognising a
 // client that is listed already, and which mounted file systems are offered for a search.
@@ -35,8 +56,17 @@ private Q_SLOTS:
         QVERIFY(makeClient(path("plain"), "1", "anna", "42"));
         QVERIFY(SettingsTest::makeFifo(path("fifo/client.cfg")));
         QVERIFY(QDir().mkpath(path("folder/client.cfg")));
-        QVERIFY(QDir().mkpath(path("link")));
-        QVERIFY(QFile::link(path("plain/client.cfg"), path("link/client.cfg")));
+        QVERIFY(QDir().mkpath(path("dev")));
+        QVERIFY2(::mknod(QFile::encodeName(path("dev/zero")).constData(), S_IFCHR | 0666, makedev(1, 5)) == 0,
+                 strerror(errno));
+        // Links named client.cfg to each kind of thing.
+        for (const auto &[folder, target] :
+             {std::pair{"link", "plain/client.cfg"}, std::pair{"fifolink", "fifo/client.cfg"},
+              std::pair{"folderlink", "folder/client.cfg"}, std::pair{"devlink", "dev/zero"},
+              std::pair{"nowherelink", "nowhere"}}) {
+            QVERIFY(QDir().mkpath(path(folder)));
+            QVERIFY(QFile::link(path(target), path(folder + QStringLiteral("/client.cfg"))));
+        }
         QVERIFY(writeFile(path("cap/client.cfg"), QByteArray(Prefs::MaxClientConfigBytes, 'x')));
         QVERIFY(writeFile(path("huge/client.cfg"), QByteArray(Prefs::MaxClientConfigBytes + 1, 'x')));
         QVERIFY(makeClient(path("locked"), "2", "bert", "7"));
@@ -47,9 +77,28 @@ private Q_SLOTS:
         QVERIFY(makeClient(path("cases/FAH"), "4", "d", "1"));
         QVERIFY(QFile::link(path("plain"), path("plainlink")));
         QVERIFY(makeClient(path("gone"), "5", "e", "1"));
+
+        // Two file systems whose client.cfg files have the same inode number.
+        QVERIFY2(g_mountNamespaceError.isEmpty(), qPrintable(g_mountNamespaceError));
+        for (const char *fs : {"fs1", "fs2"}) {
+            QVERIFY(QDir().mkpath(path(fs)));
+            const QString error = TestSupport::mountTmpfs(path(fs), "size=64k");
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(makeClient(path(fs + QStringLiteral("/fah")), "6", "f", "1"));
+        }
+        struct stat one = {}, two = {};
+        QVERIFY(::stat(QFile::encodeName(path("fs1/fah/client.cfg")).constData(), &one) == 0);
+        QVERIFY(::stat(QFile::encodeName(path("fs2/fah/client.cfg")).constData(), &two) == 0);
+        QCOMPARE(one.st_ino, two.st_ino);
+        QVERIFY(one.st_dev != two.st_dev);
     }
 
-    void cleanupTestCase() { SettingsTest::setMode(path("locked/client.cfg"), 0600); }
+    void cleanupTestCase()
+    {
+        SettingsTest::setMode(path("locked/client.cfg"), 0600);
+        TestSupport::unmount(path("fs1"));
+        TestSupport::unmount(path("fs2"));
+    }
 
     void init() { resetEigenschaften(); }
 
@@ -62,8 +111,13 @@ private Q_SLOTS:
         QTest::newRow("missing") << path("nowhere/client.cfg") << Read::Missing;
         QTest::newRow("FIFO: not opened, no hang") << path("fifo/client.cfg") << Read::NotRegular;
         QTest::newRow("folder") << path("folder/client.cfg") << Read::NotRegular;
-        QTest::newRow("link to a regular file") << path("link/client.cfg") << Read::NotRegular;
-        QTest::newRow("endless device") << QStringLiteral("/dev/zero") << Read::NotRegular;
+        QTest::newRow("endless device") << path("dev/zero") << Read::NotRegular;
+        // A link is read when it leads to a regular file, and only then.
+        QTest::newRow("link to a regular file") << path("link/client.cfg") << Read::Ok;
+        QTest::newRow("link to a FIFO") << path("fifolink/client.cfg") << Read::NotRegular;
+        QTest::newRow("link to a folder") << path("folderlink/client.cfg") << Read::NotRegular;
+        QTest::newRow("link to a device") << path("devlink/client.cfg") << Read::NotRegular;
+        QTest::newRow("link that leads nowhere") << path("nowherelink/client.cfg") << Read::Missing;
         QTest::newRow("one byte over the cap") << path("huge/client.cfg") << Read::TooLarge;
         QTest::newRow("no permission") << path("locked/client.cfg") << Read::Unreadable;
     }
@@ -81,7 +135,8 @@ private Q_SLOTS:
 
     // At start a stored path that is not a readable regular file still becomes a row (the
     // preference file keeps it), with empty values, and reading it never blocks. A stored
-    // path that is a link to a client.cfg is read through the link.
+    // path that is a link to a client.cfg is read through the link (the rule of
+    // readClientConfig above).
     void startupRuleReadsNothingUnsafe()
     {
         Prefs::addLocalClientFromConfig(Eigenschaften.LocalClientsArray, path("fifo/client.cfg"));
@@ -94,8 +149,6 @@ private Q_SLOTS:
         QCOMPARE(t.row(1).mid(0, 3), (QStringList{"", "", ""}));
         QCOMPARE(t.row(2).mid(0, 3), (QStringList{"1", "anna", "42"}));
         QCOMPARE(t.row(3).mid(0, 4), (QStringList{"1", "anna", "42", path("link/client.cfg")}));
-        QString text;
-        QCOMPARE(Prefs::readClientConfig(path("fifo/client.cfg"), &text, TextIO::LinkPolicy::Follow), Read::NotRegular);
     }
 
     void keys_data()
@@ -133,6 +186,10 @@ private Q_SLOTS:
         QTest::newRow("other letter case, two different clients")
             << QStringList{path("cases/FAH/client.cfg")} << path("cases/fah/client.cfg") << -1;
         QTest::newRow("another client") << QStringList{plain} << path("cases/fah/client.cfg") << -1;
+        QTest::newRow("same inode number on another file system")
+            << QStringList{path("fs1/fah/client.cfg")} << path("fs2/fah/client.cfg") << -1;
+        QTest::newRow("same file system, same file")
+            << QStringList{plain, path("fs2/fah/client.cfg")} << path("fs2/fah/client.cfg") << 1;
         QTest::newRow("empty table") << QStringList{} << plain << -1;
     }
     void listedRow()
@@ -141,12 +198,30 @@ private Q_SLOTS:
         QFETCH(QString, candidate);
         QFETCH(int, row);
         TextTable table(LcaColumnCount);
-        for (const QString &p : listed) {
-            QStringList r(LcaColumnCount);
-            r[LcaConfigPath] = p;
-            table.addRow(r);
-        }
+        for (const QString &p : listed)
+            addListed(table, p);
         QCOMPARE(LocalClientRules::findListedRow(table, candidate), row);
+    }
+
+    // The search's index of the listed clients follows the table: rows added later are
+    // found, and after a removal the rows are numbered anew.
+    void listedClientsFollowTheTable()
+    {
+        TextTable table(LcaColumnCount);
+        LocalClientRules::ListedClients listed;
+        addListed(table, path("plain/client.cfg"));
+        listed.follow(table);
+        QCOMPARE(listed.find(path("plainlink/client.cfg")), 0);
+        QCOMPARE(listed.find(path("cases/fah/client.cfg")), -1);
+        addListed(table, path("Gone/client.cfg"));
+        addListed(table, path("cases/fah/client.cfg"));
+        listed.follow(table);
+        QCOMPARE(listed.find(path("cases/fah/client.cfg")), 2);
+        QCOMPARE(listed.find(path("gone/client.cfg")), 1);
+        QVERIFY(table.removeRow(0));
+        listed.follow(table);
+        QCOMPARE(listed.find(path("cases/fah/client.cfg")), 1);
+        QCOMPARE(listed.find(path("plain/client.cfg")), -1);
     }
 
     void configPathForFolder()
@@ -191,5 +266,14 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalClientRules)
+int main(int argc, char *argv[])
+{
+    // A mount namespace of this process's own, made while it has one thread only, so that the
+    // test's file systems never reach the machine's.
+    g_mountNamespaceError = TestSupport::enterPrivateMountNamespace();
+    QCoreApplication app(argc, argv);
+    TestLocalClientRules test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_localclientrules.moc"

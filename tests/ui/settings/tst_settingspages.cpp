@@ -50,18 +50,19 @@ void closeAll()
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Records what the settings window asks the application for, in order (for as long as
-// the recorder lives).
+// Records what the settings window asks the application for through WindowLink, in order
+// (for as long as the recorder lives).
 struct Requests
 {
     QStringList log;
     QObject context;
-    void watch(FensterEinstellung *w)
+    void watch(FensterEinstellung *)
     {
-        QObject::connect(w, &FensterEinstellung::sendTimerRestartRequested, &context,
+        WindowLink *link = &WindowLink::instance();
+        QObject::connect(link, &WindowLink::sendTimerRestartRequested, &context,
                          [this](int minutes) { log << QStringLiteral("timer %1").arg(minutes); });
-        QObject::connect(w, &FensterEinstellung::socketReopenRequested, &context, [this] { log << "reopen"; });
-        QObject::connect(w, &FensterEinstellung::statusOfAllRequested, &context, [this] { log << "status"; });
+        QObject::connect(link, &WindowLink::socketReopenRequested, &context, [this] { log << "reopen"; });
+        QObject::connect(link, &WindowLink::updateAllRequested, &context, [this] { log << "status"; });
     }
 };
 
@@ -253,7 +254,7 @@ private Q_SLOTS:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         slider->setValue(100);
         QVERIFY(!FensterMain::ifOpen());
-        QVERIFY(!WindowLink::instance().FensterMainVisible);
+        QVERIFY(!FensterMain::ifOpen());
 
         QVERIFY(w->close());
         QCOMPARE(Eigenschaften.PrefTransparencyValue, 100);
@@ -279,6 +280,8 @@ private Q_SLOTS:
         QCOMPARE(c->StaticText6->text(), QStringLiteral("1"));
         QCOMPARE(c->StaticText8->text(), QStringLiteral("..."));
         QCOMPARE(c->StaticText7->text(), QStringLiteral("10"));
+        QCOMPARE(c->Slider1->minimum(), 1); // the labels at its ends say what it offers
+        QCOMPARE(c->Slider1->maximum(), 10);
         QCOMPARE(c->StaticTextRouterHops->text(), QStringLiteral("UDP Router Hops:"));
         QCOMPARE(c->PopupMenuRouterHops->count(), 6);
         QCOMPARE(c->PopupMenuRouterHops->currentIndex(), 4);
@@ -519,7 +522,8 @@ private Q_SLOTS:
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
-    // A running volume search keeps the window open, silently, whichever page is shown.
+    // A running volume search keeps the window open, silently, whichever page is shown, and
+    // shows the search on the clients page.
     void closeRefusedWhileSearchRuns_data()
     {
         QTest::addColumn<int>("page");
@@ -540,7 +544,7 @@ private Q_SLOTS:
         w->PageConnection->Slider1->setValue(9);
         w->PageConnection->EditFieldUDP->setText(QStringLiteral("80")); // invalid too: no message
         QVERIFY(!w->close());
-        QCOMPARE(w->page(), page);
+        QCOMPARE(w->page(), int(FensterEinstellung::ClientsPage));
         QVERIFY(MessageBox::shown().isEmpty());
         QVERIFY(requests.log.isEmpty());
         QVERIFY(!w->LocalClientsPage->CancelSearch);

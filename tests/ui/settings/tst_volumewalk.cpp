@@ -1,3 +1,4 @@
+#include "platform/FileNames.h"
 #include "ui/settings/CatSearchKlasse.h"
 #include "ui/settings/VolumeWalk.h"
 
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -54,6 +56,7 @@ class TestVolumeWalk : public QObject
 
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
     QString cfg(const QString &folder) const { return path(folder + QStringLiteral("/client.cfg")); }
+    QByteArray latinFolder() const { return QFile::encodeName(path("tree")) + "/J\xfcrgen"; }
 
 private Q_SLOTS:
     void initTestCase()
@@ -75,8 +78,17 @@ private Q_SLOTS:
         QVERIFY(writeFile(path("tree/names/client.cfg.bak"), "x"));
         QVERIFY(writeFile(path("tree/names/myclient.cfg"), "x"));
         QVERIFY(SettingsTest::makeFifo(cfg("tree/fifo")));
+        // A client.cfg that is a link: found when it leads to a regular file, and only then.
         QVERIFY(QDir().mkpath(path("tree/filelink")));
         QVERIFY(QFile::link(cfg("tree/a"), cfg("tree/filelink")));
+        QVERIFY(QDir().mkpath(path("tree/fifolink")));
+        QVERIFY(QFile::link(cfg("tree/fifo"), cfg("tree/fifolink")));
+        QVERIFY(QDir().mkpath(path("tree/folderlink")));
+        QVERIFY(QFile::link(path("tree/a"), cfg("tree/folderlink")));
+        QVERIFY(QDir().mkpath(path("tree/nowherelink")));
+        QVERIFY(QFile::link(path("nowhere"), cfg("tree/nowherelink")));
+        // A folder whose name is not UTF-8 (Latin-1).
+        QVERIFY(SettingsTest::makeClientAt(latinFolder(), "4"));
         // Links to folders: a loop and a way out of the tree, neither followed.
         QVERIFY(QDir().mkpath(path("tree/loop")));
         QVERIFY(QFile::link(path("tree"), path("tree/loop/up")));
@@ -87,7 +99,11 @@ private Q_SLOTS:
         QVERIFY(SettingsTest::setMode(path("tree/locked"), 0));
     }
 
-    void cleanupTestCase() { SettingsTest::setMode(path("tree/locked"), 0700); }
+    void cleanupTestCase()
+    {
+        SettingsTest::setMode(path("tree/locked"), 0700);
+        SettingsTest::removeClientAt(latinFolder());
+    }
 
     void findsRegularClientCfgsOnly()
     {
@@ -96,10 +112,13 @@ private Q_SLOTS:
         QString deep = path("tree/deep");
         for (int i = 0; i < 40; ++i)
             deep += QStringLiteral("/level%1").arg(i);
-        QCOMPARE(found, (QSet<QString>{cfg("tree/a"), cfg("tree/a/b/c/d/e"), deep + "/client.cfg"}));
+        const QString latin = FileNames::fromBytes(latinFolder() + "/client.cfg");
+        QCOMPARE(found, (QSet<QString>{cfg("tree/a"), cfg("tree/a/b/c/d/e"), deep + "/client.cfg", cfg("tree/filelink"),
+                                       latin}));
+        QCOMPARE(FileNames::encodeName(latin), latinFolder() + "/client.cfg");
         QVERIFY(r.started);
         QVERIFY(!r.stopped);
-        QCOMPARE(r.matches, 3);
+        QCOMPARE(r.matches, 5);
     }
 
     void rootThatCannotBeOpened_data()
@@ -124,13 +143,20 @@ private Q_SLOTS:
             QVERIFY(writeFile(cfg(QStringLiteral("many/f%1").arg(i)), "machineid=1\n"));
         std::atomic<bool> stop{false};
         int calls = 0;
-        const VolumeWalk::Result r = VolumeWalk::walk(path("many"), stop, [&](const QString &) {
+        VolumeWalk::Result r = VolumeWalk::walk(path("many"), stop, [&](const QString &) {
             ++calls;
             stop = true;
         });
         QVERIFY(r.stopped);
         QCOMPARE(calls, 1);
         QVERIFY(r.folders < 31);
+
+        // Asked to stop before it began: not one folder read.
+        r = VolumeWalk::walk(path("many"), stop, [&](const QString &) { ++calls; });
+        QVERIFY(r.started);
+        QVERIFY(r.stopped);
+        QCOMPARE(r.folders, 0);
+        QCOMPARE(calls, 1);
     }
 
     // Bind mounts, in this process's own mount namespace: a folder mounted into its own tree
@@ -176,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(finished.wait(10000));
         QVERIFY(!search.isRunning());
         QCOMPARE(finished.at(0).at(0).value<CatSearchKlasse::End>(), CatSearchKlasse::End::Complete);
-        QCOMPARE(order.size(), 4);
+        QCOMPARE(order.size(), 6);
         QCOMPARE(order.last(), QStringLiteral("finished"));
         // A finished search is not started again.
         search.start();
@@ -209,6 +235,33 @@ private Q_SLOTS:
         QVERIFY(finished.wait(10000));
         QCOMPARE(delivered, 1);
         QCOMPARE(finished.at(0).at(0).value<CatSearchKlasse::End>(), CatSearchKlasse::End::Stopped);
+    }
+
+    // However many matches wait, they are handed on in short turns: what else waits for the
+    // event loop (a click, a datagram, a timer) comes between two turns, not after them all.
+    void matchesHandedOnInTurns()
+    {
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(writeFile(cfg(QStringLiteral("turns/f%1").arg(i)), "machineid=1\n"));
+        CatSearchKlasse search(path("turns"));
+        int delivered = 0;
+        int deliveredWhenOtherEventRan = -1;
+        connect(&search, &CatSearchKlasse::found, this, [&] {
+            ++delivered;
+            if (delivered > 1) {
+                QThread::msleep(1); // a match that takes its time to add
+                return;
+            }
+            QThread::msleep(50); // the worker has found everything meanwhile
+            QMetaObject::invokeMethod(
+                this, [&] { deliveredWhenOtherEventRan = delivered; }, Qt::QueuedConnection);
+        });
+        QSignalSpy finished(&search, &CatSearchKlasse::finished);
+        search.start();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(delivered, 60);
+        QVERIFY2(deliveredWhenOtherEventRan > 0 && deliveredWhenOtherEventRan < 30,
+                 qPrintable(QString::number(deliveredWhenOtherEventRan)));
     }
 
     // A search that is dropped while it runs stops its worker and waits for it.
