@@ -1,21 +1,33 @@
 // The built program on a simulated LAN with many clients, measured from outside.
 //
-//   bench_lan [--program PATH] [--runs N] [--clients N] [--only NAME[,NAME...]]
+//   bench_lan [--program PATH] [--runs N] [--clients N] [--only NAME[,NAME...]] [--all-columns]
+//             [--visible]
 //
 // Starts the program (offscreen, its own temporary preferences folder) inside a private
 // network namespace, fills its table by sending status records of simulated clients to the
 // multicast group, and reports, each as the median of several runs:
 //   open     processor share at N clients sending once a minute (N/60 records a second,
-//            evenly spaced), main window open
+//            evenly spaced), main window open; the records do not change
+//   moving   the same, but every record brings a new progress for its client (the table is
+//            spread over all progress values and the list sorted by progress, so each
+//            record moves its row)
+//   idle     processor share without any records (30 s, two process checks), N rows,
+//            main window open
+//   lan600   about 600 clients whose processor figures change with every record, 7 records
+//            a second arriving evenly, main window open
 //   closed   the same with the main window closed
 //   defect   processor time per datagram with a bad digest, N rows, window open
 //   burst    how many of 1,000 records from new clients, sent back to back into a table of
 //            N - 1,000 rows, were merged
 //   name     processor time spent after one record whose computer name is 4,000 characters
 //            (the highest progress, so the status line shows it), window open
+// The list shows computer, ID, progress, time per percent, remaining time, protein, due date and
+// processor usage, sorted by progress; --all-columns shows all 15 columns. With --visible the
+// window goes to the display in DISPLAY instead of offscreen (a real X server such as Xvfb,
+// started inside the same namespace, to measure drawing there or to look at the window).
 // --soak SECONDS only keeps the steady traffic going (window open, or closed with
-// --soak-closed) and prints the program's process ID, for a profiler; with --visible the
-// window goes to the display in DISPLAY instead of offscreen, to be looked at.
+// --soak-closed; --soak-moving sends new progress) and prints the program's process ID, for a
+// profiler.
 //
 // Everything it sends stays inside the namespace: run outside one, it starts itself again
 // through scripts/netns.sh. The number of records and the time of every step are bounded.
@@ -154,11 +166,19 @@ public:
         return false;
     }
 
-    // One record of client i in layout "1.1"; `round` moves its progress now and then.
-    static QByteArray record(int i, int round, const QString &name = QString())
+    // What changes from one record of a client to its next.
+    enum class Change {
+        Rarely,   // the progress now and then (every tenth round)
+        Progress, // a new progress with every round
+        Processor // new processor figures with every round, the progress stays
+    };
+
+    // One record of client i in layout "1.1" in round `round`.
+    static QByteArray record(int i, int round, Change change = Change::Rarely, const QString &name = QString())
     {
         const qint64 now = qint64(::time(nullptr)) + EpochOffset;
-        const int progress = (i * 37 + round / 10) % 100;
+        const int progress = (i * 37 + (change == Change::Progress ? round : round / 10)) % 100;
+        const int cpu = (i + (change == Change::Processor ? round * 13 : 0)) % 100;
         const QStringList f{QStringLiteral("BENCH%1").arg(i, 5, 10, QLatin1Char('0')),
                             QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256),
                             QString::number(i % 2 + 1),
@@ -170,8 +190,8 @@ public:
                             QString::number(now + 3 * 86400 + i % 3600),
                             QStringLiteral("%1 %").arg(progress),
                             name.isEmpty() ? QStringLiteral("Rechner-%1").arg(i) : name,
-                            QStringLiteral("%1.5").arg(i % 100),
-                            QStringLiteral("%1.25").arg(i % 100),
+                            QStringLiteral("%1.5").arg(cpu),
+                            QStringLiteral("%1.25").arg((cpu + 3) % 100),
                             QString::number(i % 8),
                             QStringLiteral("%1:%2@%3").arg(300 + i % 50).arg(310 + i % 40).arg(now - i % 300)};
         return Framing::frame(f.join(QLatin1Char(';')).toUtf8(), Framing::Layout11);
@@ -215,8 +235,10 @@ private:
 
 // ---- The program under test ----------------------------------------------------------
 
-// Soak runs with --visible show the window on the caller's display.
+// --visible: the window goes to the display in DISPLAY.
 bool g_visible = false;
+// --all-columns: the list shows all 15 columns.
+bool g_allColumns = false;
 
 class Program
 {
@@ -234,8 +256,8 @@ public:
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // A preference file of the current layout: the group and port above, the default
-        // columns plus the time columns, sorted by progress (descending), a window of
-        // 960 x 640, dock mode 0, no local clients.
+        // columns plus the time columns (or all of them), sorted by progress (descending), a
+        // window of 960 x 640, dock mode 0, no local clients.
         const QStringList prefs{
             QStringLiteral("Version 170"),
             QStringLiteral("BENCHSELF"),
@@ -250,7 +272,9 @@ public:
             QStringLiteral("0"),
             QStringLiteral("DontUseAlternateColours"),
             QStringLiteral("0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"),
-            QStringLiteral("False,True,False,True,False,False,True,True,True,True,False,True,False,True,"),
+            g_allColumns
+                ? QStringLiteral("True,").repeated(15)
+                : QStringLiteral("False,True,False,True,False,False,True,True,True,True,False,True,False,True,"),
             QStringLiteral("6"),
             QStringLiteral("1"),
             QStringLiteral("0"),
@@ -357,11 +381,13 @@ bool fill(Lan &lan, Program &program, int first, int last)
     return true;
 }
 
-// Processor share of the program while `clients` clients each send once a minute, evenly
-// spaced, for `seconds` seconds.
-double steadyShare(Lan &lan, Program &program, int clients, int seconds, int &round)
+// Processor share of the program while `clients` clients send `perSecond` records a second
+// between them (by default each once a minute), evenly spaced, for `seconds` seconds.
+double steadyShare(Lan &lan, Program &program, int clients, int seconds, int &round,
+                   Lan::Change change = Lan::Change::Rarely, double perSecond = 0)
 {
-    const double perSecond = clients / 60.0;
+    if (perSecond <= 0)
+        perSecond = clients / 60.0;
     const qint64 gap = qint64(1e9 / perSecond);
     const int count = int(perSecond * seconds);
     const qint64 start = nowNs();
@@ -369,7 +395,7 @@ double steadyShare(Lan &lan, Program &program, int clients, int seconds, int &ro
     for (int k = 0; k < count; ++k) {
         sleepUntil(start + k * gap);
         const int i = (round * 7919 + k) % clients;
-        lan.send(Lan::record(i, round + k / clients));
+        lan.send(Lan::record(i, round + k / clients, change));
     }
     sleepUntil(start + count * gap);
     const qint64 spent = program.cpuSince(cpu0);
@@ -402,11 +428,21 @@ double defectCost(Lan &lan, Program &program, int count)
     return std::max<qint64>(0, busy - idle) / 1000.0 / count;
 }
 
+// The runs' shares, as "a, b, c".
+QString listed(const std::vector<double> &values, int decimals = 2)
+{
+    QStringList s;
+    for (double v : values)
+        s << QString::number(v, 'f', decimals);
+    return s.join(QLatin1String(", "));
+}
+
 struct Options
 {
     QString binary;
     int soakSeconds = 0; // only keep the steady traffic going (window open), for a profiler
     bool soakClosed = false;
+    bool soakMoving = false;
     int runs = 5;
     int clients = 10000;
     QStringList only;
@@ -430,13 +466,15 @@ int runAll(const Options &o)
         out << "program pid " << program.pid() << ", steady traffic for " << o.soakSeconds << " s\n";
         out.flush();
         int round = 1;
-        const double share = steadyShare(lan, program, o.clients, o.soakSeconds, round);
+        const double share = steadyShare(lan, program, o.clients, o.soakSeconds, round,
+                                         o.soakMoving ? Lan::Change::Progress : Lan::Change::Rarely);
         out << QStringLiteral("%1 % of one core\n").arg(share, 0, 'f', 2);
         return 0;
     }
 
     for (bool open : {true, false}) {
-        if (!o.wants(open ? "open" : "closed") && !(open && (o.wants("defect") || o.wants("name"))))
+        if (!o.wants(open ? "open" : "closed") &&
+            !(open && (o.wants("defect") || o.wants("name") || o.wants("moving") || o.wants("idle"))))
             continue;
         Program program(o.binary, open);
         if (!program.start() || !fill(lan, program, 0, o.clients)) {
@@ -463,13 +501,37 @@ int runAll(const Options &o)
                        .arg(rate)
                        .arg(open ? "open" : "closed")
                        .arg(median(shares), 0, 'f', 2)
-                       .arg([&] {
-                           QStringList s;
-                           for (double v : shares)
-                               s << QString::number(v, 'f', 2);
-                           return s.join(QLatin1String(", "));
-                       }())
+                       .arg(listed(shares))
                        .arg(idleShare, 0, 'f', 2);
+            out.flush();
+        }
+        if (open && o.wants("moving")) {
+            std::vector<double> shares;
+            for (int r = 0; r < o.runs; ++r) {
+                program.waitIdle();
+                shares.push_back(steadyShare(lan, program, o.clients, 12, round, Lan::Change::Progress));
+            }
+            out << QStringLiteral("%1 clients at %2 records/s, every record a new progress (rows move), main "
+                                  "window open: %3 % of one core (runs: %4)\n")
+                       .arg(o.clients)
+                       .arg(rate)
+                       .arg(median(shares), 0, 'f', 2)
+                       .arg(listed(shares));
+            out.flush();
+        }
+        if (open && o.wants("idle")) {
+            std::vector<double> shares;
+            for (int r = 0; r < o.runs; ++r) {
+                program.waitIdle();
+                const qint64 start = nowNs();
+                const CpuSnapshot cpu0 = program.snapshot();
+                sleepUntil(start + 30'000'000'000LL);
+                shares.push_back(100.0 * double(program.cpuSince(cpu0)) / double(nowNs() - start));
+            }
+            out << QStringLiteral("%1 rows, no records, main window open, 30 s: %2 % of one core (runs: %3)\n")
+                       .arg(o.clients)
+                       .arg(median(shares), 0, 'f', 3)
+                       .arg(listed(shares, 3));
             out.flush();
         }
         if (open && o.wants("defect")) {
@@ -506,6 +568,29 @@ int runAll(const Options &o)
                    .arg(open && o.wants("name") ? QStringLiteral(", %1 with a long name").arg(longNames) : QString());
     }
 
+    if (o.wants("lan600")) {
+        constexpr int Clients = 600;
+        constexpr double PerSecond = 7;
+        Program program(o.binary, true);
+        if (!program.start() || !fill(lan, program, 0, Clients)) {
+            err << "the program did not start or did not settle\n";
+            return 1;
+        }
+        int round = 1;
+        std::vector<double> shares;
+        for (int r = 0; r < o.runs; ++r) {
+            program.waitIdle();
+            shares.push_back(steadyShare(lan, program, Clients, 20, round, Lan::Change::Processor, PerSecond));
+        }
+        out << QStringLiteral("%1 clients, new processor figures in every record, %2 records/s arriving evenly, "
+                              "main window open: %3 % of one core (runs: %4)\n")
+                   .arg(Clients)
+                   .arg(PerSecond, 0, 'f', 0)
+                   .arg(median(shares), 0, 'f', 2)
+                   .arg(listed(shares));
+        out.flush();
+    }
+
     if (o.wants("burst")) {
         const int before = o.clients - 1000;
         std::vector<double> merged;
@@ -540,12 +625,7 @@ int runAll(const Options &o)
         out << QStringLiteral("a burst of 1000 records from new clients into %1 rows: %2 of 1000 merged (runs: %3)\n")
                    .arg(before)
                    .arg(median(merged), 0, 'f', 0)
-                   .arg([&] {
-                       QStringList s;
-                       for (double v : merged)
-                           s << QString::number(v, 'f', 0);
-                       return s.join(QLatin1String(", "));
-                   }());
+                   .arg(listed(merged, 0));
         out.flush();
     }
     return 0;
@@ -589,13 +669,18 @@ int main(int argc, char *argv[])
             o.soakSeconds = std::clamp(next.toInt(), 1, 600), ++i;
         else if (a == QLatin1String("--soak-closed"))
             o.soakClosed = true;
+        else if (a == QLatin1String("--soak-moving"))
+            o.soakMoving = true;
         else if (a == QLatin1String("--visible"))
             g_visible = true;
+        else if (a == QLatin1String("--all-columns"))
+            g_allColumns = true;
         else if (a == QLatin1String("--only"))
             o.only = next.split(QLatin1Char(','), Qt::SkipEmptyParts), ++i;
         else {
             err << "usage: bench_lan [--program PATH] [--runs N] [--clients N] [--only "
-                   "open,closed,defect,name,burst] [--soak SECONDS [--soak-closed] [--visible]]\n";
+                   "open,moving,idle,closed,defect,name,lan600,burst] [--all-columns] [--visible] [--soak SECONDS "
+                   "[--soak-closed] [--soak-moving]]\n";
             return 2;
         }
     }

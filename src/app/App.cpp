@@ -314,6 +314,10 @@ double App::socketReads() const
 void App::onRecordsMerged(const QList<int> &rows, bool layout11)
 {
     m_passMerged = true;
+    // The open sheet redraws after the pass only when its client's row is among these (or
+    // when it has no row, which a new row may now hold); its own timer does the rest.
+    if (const FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
+        m_passChangedSheet = m_passChangedSheet || sheet->ArrayLine < 0 || rows.contains(sheet->ArrayLine);
     followChangedRows(rows);
     if (layout11)
         drawDockIcon(QString(), QString(), m_progressTally.progress());
@@ -330,7 +334,7 @@ void App::onReadPassFinished()
 {
     // A pass that merged nothing (defective datagrams, commands) changes nothing shown (the
     // dates are decided per value, not by the layout this computer speaks).
-    if (!std::exchange(m_passMerged, false))
+    if (!std::exchange(m_passMerged, false) || !std::exchange(m_passChangedSheet, false))
         return;
     if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
         sheet->Update_InfoFields();
@@ -355,8 +359,10 @@ void App::onHistoryPointAdded()
 
 void App::onCheckFinished()
 {
+    // The list shows what the check leaves behind (time has passed): it follows the rows that
+    // changed, and a check that changed nothing in it changes nothing shown.
     if (FensterMain *main = FensterMain::ifOpen())
-        main->scheduleUpdate_ListBox();
+        main->clientRowsChanged({});
 }
 
 void App::onSleepDemanded()

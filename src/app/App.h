@@ -209,6 +209,8 @@ private:
     ProgressTally m_progressTally;
     // The read pass under way merged records.
     bool m_passMerged = false;
+    // ... and merged the row of the client the open information sheet shows.
+    bool m_passChangedSheet = false;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
     TrayIconRenderer::Badge m_trayBadge;

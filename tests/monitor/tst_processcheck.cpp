@@ -16,10 +16,13 @@
 #include "support/ClientFolder.h"
 #include "support/FakeDatagramPort.h"
 #include "support/FakeProc.h"
+#include "ui/overview/ClientListController.h"
+#include "ui/overview/ClientListModel.h"
 #include "ui/overview/FensterMain.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -206,9 +209,10 @@ private Q_SLOTS:
         m_timer->setMode(0);
     }
 
-    // With the main window open, each timed check rebuilds its list: a client that has not been
-    // heard of for more than 1230 s is marked "I" by that rebuild.
-    void checkRebuildsOpenMainList()
+    // With the main window open, each timed check brings its list up to date: a client that has
+    // not been heard of for more than 1230 s is marked "I", as a rebuild would mark it. A check
+    // after which nothing in the list changed changes nothing shown and builds no rows.
+    void checkBringsOpenMainListUpToDate()
     {
         Eigenschaften.PrefMainListBoxEnabledColums = "True,True,False,True,";
         FensterMain *main = FensterMain::instance();
@@ -219,6 +223,26 @@ private Q_SLOTS:
                                                      QString::number(Clock::nowTotalSeconds() - 1300)});
         m_timer->Event_Action();
         QTRY_COMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QStringLiteral("I"));
+        ClientListController *list = main->clientList();
+        QTRY_VERIFY(!list->rowUpdatePending() && !list->rebuildScheduled());
+        QCOMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(list->model()->rows()[0][ClientListRules::DcClientStatus], QStringLiteral("I"));
+
+        // The next build of that row shows what the mark leaves ("-" for the time per percent).
+        QTest::qWait(ClientListController::RowUpdateIntervalMs);
+        m_timer->Event_Action();
+        QTRY_COMPARE(list->model()->rows()[0][ClientListRules::DcTimePerPercent], QStringLiteral("-"));
+
+        const int rebuilds = list->rebuildCount();
+        QSignalSpy changes(list->model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy layouts(list->model(), &QAbstractItemModel::layoutChanged);
+        QTest::qWait(ClientListController::RowUpdateIntervalMs);
+        m_timer->Event_Action();
+        QTRY_VERIFY(!list->rowUpdatePending());
+        QTest::qWait(20);
+        QCOMPARE(list->rebuildCount(), rebuilds);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(layouts.count(), 0);
         main->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!FensterMain::ifOpen());

@@ -175,8 +175,8 @@ void ClientListController::rebuild()
             selection->clear();
         }
     }
-    m_remainingShownFor = context.now;
-    m_view->viewport()->update();
+    // The model told the view what changed; the remaining times move with the clock.
+    repaintRemainingTimes(context.now);
     m_statusLine->update();
     Q_EMIT rebuilt();
 }
@@ -231,16 +231,19 @@ void ClientListController::applyChangedRows()
 
 void ClientListController::repaintRemainingTimes(qint64 now)
 {
-    // The remaining time moves with the clock: its column is repainted, at most once a second.
-    if (now == m_remainingShownFor)
-        return;
+    // The remaining time moves with the clock, in whole minutes: the cells shown whose text it
+    // changed since they were brought up to date last are repainted.
+    const qint64 before = std::exchange(m_remainingShownFor, now);
     const int v = int(ListBoxColumnArray.indexOf(DcRemaining));
-    if (v < 0)
+    if (now == before || v < 0)
         return;
-    m_remainingShownFor = now;
-    const QHeaderView *header = m_view->header();
-    m_view->viewport()->update(
-        QRect(header->sectionViewportPosition(v), 0, header->sectionSize(v), m_view->viewport()->height()));
+    const auto [first, last] = m_view->shownRows();
+    for (int r = first; r <= last; ++r) {
+        const HiddenRow *h = m_model->hiddenRow(r);
+        if (h && remainingText((*h)[DcRemaining], (*h)[DcLastPercentStamp], before) !=
+                     remainingText((*h)[DcRemaining], (*h)[DcLastPercentStamp], now))
+            m_view->viewport()->update(m_view->rowsRect(r, r, v, v));
+    }
 }
 
 void ClientListController::rebuildHeader()
@@ -318,6 +321,27 @@ void ClientListController::onSortIndicatorChanged(int section, Qt::SortOrder ord
     m_model->setInitialOrder(d, order);
     Eigenschaften.PrefListBoxSortedColumn = d;
     Eigenschaften.PrefListBoxSortDirection = directionCode(order == Qt::DescendingOrder);
+    sortRows();
+}
+
+void ClientListController::sortRows()
+{
+    // The rows shown are not built again for a new sort, only put in their new order (the rows
+    // written since they were followed last come in first); anything else changed, a rebuild.
+    const QList<int> enabled = enabledDataColumns(Eigenschaften.PrefMainListBoxEnabledColums);
+    if (!m_rebuildScheduled && !enabled.isEmpty() && enabled == ListBoxColumnArray && m_model->columns() == enabled) {
+        const BuildContext context = makeContext();
+        m_model->setNow(context.now);
+        if (m_model->store().resort(Eigenschaften.FoldingClientArray, context, m_changedRows,
+                                    Eigenschaften.PrefListBoxSortedColumn,
+                                    isDescending(Eigenschaften.PrefListBoxSortDirection), m_rowCache)) {
+            m_changedRows.clear();
+            m_rowUpdateTimer.stop();
+            showStatus(context);
+            repaintRemainingTimes(context.now);
+            return;
+        }
+    }
     rebuild();
 }
 
@@ -356,7 +380,7 @@ void ClientListController::setSort(int column, int direction)
         isDescending(Eigenschaften.PrefListBoxSortDirection) != descending) {
         Eigenschaften.PrefListBoxSortedColumn = d;
         Eigenschaften.PrefListBoxSortDirection = directionCode(descending);
-        rebuild();
+        sortRows();
     }
 }
 

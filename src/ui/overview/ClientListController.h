@@ -101,6 +101,8 @@ private:
     void closeDrawerRoom();
     ClientListRules::BuildContext makeContext();
     void applyChangedRows();
+    // The rows in the order of the current sort preferences.
+    void sortRows();
     void showStatus(const ClientListRules::BuildContext &context);
     void repaintRemainingTimes(qint64 now);
 

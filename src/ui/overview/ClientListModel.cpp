@@ -4,7 +4,9 @@
 
 #include "ui/common/Pictures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace ClientListRules;
 
@@ -50,12 +52,46 @@ void ClientListModel::endRemoveRows()
 
 void ClientListModel::beginMoveRow(int from, int before)
 {
-    QAbstractTableModel::beginMoveRows(QModelIndex(), from, from, QModelIndex(), before);
+    m_moveFrom = from;
+    m_moveTo = before > from ? before - 1 : before;
 }
 
 void ClientListModel::endMoveRow()
 {
-    QAbstractTableModel::endMoveRows();
+    const int from = std::exchange(m_moveFrom, -1);
+    const int to = m_moveTo;
+    const int first = std::min(from, to), last = std::max(from, to);
+    const int shift = from < to ? -1 : 1; // the rows between move one place towards `from`
+    // All at once: one at a time, an index moved onto a row would be taken for the one there.
+    QModelIndexList before, after;
+    for (const QModelIndex &index : persistentIndexList()) {
+        const int row = index.row();
+        if (row < first || row > last)
+            continue;
+        before.append(index);
+        after.append(createIndex(row == from ? to : row + shift, index.column()));
+    }
+    changePersistentIndexList(before, after);
+    rowsChanged(first, last);
+}
+
+void ClientListModel::beginReorder()
+{
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ClientListModel::endReorder(const std::vector<int> &newPosition)
+{
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(persistent.size());
+    for (const QModelIndex &index : persistent) {
+        const int p = index.row();
+        const int q = p >= 0 && p < int(newPosition.size()) ? newPosition[size_t(p)] : -1;
+        to.append(q >= 0 ? createIndex(q, index.column()) : QModelIndex());
+    }
+    changePersistentIndexList(persistent, to);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ClientListModel::rowsChanged(int first, int last)

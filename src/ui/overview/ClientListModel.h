@@ -11,8 +11,14 @@
 // The rows of the main list: the hidden data list in its sorted order, shown through
 // the enabled columns. Visible row r shows hidden row r; visible column v shows data
 // column columns().at(v). The rows are kept by a ClientListRows, whose every change the model
-// reports as it happens (rows changed, moved, added, removed; never a reset), so the header,
-// the selection and the view keep their state.
+// reports as it happens (never a reset), so the header, the selection and the view keep their
+// state:
+// - rows added or removed as such;
+// - a row that moves to another place as a change of the rows from its old place to its new
+//   one (each of them now shows its neighbour's texts), with the persistent indexes (the
+//   selection, the current row) following their clients: a view repaints those of the rows it
+//   shows and needs no new layout, so a steady stream of moves costs what it changes;
+// - a new order of every row (a sort, a rebuild) as one layout change.
 class ClientListModel : public QAbstractTableModel, private ClientListRows::Observer
 {
     Q_OBJECT
@@ -76,9 +82,12 @@ private:
     void beginMoveRow(int from, int before) override;
     void endMoveRow() override;
     void rowsChanged(int first, int last) override;
+    void beginReorder() override;
+    void endReorder(const std::vector<int> &newPosition) override;
 
     QList<int> m_columns;
     ClientListRows m_store;
+    int m_moveFrom = -1, m_moveTo = -1; // the move under way
     qint64 m_now = 0;
     std::array<Qt::SortOrder, ClientListRules::DataColumnCount> m_initialOrder{};
 };

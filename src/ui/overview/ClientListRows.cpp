@@ -189,20 +189,48 @@ void ClientListRows::place(Built &built)
     }
 }
 
-void ClientListRows::replaceAll(std::vector<HiddenRow> rows, std::vector<SortKey> keys)
+std::vector<int> ClientListRows::newPositions(const std::vector<int> &order, bool sameClients) const
+{
+    std::vector<int> newPosition(m_order.size(), -1);
+    if (!sameClients)
+        return newPosition;
+    int size = 0;
+    for (const std::vector<int> *list : {&order, &m_order})
+        for (int j : *list)
+            size = std::max(size, j + 1);
+    std::vector<int> placeOf(static_cast<size_t>(size), -1);
+    for (size_t p = 0; p < order.size(); ++p)
+        placeOf[size_t(order[p])] = int(p);
+    for (size_t p = 0; p < m_order.size(); ++p)
+        newPosition[p] = placeOf[size_t(m_order[p])];
+    return newPosition;
+}
+
+void ClientListRows::setOrder(const std::vector<int> &order)
+{
+    m_order = order;
+    for (size_t p = 0; p < m_order.size(); ++p)
+        m_position[size_t(m_order[p])] = int(p);
+}
+
+void ClientListRows::replaceAll(std::vector<HiddenRow> rows, std::vector<SortKey> keys, bool sameClients)
 {
     const int n = int(rows.size());
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return less(a, keys[size_t(a)], b, keys[size_t(b)]); });
 
-    // The rows both lists have change first, then the tail goes or comes: a view sees every
-    // row's texts change only through rowsChanged, one call per run of changed rows.
+    // The tail goes first or comes last, so that the rows both lists have keep their number
+    // meanwhile. When those rows keep their order, each run of changed rows is reported as it
+    // is; when their order changed, the new order is one notice (a view lays out once instead
+    // of comparing the rows one by one).
     const int oldCount = count();
     const int common = std::min(oldCount, n);
+    bool sameOrder = true;
     std::vector<std::pair<int, int>> runs;
     int runStart = -1;
-    for (int p = 0; p < common; ++p) {
+    for (int p = 0; p < common && sameOrder; ++p) {
+        sameOrder = m_order[size_t(p)] == order[size_t(p)];
         const bool changed = !(m_rows[size_t(m_order[size_t(p)])] == rows[size_t(order[size_t(p)])]);
         if (changed && runStart < 0)
             runStart = p;
@@ -213,6 +241,7 @@ void ClientListRows::replaceAll(std::vector<HiddenRow> rows, std::vector<SortKey
     }
     if (runStart >= 0)
         runs.emplace_back(runStart, common - 1);
+    sameOrder = sameOrder && sameClients;
 
     if (n < oldCount) {
         if (m_observer)
@@ -221,15 +250,23 @@ void ClientListRows::replaceAll(std::vector<HiddenRow> rows, std::vector<SortKey
         if (m_observer)
             m_observer->endRemoveRows();
     }
+    const std::vector<int> shown(order.begin(), order.begin() + common);
+    std::vector<int> newPosition;
+    if (!sameOrder && m_observer) {
+        newPosition = newPositions(shown, sameClients);
+        m_observer->beginReorder();
+    }
     m_rows = std::move(rows);
     m_keys = std::move(keys);
     m_position.assign(size_t(n), -1);
-    m_order.assign(order.begin(), order.begin() + common);
-    for (int p = 0; p < common; ++p)
-        m_position[size_t(m_order[size_t(p)])] = p;
-    for (const auto &[first, last] : runs)
-        if (m_observer)
-            m_observer->rowsChanged(first, last);
+    setOrder(shown);
+    if (m_observer) {
+        if (!sameOrder)
+            m_observer->endReorder(newPosition);
+        else
+            for (const auto &[first, last] : runs)
+                m_observer->rowsChanged(first, last);
+    }
     if (n > oldCount) {
         if (m_observer)
             m_observer->beginInsertRows(oldCount, n - 1);
@@ -290,7 +327,7 @@ void ClientListRows::rebuild(TextTable &table, const BuildContext &context, int 
             return;
         }
     }
-    replaceAll(std::move(rows), std::move(keys));
+    replaceAll(std::move(rows), std::move(keys), sameRows);
 }
 
 bool ClientListRows::canUpdate(const TextTable &table, const BuildContext &context, int sortColumn,
@@ -342,6 +379,36 @@ bool ClientListRows::update(TextTable &table, const BuildContext &context, const
         build(j);
     for (int j = old; j < n; ++j)
         build(j);
+    return true;
+}
+
+bool ClientListRows::resort(TextTable &table, const BuildContext &context, const std::vector<int> &rows, int sortColumn,
+                            bool descending, BuildCache &cache)
+{
+    const Settings wanted = settingsFor(table, context, sortColumn, descending);
+    Settings unsorted = wanted;
+    unsorted.sortColumn = m_settings.sortColumn;
+    unsorted.descending = m_settings.descending;
+    if (!m_valid || !(unsorted == m_settings) || table.rowCount() < int(m_rows.size()))
+        return false;
+    update(table, context, rows, cache);
+
+    m_settings = wanted;
+    for (size_t j = 0; j < m_rows.size(); ++j)
+        m_keys[j] = sortKey(m_rows[j], table, m_settings.sortColumn);
+    std::vector<int> order = m_order;
+    std::sort(order.begin(), order.end(),
+              [this](int a, int b) { return less(a, m_keys[size_t(a)], b, m_keys[size_t(b)]); });
+    if (order == m_order)
+        return true;
+    std::vector<int> newPosition;
+    if (m_observer) {
+        newPosition = newPositions(order, true);
+        m_observer->beginReorder();
+    }
+    setOrder(order);
+    if (m_observer)
+        m_observer->endReorder(newPosition);
     return true;
 }
 

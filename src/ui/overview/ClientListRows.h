@@ -34,6 +34,11 @@ public:
         virtual void beginMoveRow(int from, int before) = 0;
         virtual void endMoveRow() = 0;
         virtual void rowsChanged(int first, int last) = 0;
+        // The rows are put in a new order (and may show other texts), their number staying
+        // the same: newPosition[p] is where the row at position p went, -1 when it is no longer
+        // in the list (its place now shows another client).
+        virtual void beginReorder() = 0;
+        virtual void endReorder(const std::vector<int> &newPosition) = 0;
     };
 
     void setObserver(Observer *observer) { m_observer = observer; }
@@ -53,6 +58,13 @@ public:
     // settings or sort: then rebuild() is what brings them up to date.
     bool update(TextTable &table, const ClientListRules::BuildContext &context, const std::vector<int> &rows,
                 ClientListRules::BuildCache &cache);
+    // The same rows sorted by another column or direction: the rows named and those update()
+    // would build are built (in the old order), then every row's key is taken for the new sort
+    // and the rows are put in their new order, as one reorder. The result is a rebuild's with
+    // the new sort. Returns false, having changed nothing, when anything but the sort differs
+    // from what the rows were built with: then rebuild() is what brings them up to date.
+    bool resort(TextTable &table, const ClientListRules::BuildContext &context, const std::vector<int> &rows,
+                int sortColumn, bool descending, ClientListRules::BuildCache &cache);
     // Whether update() can follow the table with these settings.
     bool canUpdate(const TextTable &table, const ClientListRules::BuildContext &context, int sortColumn,
                    bool descending) const;
@@ -92,7 +104,14 @@ private:
     void noteFacts(const TextTable &table, int tableRow, const ClientListRules::RowFacts &facts,
                    const ClientListRules::HiddenRow &row);
     void place(Built &built);
-    void replaceAll(std::vector<ClientListRules::HiddenRow> rows, std::vector<ClientListRules::SortKey> keys);
+    // Where each row of the list goes in `order` (table rows in list order): -1 when it is not
+    // there, or when the table rows hold other clients now (`sameClients` false).
+    std::vector<int> newPositions(const std::vector<int> &order, bool sameClients) const;
+    // The list in `order`, with the positions of its rows.
+    void setOrder(const std::vector<int> &order);
+    // Every row anew; `sameClients`: the table rows hold the clients they held before.
+    void replaceAll(std::vector<ClientListRules::HiddenRow> rows, std::vector<ClientListRules::SortKey> keys,
+                    bool sameClients);
 
     Observer *m_observer = nullptr;
     Settings m_settings;

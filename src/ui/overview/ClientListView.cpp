@@ -2,11 +2,13 @@
 
 #include "state/Eigenschaften.h"
 #include "ui/common/ClientListRules.h"
+#include "ui/overview/ClientListDelegate.h"
 #include "ui/overview/ClientListModel.h"
 
 #include <QHeaderView>
 #include <QPainter>
 #include <QProxyStyle>
+#include <algorithm>
 
 using namespace ClientListRules;
 
@@ -61,12 +63,48 @@ ClientListView::ClientListView(QWidget *parent) : QTreeView(parent)
 
 int ClientListView::rowHeight() const
 {
-    if (model() && model()->rowCount() > 0) {
-        const int h = QTreeView::rowHeight(model()->index(0, 0));
-        if (h > 0)
-            return h;
+    // The delegate gives every row this height (and the tree view takes it for all of them).
+    return ClientListDelegate::rowHeight(fontMetrics());
+}
+
+std::pair<int, int> ClientListView::shownRows() const
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    if (rows == 0)
+        return {0, -1};
+    const int h = rowHeight();
+    const int offset = verticalOffset();
+    return {std::clamp(offset / h, 0, rows - 1), std::clamp((offset + viewport()->height() - 1) / h, 0, rows - 1)};
+}
+
+QRect ClientListView::rowsRect(int first, int last, int left, int right) const
+{
+    const int h = rowHeight();
+    QRect r(0, first * h - verticalOffset(), viewport()->width(), (last - first + 1) * h);
+    if (left >= 0 && right >= left) {
+        const int x0 = header()->sectionViewportPosition(left);
+        const int x1 = header()->sectionViewportPosition(right) + header()->sectionSize(right);
+        r.setLeft(x0);
+        r.setRight(x1 - 1);
     }
-    return fontMetrics().height() + 5;
+    return r;
+}
+
+void ClientListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // The tree view would work out the changed area row by row and cell by cell, also for the
+    // rows it does not show; here it is one band, the rows' full width when all columns changed
+    // (the row's background reaches beyond the last column).
+    if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid() || !model()) {
+        QTreeView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const bool wholeRows = topLeft.column() == 0 && bottomRight.column() >= model()->columnCount() - 1;
+    const QRect band = rowsRect(topLeft.row(), bottomRight.row(), wholeRows ? -1 : topLeft.column(),
+                                wholeRows ? -1 : bottomRight.column())
+                           .intersected(viewport()->rect());
+    if (!band.isEmpty())
+        viewport()->update(band);
 }
 
 void ClientListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

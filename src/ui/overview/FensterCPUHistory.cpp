@@ -3,8 +3,6 @@
 
 #include "platform/Numbers.h"
 #include "state/Eigenschaften.h"
-#include "ui/overview/ClientListController.h"
-#include "ui/overview/FensterMain.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -52,17 +50,6 @@ QLabel *smallLabel(QWidget *parent, const char *name, const QString &text, Qt::A
 }
 
 } // namespace
-
-FensterCPUHistory *FensterCPUHistory::instance()
-{
-    if (ifOpen())
-        return ifOpen();
-    QWidget *host = nullptr;
-    if (FensterMain *main = FensterMain::ifOpen())
-        if (ClientListController *list = main->clientList())
-            host = list->drawerHost();
-    return openIn(host);
-}
 
 FensterCPUHistory *FensterCPUHistory::openIn(QWidget *host)
 {

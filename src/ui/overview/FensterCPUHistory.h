@@ -10,15 +10,14 @@ class QPainter;
 
 // The drawer of the main window with the graph of this computer's processor usage
 // (CPUUsageHistory, one point per 5 minutes) and the length of the recorded period.
-// It opens below the list when the main window's disclosure triangle is opened; without
-// an open main window it is a small window of its own.
+// Its opener (the main window's disclosure triangle) hands it the place to open in, below the
+// list; without one it is a small window of its own. It knows nothing of the main window.
 class FensterCPUHistory : public QWidget, public SingleWindow<FensterCPUHistory>
 {
     Q_OBJECT
 public:
-    // The open drawer, or a new one (opened) in the open main window.
-    static FensterCPUHistory *instance();
-    // Opens the drawer inside `host` (its layout takes it); the open one when there is one.
+    // Opens the drawer inside `host` (its layout takes it; nullptr: a window of its own); the
+    // open one when there is one.
     static FensterCPUHistory *openIn(QWidget *host);
 
     ~FensterCPUHistory() override;

@@ -190,9 +190,11 @@ bool FensterMainShell::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == content) {
         switch (event->type()) {
         case QEvent::Resize:
-            // Event_Resized: the list is rebuilt (once per event-loop pass while dragging).
+            // Event_Resized: the list is brought up to what a rebuild would show now, which
+            // takes only the rows that changed (the view lays its rows out anew for the size
+            // itself), so dragging the window or opening the drawer builds no rows.
             if (FensterMain::ifOpen() == w)
-                w->scheduleUpdate_ListBox();
+                w->clientRowsChanged({});
             break;
         case QEvent::MouseButtonPress:
             // A click beside the controls takes the focus away from the list.

@@ -28,10 +28,10 @@ public:
 
     // Rebuilds the list from FoldingClientArray at once (FensterMainList.cpp).
     void Update_ListBox();
-    // Asks for one rebuild in the next event-loop pass; many requests make one rebuild.
-    void scheduleUpdate_ListBox();
     // These rows of FoldingClientArray were merged: the list follows them alone, at a
-    // bounded rate (FensterMainList.cpp).
+    // bounded rate (FensterMainList.cpp). With no rows named, the list follows what time
+    // changed (rows turned stale, remaining times): the same list as a rebuild, at the cost
+    // of what changed.
     void clientRowsChanged(const QList<int> &rows);
     void Update_ListBoxHeader();
     void UpdateColumnWidthsArray();

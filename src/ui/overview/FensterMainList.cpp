@@ -37,12 +37,6 @@ void FensterMain::Update_ListBox()
         m_list->rebuild();
 }
 
-void FensterMain::scheduleUpdate_ListBox()
-{
-    if (m_list)
-        m_list->scheduleRebuild();
-}
-
 void FensterMain::clientRowsChanged(const QList<int> &rows)
 {
     if (m_list)

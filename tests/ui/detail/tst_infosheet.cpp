@@ -341,6 +341,31 @@ private Q_SLOTS:
         QCOMPARE(sheet->StaticTextGroup->text(), QString("Keine"));
     }
 
+    // A read pass redraws the open sheet only when it merged the sheet's client; the sheet's
+    // own timer redraws it whatever came.
+    void readPassesRedrawOnlyItsClient()
+    {
+        const Client a = client("A", "S1", "10.0.0.7");
+        const int rowA = addClient(a);
+        const Client b = client("B", "S2", "10.0.0.8");
+        addClient(b);
+        FensterInfoSheet *sheet = openOn(rowA);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->StaticTextUser->text(), a.user);
+
+        // A's row changed without a record of A: passes of other clients do not show it.
+        Eigenschaften.FoldingClientArray.setCell(rowA, FcaUserName, QStringLiteral("direkt"));
+        receive(b);
+        QCOMPARE(sheet->StaticTextUser->text(), a.user);
+        sheet->TimerRemainingUpdate_Action();
+        QCOMPARE(sheet->StaticTextUser->text(), QStringLiteral("direkt"));
+
+        Client a2 = a;
+        a2.user = QStringLiteral("bert");
+        receive(a2);
+        QCOMPARE(sheet->StaticTextUser->text(), QStringLiteral("bert"));
+    }
+
     // Nothing is cut without a sign: every text the sheet writes itself fits whole; a value
     // of the client too long for its place ends in "…" and shows whole (as text) in its
     // tooltip. The second tab keeps its layout when the estimate comes and goes.

@@ -73,6 +73,32 @@ public:
         shown.erase(shown.begin() + m_first);
         shown.insert(shown.begin() + (m_last > m_first ? m_last - 1 : m_last), moving);
     }
+    void beginReorder() override
+    {
+        expectIdle("reorder");
+        m_pending = Pending::Reorder;
+    }
+    void endReorder(const std::vector<int> &newPosition) override
+    {
+        expect(Pending::Reorder);
+        const int n = m_rows.count();
+        if (n != int(shown.size()) || newPosition.size() != shown.size()) {
+            fault = QStringLiteral("reorder of %1 rows to %2").arg(shown.size()).arg(n);
+            return;
+        }
+        // Every row still in the list went to one place of its own, and shows there what it
+        // showed (only rows of the same clients are followed to their places).
+        std::vector<char> taken(shown.size(), 0);
+        for (size_t p = 0; p < newPosition.size(); ++p) {
+            const int q = newPosition[p];
+            if (q < -1 || q >= n || (q >= 0 && std::exchange(taken[size_t(q)], 1)))
+                fault = QStringLiteral("row %1 goes to %2").arg(p).arg(q);
+            else if (q >= 0 && (*m_rows.at(q))[DcArrayRow] != shown[p][DcArrayRow])
+                fault = QStringLiteral("row %1 goes to %2, another client").arg(p).arg(q);
+        }
+        for (int p = 0; p < n; ++p)
+            shown[size_t(p)] = *m_rows.at(p);
+    }
     void rowsChanged(int first, int last) override
     {
         expectIdle("change");
@@ -86,7 +112,7 @@ public:
     }
 
 private:
-    enum class Pending { None, Insert, Remove, Move };
+    enum class Pending { None, Insert, Remove, Move, Reorder };
     void expectIdle(const char *what)
     {
         if (m_pending != Pending::None)
@@ -254,10 +280,11 @@ private Q_SLOTS:
             }
 
             // As the main list does: follow the changed rows, or rebuild when the table or a
-            // setting changed.
+            // setting changed; a new sort (a heading click) only puts the rows in their new order
+            // when nothing else changed.
             if (list.canUpdate(t.followed, context, sortColumn, descending))
                 QVERIFY(list.update(t.followed, context, changed, cache));
-            else
+            else if (!list.resort(t.followed, context, changed, sortColumn, descending, cache))
                 list.rebuild(t.followed, context, sortColumn, descending, cache);
 
             BuildResult fresh = buildRows(t.fresh, context);

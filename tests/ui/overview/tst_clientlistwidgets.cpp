@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <memory>
 
 using namespace ClientListRules;
@@ -174,6 +175,103 @@ private Q_SLOTS:
         Eigenschaften.PrefExtendedColors = true;
         const QImage ext = view->viewport()->grab().toImage();
         QCOMPARE(ext.pixel(xr, name1.bottom() + 1 + rowH / 2) & 0xFFFFFF, uint(PlainRowColour));
+    }
+
+    // The progress text sits on the bar: where the bar ends under the text, the fill's outline
+    // stops at the text (no line through a digit), and in a selected row the text over the
+    // light fill stays dark.
+    void progressTextOverTheBar()
+    {
+        addClient("Aktiv", "1", "50 %");
+        addClient("Zweiter", "2", "50 %");
+        Eigenschaften.PrefMainWindowListBoxColumnWidths[DcProgress] = 120;
+        makeList(560, 200);
+        ClientListView *view = m_list->view();
+        const int fillEnd = [&] {
+            const QRect cell = view->visualRect(m_list->model()->index(0, 2));
+            return cell.left() + 1 + progressFillWidth(cell.width(), 50);
+        }();
+        // The box of the text's dark pixels in a cell, and the pixels of the fill's outline in it.
+        auto textBox = [](const QImage &image, const QRect &cell, int darkerThan) {
+            QRect box;
+            for (int y = cell.top() + 2; y <= cell.bottom() - 2; ++y)
+                for (int x = cell.left() + 2; x <= cell.right() - 2; ++x) {
+                    const QRgb c = image.pixel(x, y);
+                    if (std::min({qRed(c), qGreen(c), qBlue(c)}) < darkerThan)
+                        box |= QRect(x, y, 1, 1);
+                }
+            return box;
+        };
+        auto outlineIn = [](const QImage &image, const QRect &box) {
+            int n = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    n += (image.pixel(x, y) & 0xFFFFFF) == BarOutlineColour ? 1 : 0;
+            return n;
+        };
+
+        const QImage plain = view->viewport()->grab().toImage();
+        const QRect cell0 = view->visualRect(m_list->model()->index(0, 2));
+        const QRect text0 = textBox(plain, cell0, 100);
+        QVERIFY(text0.isValid());
+        QVERIFY2(text0.left() < fillEnd && fillEnd < text0.right(), "the bar ends under the text");
+        QCOMPARE(outlineIn(plain, text0), 0);
+        // Beside the text the outline is there.
+        QCOMPARE(plain.pixel(fillEnd - 4, cell0.top() + 1) & 0xFFFFFF, uint(BarOutlineColour));
+
+        view->selectionModel()->setCurrentIndex(m_list->model()->index(1, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QImage selected = view->viewport()->grab().toImage();
+        const QRect cell1 = view->visualRect(m_list->model()->index(1, 2));
+        const QRect overFill(cell1.left() + 2, cell1.top() + 2, fillEnd - cell1.left() - 2, cell1.height() - 4);
+        const QRect text1 = textBox(selected, overFill, 100);
+        QVERIFY2(text1.isValid() && text1.right() >= fillEnd - 4, "dark text over the fill of the selected row");
+        QCOMPARE(outlineIn(selected, textBox(selected, cell1, 100) | text1), 0);
+    }
+
+    // A row that moves reaches the view as the rows between its places changing (no new
+    // layout), with the selection and the current row staying on their client; a sort is one
+    // layout change, not a change of every row.
+    void movesAndSortsReachTheView()
+    {
+        for (int i = 0; i < 8; ++i)
+            addClient(QString("R%1").arg(i), QString::number(i + 1), QString("%1 %").arg(10 * i));
+        Eigenschaften.PrefListBoxSortedColumn = DcProgress;
+        Eigenschaften.PrefListBoxSortDirection = SortDescendingCode;
+        makeList();
+        ClientListModel *model = m_list->model();
+        QCOMPARE(shownNames(model), (QStringList{"R7", "R6", "R5", "R4", "R3", "R2", "R1", "R0"}));
+        QItemSelectionModel *selection = m_list->view()->selectionModel();
+        selection->setCurrentIndex(model->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::qWait(ClientListController::RowUpdateIntervalMs + 10);
+        QSignalSpy layouts(model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy moves(model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy currents(selection, &QItemSelectionModel::currentChanged);
+
+        const int updates = m_list->rowUpdateCount();
+        Eigenschaften.FoldingClientArray.setCell(2, FcaProgress, "95 %");
+        m_list->rowsChanged({2});
+        QTRY_COMPARE(m_list->rowUpdateCount(), updates + 1);
+        QCOMPARE(shownNames(model), (QStringList{"R2", "R7", "R6", "R5", "R4", "R3", "R1", "R0"}));
+        QCOMPARE(layouts.count(), 0);
+        QCOMPARE(moves.count(), 0);
+        QVERIFY(!changes.isEmpty());
+        QCOMPARE(changes.at(0).at(0).toModelIndex().row(), 0);
+        QCOMPARE(changes.at(0).at(1).toModelIndex().row(), 5);
+        for (const QList<QVariant> &change : changes)
+            QVERIFY(change.at(0).toModelIndex().row() >= 0 && change.at(1).toModelIndex().row() <= 5);
+        QCOMPARE(m_list->selectedArrayRow(), 6);
+        QCOMPARE(selection->currentIndex().row(), 2);
+
+        changes.clear();
+        m_list->setSort(0, SortAscendingCode);
+        QCOMPARE(shownNames(model), (QStringList{"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7"}));
+        QCOMPARE(layouts.count(), 1);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(m_list->selectedArrayRow(), 6);
+        QCOMPARE(selection->currentIndex().row(), 6);
+        QCOMPARE(currents.count(), 0); // followed, not selected again
     }
 
     void selectionFollowsClient()
@@ -372,12 +470,14 @@ private Q_SLOTS:
         QToolButton *triangle = m_list->disclosureTriangle();
         QVERIFY(triangle->isVisible());
         const int height = m_host->height();
+        const int rebuilds = m_list->rebuildCount();
         triangle->click();
         FensterCPUHistory *drawer = FensterCPUHistory::ifOpen();
         QVERIFY(drawer);
         QVERIFY(FensterCPUHistory::ifOpen());
         QCOMPARE(drawer->parentWidget(), m_list->drawerHost());
         QTRY_VERIFY(m_host->height() > height);
+        QCOMPARE(m_list->rebuildCount(), rebuilds); // the list's rows are not built again
         QPointer<FensterCPUHistory> watch(drawer);
         triangle->click();
         QVERIFY(!FensterCPUHistory::ifOpen());

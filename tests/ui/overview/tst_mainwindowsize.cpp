@@ -1,5 +1,7 @@
 #include "app/App.h"
 #include "state/Eigenschaften.h"
+#include "ui/overview/ClientListController.h"
+#include "ui/overview/FensterCPUHistory.h"
 #include "ui/overview/FensterMain.h"
 
 #include <QHeaderView>
@@ -8,6 +10,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <memory>
 
@@ -88,6 +91,28 @@ private Q_SLOTS:
         // The status line below the list keeps its room.
         QVERIFY(w->StatusLine->isVisible());
         QVERIFY(w->StatusLine->height() >= w->StatusLine->fontMetrics().height());
+    }
+
+    // A resize (the drawer's opening too) brings the list up to what a rebuild would show, a
+    // row written meanwhile included, without building its rows again.
+    void resizeFollowsTheTableWithoutRebuilding()
+    {
+        Eigenschaften.PrefMainListBoxEnabledColums = QStringLiteral("False,True,False,True,False,False,True,");
+        addClient(QStringLiteral("alpha"), QStringLiteral("1"));
+        FensterMain *w = FensterMain::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        ClientListController *list = w->clientList();
+        QTRY_VERIFY(!list->rebuildScheduled() && w->ListBox1->model()->rowCount() == 1);
+        const int rebuilds = list->rebuildCount();
+
+        addClient(QStringLiteral("beta"), QStringLiteral("2"));
+        w->resize(w->width() + 40, w->height() + 20);
+        QTRY_COMPARE(w->ListBox1->model()->rowCount(), 2);
+        list->disclosureTriangle()->click();
+        QVERIFY(FensterCPUHistory::ifOpen());
+        QTRY_VERIFY(list->drawerGrowth() > 0 && !list->rowUpdatePending());
+        QTest::qWait(ClientListController::RowUpdateIntervalMs + 20);
+        QCOMPARE(list->rebuildCount(), rebuilds);
     }
 };
 
