@@ -654,7 +654,7 @@ void App::ReadPrefs()
         MessageBox::showCaution(Prefs::droppedPathMessage(dropped));
     if (r.unknownVersion)
         MessageBox::showText(Prefs::newerVersionMessage());
-    FirstRun = r.firstRun;
+    FirstRun = r.firstRun();
     PrefMainWindowListBoxOldColumnWidths = r.oldColumnWidths;
     m_unreadPrefsFile = r.unreadFile;
 }

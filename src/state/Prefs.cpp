@@ -423,8 +423,7 @@ ReadResult ReadPrefs(EigenschaftenState &state, const QString &path)
     ReadResult result;
     QByteArray bytes;
     result.fileRead = TextIO::readRegularFile(path, Paths::MaxFileBytes, &bytes, TextIO::LinkPolicy::Follow);
-    if (result.fileRead == TextIO::RegularFileRead::Missing) {
-        result.firstRun = true;
+    if (result.firstRun()) {
         state.PrefRouterHops = 2;
     } else if (result.fileRead != TextIO::RegularFileRead::Ok) {
         result.unreadFile = path;

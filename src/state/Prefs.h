@@ -17,7 +17,6 @@ namespace Prefs {
 // reports a file that could not be read (fileRead).
 struct ReadResult
 {
-    bool firstRun = false;       // no file was found
     bool unknownVersion = false; // a version no reader handles: nothing was read
     QString oldColumnWidths;     // the width list of layouts 1.0 to 1.2 (else empty)
     // The path of the file found at start that was not read (unknown version or
@@ -28,6 +27,8 @@ struct ReadResult
     // or a folder under its name, a file too large or without permission): then nothing was
     // read and the settings keep their start values.
     TextIO::RegularFileRead fileRead = TextIO::RegularFileRead::Missing;
+    // No file was found.
+    bool firstRun() const { return fileRead == TextIO::RegularFileRead::Missing; }
     // Client paths of an old layout whose client.cfg is missing: dropped from the list, in
     // file order.
     QStringList droppedPaths;

@@ -117,7 +117,7 @@ private Q_SLOTS:
     {
         EigenschaftenState e;
         const Prefs::ReadResult r = Prefs::ReadPrefs(e, prefsPath());
-        QVERIFY(r.firstRun);
+        QVERIFY(r.firstRun());
         QVERIFY(r.unreadFile.isEmpty());
         QCOMPARE(dump(e), startValuesWith({{"hops", "2"}}));
         QVERIFY(QRegularExpression("^ID\\d+$").match(e.PrefID).hasMatch());
@@ -373,7 +373,7 @@ private Q_SLOTS:
             MessageBox::clearShown();
             writePrefs(lines, eol);
             const Prefs::ReadResult r = Prefs::ReadPrefs(e, prefsPath());
-            QVERIFY(!r.firstRun);
+            QVERIFY(!r.firstRun());
             QCOMPARE(dump(e), want);
             // The reading shows nothing itself; it names the paths it dropped, for the caller's boxes.
             QVERIFY(MessageBox::shown().isEmpty());
@@ -441,7 +441,7 @@ private Q_SLOTS:
         const Prefs::ReadResult r = Prefs::ReadPrefs(e, prefsPath());
         QCOMPARE(r.unknownVersion, unknown);
         QCOMPARE(r.unreadFile, unknown ? prefsPath() : QString());
-        QVERIFY(!r.firstRun);
+        QVERIFY(!r.firstRun());
         QCOMPARE(e.PrefSendDataTimer, timer);
         QVERIFY(MessageBox::shown().isEmpty()); // the caller shows the box
         if (unknown) {
@@ -876,7 +876,7 @@ private Q_SLOTS:
         EigenschaftenState e;
         const Prefs::ReadResult r = Prefs::ReadPrefs(e, path);
         QCOMPARE(r.fileRead, read);
-        QVERIFY(!r.firstRun);
+        QVERIFY(!r.firstRun());
         if (read == TextIO::RegularFileRead::Ok) {
             QCOMPARE(e.PrefID, QStringLiteral("ID9"));
             QCOMPARE(e.PrefLocalClientsArrayUnavailableClients.entries(), many);
