@@ -376,6 +376,9 @@ void SettingsClientsPage::StartCatSearch()
         return;
     }
     m_foundAny = false;
+    // The listed clients are looked at afresh for every search: a client.cfg rewritten since
+    // the last one is another file under the same name.
+    m_listed = {};
     m_search = new CatSearchKlasse(TheSelectedVolume->rootPath, this);
     connect(m_search, &CatSearchKlasse::found, this, &SettingsClientsPage::CatSearch_Found);
     connect(m_search, &CatSearchKlasse::finished, this,

@@ -101,7 +101,7 @@ private:
     void fitIdColumn(int firstRow);
 
     QPointer<CatSearchKlasse> m_search;
-    // The listed clients as the search checks its matches against them.
+    // The listed clients as the running search checks its matches against them.
     LocalClientRules::ListedClients m_listed;
     bool m_foundAny = false;
     QShortcut *m_escape = nullptr;

@@ -539,6 +539,30 @@ private Q_SLOTS:
         QVERIFY(!page.CancelSearch);
     }
 
+    // Each search looks at the listed clients as they are now: a listed client.cfg rewritten
+    // since the last search (a new file renamed over the old one) is still the listed client.
+    void searchAgainAfterAListedClientCfgWasRewritten()
+    {
+        listClient(cfg("two-new/a"), QStringLiteral("L"));
+        listClient(cfg("two-new/z"), QStringLiteral("L"));
+        SettingsClientsPage page;
+        page.Event_Open();
+        search(page, path("two-new"));
+        QCOMPARE(Eigenschaften.LocalClientsArray.rowCount(), 2);
+
+        QFile old(cfg("two-new/a"));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QByteArray content = old.readAll();
+        old.close();
+        QVERIFY(writeFile(cfg("two-new/a") + ".new", content));
+        QVERIFY(::rename(QFile::encodeName(cfg("two-new/a") + ".new").constData(),
+                         QFile::encodeName(cfg("two-new/a")).constData()) == 0);
+
+        search(page, path("two-new"));
+        QCOMPARE(column(Eigenschaften.LocalClientsArray, LcaMachineID), (QStringList{"L", "L"}));
+        QCOMPARE(listColumn(page.ListBox1, 0), (QStringList{"L", "L"}));
+    }
+
     void searchStateWhileRunning()
     {
         SettingsClientsPage page;
