@@ -1,7 +1,6 @@
 #include "monitor/GlobalTimerKlasse.h"
 
 #include "monitor/ExchangeLink.h"
-#include "platform/Clock.h"
 #include "state/Eigenschaften.h"
 
 #include <QTimer>
@@ -112,11 +111,8 @@ void GlobalTimerKlasse::answerWaitingUpdate()
 {
     if (!m_updateWaiting || m_pendingPasses > 0)
         return; // the end of the pass under way asks again
-    const qint64 now = Clock::steadyMilliseconds();
-    if (m_lastUpdateAnswer) {
-        // A clock that went back counts the interval from now.
-        m_lastUpdateAnswer = std::min(*m_lastUpdateAnswer, now);
-        const qint64 wait = *m_lastUpdateAnswer + UpdateAnswerIntervalMs - now;
+    if (m_sinceUpdateAnswer.isValid()) {
+        const qint64 wait = UpdateAnswerIntervalMs - m_sinceUpdateAnswer.elapsed();
         if (wait > 0) {
             m_updateFoldTimer.start(int(wait));
             return;
@@ -124,7 +120,7 @@ void GlobalTimerKlasse::answerWaitingUpdate()
     }
     m_updateWaiting = false;
     m_updateFoldTimer.stop();
-    m_lastUpdateAnswer = now;
+    m_sinceUpdateAnswer.start();
     sendNowAndRestartPeriod();
 }
 

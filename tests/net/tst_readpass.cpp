@@ -427,7 +427,8 @@ private Q_SLOTS:
         QTimer *fold = m_app->GlobalTimer->findChild<QTimer *>(QStringLiteral("updateFoldTimer"));
         QVERIFY(fold);
         const auto records = [this] { return m_port->written.size(); };
-        // The fold timer's wait is real time; here it ends at once and the moved clock decides.
+        // The fold timer's wait is real time; ended early, it asks again and the time since the
+        // last answer decides.
         const auto endWait = [fold] {
             if (fold->isActive())
                 fold->start(0);
@@ -445,16 +446,14 @@ private Q_SLOTS:
         endWait();
         QCOMPARE(records(), 2); // no second has passed
 
-        Clock::advance(1);
-        endWait();
-        QTRY_COMPARE(records(), 4); // the 49 others: one pass
+        QTRY_COMPARE(records(), 4); // the 49 others: one pass, a second after the first
         QTRY_COMPARE(m_app->GlobalTimer->pendingPasses(), 0);
         QVERIFY(!m_app->GlobalTimer->updateRequestWaiting());
         endWait();
         QCOMPARE(records(), 4);
 
         // A request a second after the last answer is answered at once, the period restarted.
-        Clock::advance(1);
+        QTest::qWait(int(GlobalTimerKlasse::UpdateAnswerIntervalMs));
         m_app->GlobalTimer->setPeriod(600000);
         m_port->receive(frame("UpdateAllClients"));
         socket().ReadData();
