@@ -1,6 +1,7 @@
 #include "monitor/GlobalTimerKlasse.h"
 
 #include "monitor/ExchangeLink.h"
+#include "platform/Clock.h"
 #include "state/Eigenschaften.h"
 
 #include <QTimer>
@@ -111,8 +112,11 @@ void GlobalTimerKlasse::answerWaitingUpdate()
 {
     if (!m_updateWaiting || m_pendingPasses > 0)
         return; // the end of the pass under way asks again
-    if (m_sinceUpdateAnswer.isValid()) {
-        const qint64 wait = UpdateAnswerIntervalMs - m_sinceUpdateAnswer.elapsed();
+    const qint64 now = Clock::steadyMilliseconds();
+    if (m_lastUpdateAnswer) {
+        // A clock that went back counts the interval from now.
+        m_lastUpdateAnswer = std::min(*m_lastUpdateAnswer, now);
+        const qint64 wait = *m_lastUpdateAnswer + UpdateAnswerIntervalMs - now;
         if (wait > 0) {
             m_updateFoldTimer.start(int(wait));
             return;
@@ -120,7 +124,7 @@ void GlobalTimerKlasse::answerWaitingUpdate()
     }
     m_updateWaiting = false;
     m_updateFoldTimer.stop();
-    m_sinceUpdateAnswer.start();
+    m_lastUpdateAnswer = now;
     sendNowAndRestartPeriod();
 }
 

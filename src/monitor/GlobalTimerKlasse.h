@@ -3,9 +3,9 @@
 #include "monitor/ReadFoldingStatusFileThread.h"
 #include "platform/ModeTimer.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <optional>
 
 struct EigenschaftenState;
 class ExchangeLink;
@@ -97,6 +97,6 @@ private:
     ModeTimer m_timer;
     int m_pendingPasses = 0;
     bool m_updateWaiting = false;
-    QElapsedTimer m_sinceUpdateAnswer; // invalid before the first answer
-    QTimer m_updateFoldTimer;          // the end of the interval
+    std::optional<qint64> m_lastUpdateAnswer; // Clock::steadyMilliseconds()
+    QTimer m_updateFoldTimer;                 // the end of the interval
 };

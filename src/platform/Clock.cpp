@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -34,6 +35,14 @@ QDateTime nowLocal()
         return QDateTime(f.date(), f.time(), Qt::LocalTime);
     }
     return QDateTime::currentDateTime();
+}
+
+qint64 steadyMilliseconds()
+{
+    if (g_fixedNow)
+        return *g_fixedNow * 1000;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void setFixedNow(std::optional<qint64> totalSeconds)

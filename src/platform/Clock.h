@@ -22,6 +22,10 @@ void setFixedNow(std::optional<qint64> totalSeconds);
 // Moves a fixed "now" forward (no effect on the real clock).
 void advance(qint64 seconds);
 
+// Milliseconds of a steady clock, for intervals between events: it never steps with the wall
+// clock. While "now" is fixed it reads the fixed seconds times 1000, so tests move it too.
+qint64 steadyMilliseconds();
+
 // Conversions between a local wall-clock date/time and total seconds.
 qint64 totalSecondsFromLocal(const QDateTime &local);
 qint64 totalSecondsFromFields(const QDate &date, const QTime &time);

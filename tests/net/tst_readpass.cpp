@@ -427,8 +427,7 @@ private Q_SLOTS:
         QTimer *fold = m_app->GlobalTimer->findChild<QTimer *>(QStringLiteral("updateFoldTimer"));
         QVERIFY(fold);
         const auto records = [this] { return m_port->written.size(); };
-        // The fold timer's wait is real time; ended early, it asks again and the time since the
-        // last answer decides.
+        // The fold timer's wait is real time; here it ends at once and the moved clock decides.
         const auto endWait = [fold] {
             if (fold->isActive())
                 fold->start(0);
@@ -446,14 +445,16 @@ private Q_SLOTS:
         endWait();
         QCOMPARE(records(), 2); // no second has passed
 
-        QTRY_COMPARE(records(), 4); // the 49 others: one pass, a second after the first
+        Clock::advance(1);
+        endWait();
+        QTRY_COMPARE(records(), 4); // the 49 others: one pass
         QTRY_COMPARE(m_app->GlobalTimer->pendingPasses(), 0);
         QVERIFY(!m_app->GlobalTimer->updateRequestWaiting());
         endWait();
         QCOMPARE(records(), 4);
 
         // A request a second after the last answer is answered at once, the period restarted.
-        QTest::qWait(int(GlobalTimerKlasse::UpdateAnswerIntervalMs));
+        Clock::advance(1);
         m_app->GlobalTimer->setPeriod(600000);
         m_port->receive(frame("UpdateAllClients"));
         socket().ReadData();

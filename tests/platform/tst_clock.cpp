@@ -31,10 +31,14 @@ private Q_SLOTS:
     {
         Clock::setFixedNow(1000);
         QCOMPARE(Clock::nowTotalSeconds(), qint64(1000));
+        QCOMPARE(Clock::steadyMilliseconds(), qint64(1000000));
         Clock::advance(30);
         QCOMPARE(Clock::nowTotalSeconds(), qint64(1030));
+        QCOMPARE(Clock::steadyMilliseconds(), qint64(1030000));
         Clock::setFixedNow(std::nullopt);
         QVERIFY(Clock::nowTotalSeconds() > Clock::totalSecondsFromFields(QDate(2020, 1, 1), QTime(0, 0)));
+        const qint64 steady = Clock::steadyMilliseconds();
+        QVERIFY(Clock::steadyMilliseconds() >= steady);
     }
 
     void absurdValuesDoNotCrash()
