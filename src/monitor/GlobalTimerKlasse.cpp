@@ -12,18 +12,13 @@
 class GlobalTimerKlasse::SendPass : public QObject
 {
 public:
+    // Counted from here to its last step; one still queued goes with its owner, uncounted.
     explicit SendPass(GlobalTimerKlasse &owner) : QObject(&owner), m_owner(owner) { ++m_owner.m_pendingPasses; }
-    ~SendPass() override
-    {
-        if (!m_ended)
-            --m_owner.m_pendingPasses;
-    }
 
     void step()
     {
         // The number of rows is read afresh at every step; rows added meanwhile are visited.
         if (m_next >= m_owner.m_context.state.LocalClientsArray.rowCount()) {
-            m_ended = true;
             --m_owner.m_pendingPasses;
             deleteLater();
             m_owner.answerWaitingUpdate();
@@ -36,7 +31,6 @@ public:
 private:
     GlobalTimerKlasse &m_owner;
     int m_next = 0;
-    bool m_ended = false;
 };
 
 GlobalTimerKlasse::GlobalTimerKlasse(EigenschaftenState &state, UnitinfoCache &unitinfo, ExchangeLink *link,
@@ -57,14 +51,7 @@ GlobalTimerKlasse::GlobalTimerKlasse(EigenschaftenState &state, UnitinfoCache &u
     connect(&m_updateFoldTimer, &QTimer::timeout, this, &GlobalTimerKlasse::answerWaitingUpdate);
 }
 
-GlobalTimerKlasse::~GlobalTimerKlasse()
-{
-    // Passes still queued go with their owner (SendPass has no meta-object of its own, so
-    // findChildren would take every child for one).
-    const QObjectList all = children();
-    for (QObject *child : all)
-        delete dynamic_cast<SendPass *>(child);
-}
+GlobalTimerKlasse::~GlobalTimerKlasse() = default;
 
 void GlobalTimerKlasse::setPeriod(qint64 milliseconds)
 {

@@ -15,8 +15,6 @@ public:
     bool layout10 = false;     // a peer was heard in layout "1.0"
     QString layout;            // the sending layout last noted
     QList<QByteArray> written; // the framed records, in order
-    int reopened = 0;
-    int updateRequests = 0;
 
     bool isConnected() const override { return connected; }
     bool heardLayout10() const override { return layout10; }
@@ -27,8 +25,8 @@ public:
         if (connected)
             written.append(Framing::frame(TextIO::encode(record), recordLayout));
     }
-    void reopen() override { ++reopened; }
-    void requestUpdateAll() override { ++updateRequests; }
+    void reopen() override {}
+    void requestUpdateAll() override {}
     quint64 socketGeneration() const override { return 1; }
     double socketReads() const override { return 0; }
 };
