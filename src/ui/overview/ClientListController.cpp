@@ -210,15 +210,13 @@ void ClientListController::applyChangedRows()
     if (m_rebuildScheduled)
         return; // the rebuild in this pass takes every row
 
-    const QList<int> enabled = enabledDataColumns(Eigenschaften.PrefMainListBoxEnabledColums);
     const BuildContext context = makeContext();
     TextTable &table = Eigenschaften.FoldingClientArray;
     ClientListRows &rows = m_model->store();
     // Rows built with other columns, settings or sort, or from a table since cleared, are
     // brought up to date by a rebuild.
-    if (enabled.isEmpty() || enabled != ListBoxColumnArray || m_model->columns() != enabled ||
-        !rows.canUpdate(table, context, Eigenschaften.PrefListBoxSortedColumn,
-                        isDescending(Eigenschaften.PrefListBoxSortDirection))) {
+    if (!showsEnabledColumns() || !rows.canUpdate(table, context, Eigenschaften.PrefListBoxSortedColumn,
+                                                  isDescending(Eigenschaften.PrefListBoxSortDirection))) {
         rebuild();
         return;
     }
@@ -227,6 +225,12 @@ void ClientListController::applyChangedRows()
     rows.update(table, context, changed, m_rowCache);
     showStatus(context);
     repaintRemainingTimes(context.now);
+}
+
+bool ClientListController::showsEnabledColumns() const
+{
+    const QList<int> enabled = enabledDataColumns(Eigenschaften.PrefMainListBoxEnabledColums);
+    return !enabled.isEmpty() && enabled == ListBoxColumnArray && m_model->columns() == enabled;
 }
 
 void ClientListController::repaintRemainingTimes(qint64 now)
@@ -328,8 +332,7 @@ void ClientListController::sortRows()
 {
     // The rows shown are not built again for a new sort, only put in their new order (the rows
     // written since they were followed last come in first); anything else changed, a rebuild.
-    const QList<int> enabled = enabledDataColumns(Eigenschaften.PrefMainListBoxEnabledColums);
-    if (!m_rebuildScheduled && !enabled.isEmpty() && enabled == ListBoxColumnArray && m_model->columns() == enabled) {
+    if (!m_rebuildScheduled && showsEnabledColumns()) {
         const BuildContext context = makeContext();
         m_model->setNow(context.now);
         if (m_model->store().resort(Eigenschaften.FoldingClientArray, context, m_changedRows,

@@ -101,6 +101,8 @@ private:
     void closeDrawerRoom();
     ClientListRules::BuildContext makeContext();
     void applyChangedRows();
+    // Whether the list shows columns, those the flags turn on: then its rows can be followed.
+    bool showsEnabledColumns() const;
     // The rows in the order of the current sort preferences.
     void sortRows();
     void showStatus(const ClientListRules::BuildContext &context);

@@ -6,24 +6,23 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
-#include <cmath>
 
 using namespace ClientListRules;
 
 ClientListDelegate::ClientListDelegate(QObject *parent) : QStyledItemDelegate(parent)
 {}
 
-void ClientListDelegate::paintProgressBar(QPainter *painter, const QRect &cell, int percent, const QRect &text)
+QRect ClientListDelegate::paintProgressBar(QPainter *painter, const QRect &cell, int percent, const QRect &text)
 {
     const int w = cell.width();
     const int h = cell.height();
-    if (w < 4 || h < 4)
-        return;
     const int fill = progressFillWidth(w, percent);
+    const QRect bar(cell.x() + 1, cell.y() + 1, fill, h - 2);
+    if (w < 4 || h < 4)
+        return bar;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     const QRect frame(cell.x() + 1, cell.y() + 1, w - 2, h - 2);
-    const QRect bar(frame.x(), frame.y(), fill, h - 2);
     if (fill > 0) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor::fromRgb(BarFillColour));
@@ -45,6 +44,7 @@ void ClientListDelegate::paintProgressBar(QPainter *painter, const QRect &cell, 
         painter->drawRoundedRect(bar.adjusted(0, 0, -1, -1), 2, 2);
     }
     painter->restore();
+    return bar;
 }
 
 const QStaticText &ClientListDelegate::shaped(const QString &text, int width, const QStyleOptionViewItem &option) const
@@ -114,11 +114,7 @@ void ClientListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     }
 
     // The bar is the progress cell's background; the text goes over it.
-    QRect bar;
-    if (dataColumn == DcProgress) {
-        paintProgressBar(painter, cell, percent, box);
-        bar = QRect(cell.x() + 1, cell.y() + 1, progressFillWidth(cell.width(), percent), cell.height() - 2);
-    }
+    const QRect bar = dataColumn == DcProgress ? paintProgressBar(painter, cell, percent, box) : QRect();
 
     if (shown) {
         // On the selection the text is light; an inactive client's a little dimmed. Over the

@@ -28,7 +28,8 @@ public:
 
     // The bar of a progress cell, drawn into `cell` (frame, fill and the fill's outline). The
     // outlines leave `text` (the box of the cell's text) clear, so that no line crosses it.
-    static void paintProgressBar(QPainter *painter, const QRect &cell, int percent, const QRect &text = QRect());
+    // Returns the fill's area.
+    static QRect paintProgressBar(QPainter *painter, const QRect &cell, int percent, const QRect &text = QRect());
 
 private:
     struct TextKey

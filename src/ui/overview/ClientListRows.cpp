@@ -213,12 +213,32 @@ void ClientListRows::setOrder(const std::vector<int> &order)
         m_position[size_t(m_order[p])] = int(p);
 }
 
+std::vector<int> ClientListRows::sortedOrder(const std::vector<SortKey> &keys) const
+{
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return less(a, keys[size_t(a)], b, keys[size_t(b)]); });
+    return order;
+}
+
+void ClientListRows::reorder(const std::vector<int> &order, bool sameClients, const std::function<void()> &meanwhile)
+{
+    std::vector<int> newPosition;
+    if (m_observer) {
+        newPosition = newPositions(order, sameClients);
+        m_observer->beginReorder();
+    }
+    if (meanwhile)
+        meanwhile();
+    setOrder(order);
+    if (m_observer)
+        m_observer->endReorder(newPosition);
+}
+
 void ClientListRows::replaceAll(std::vector<HiddenRow> rows, std::vector<SortKey> keys, bool sameClients)
 {
     const int n = int(rows.size());
-    std::vector<int> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return less(a, keys[size_t(a)], b, keys[size_t(b)]); });
+    std::vector<int> order = sortedOrder(keys);
 
     // The tail goes first or comes last, so that the rows both lists have keep their number
     // meanwhile. When those rows keep their order, each run of changed rows is reported as it
@@ -251,19 +271,17 @@ void ClientListRows::replaceAll(std::vector<HiddenRow> rows, std::vector<SortKey
             m_observer->endRemoveRows();
     }
     const std::vector<int> shown(order.begin(), order.begin() + common);
-    std::vector<int> newPosition;
-    if (!sameOrder && m_observer) {
-        newPosition = newPositions(shown, sameClients);
-        m_observer->beginReorder();
-    }
-    m_rows = std::move(rows);
-    m_keys = std::move(keys);
-    m_position.assign(size_t(n), -1);
-    setOrder(shown);
-    if (m_observer) {
-        if (!sameOrder)
-            m_observer->endReorder(newPosition);
-        else
+    auto takeRows = [&] {
+        m_rows = std::move(rows);
+        m_keys = std::move(keys);
+        m_position.assign(size_t(n), -1);
+    };
+    if (!sameOrder) {
+        reorder(shown, sameClients, takeRows);
+    } else {
+        takeRows();
+        setOrder(shown);
+        if (m_observer)
             for (const auto &[first, last] : runs)
                 m_observer->rowsChanged(first, last);
     }
@@ -396,19 +414,10 @@ bool ClientListRows::resort(TextTable &table, const BuildContext &context, const
     m_settings = wanted;
     for (size_t j = 0; j < m_rows.size(); ++j)
         m_keys[j] = sortKey(m_rows[j], table, m_settings.sortColumn);
-    std::vector<int> order = m_order;
-    std::sort(order.begin(), order.end(),
-              [this](int a, int b) { return less(a, m_keys[size_t(a)], b, m_keys[size_t(b)]); });
-    if (order == m_order)
-        return true;
-    std::vector<int> newPosition;
-    if (m_observer) {
-        newPosition = newPositions(order, true);
-        m_observer->beginReorder();
-    }
-    setOrder(order);
-    if (m_observer)
-        m_observer->endReorder(newPosition);
+    // Every row is in the list, so the new order is that of a rebuild with these keys.
+    const std::vector<int> order = sortedOrder(m_keys);
+    if (order != m_order)
+        reorder(order, true);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/common/ClientListRules.h"
 
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -109,6 +110,11 @@ private:
     std::vector<int> newPositions(const std::vector<int> &order, bool sameClients) const;
     // The list in `order`, with the positions of its rows.
     void setOrder(const std::vector<int> &order);
+    // Table rows 0..keys.size()-1 in the list's order by these keys.
+    std::vector<int> sortedOrder(const std::vector<ClientListRules::SortKey> &keys) const;
+    // The list put in `order` (as many rows as it has now), reported as one new order;
+    // `meanwhile` runs between the two notices (where what the rows show may change too).
+    void reorder(const std::vector<int> &order, bool sameClients, const std::function<void()> &meanwhile = {});
     // Every row anew; `sameClients`: the table rows hold the clients they held before.
     void replaceAll(std::vector<ClientListRules::HiddenRow> rows, std::vector<ClientListRules::SortKey> keys,
                     bool sameClients);

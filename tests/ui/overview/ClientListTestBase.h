@@ -13,9 +13,9 @@
 #include <QWidget>
 #include <memory>
 
-// What the tests of the main list share: the program with fresh settings, a fixed clock, no
-// checkpoint probing, and a list in a host window whose model is checked against the model
-// rules on every change it announces.
+// What the tests of the main list share: the program with fresh settings, a fixed clock, and a
+// list in a host window whose model is checked against the model rules on every change it
+// announces.
 class ClientListTestBase : public QObject
 {
 public:

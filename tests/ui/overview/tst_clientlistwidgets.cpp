@@ -474,13 +474,11 @@ private Q_SLOTS:
         triangle->click();
         FensterCPUHistory *drawer = FensterCPUHistory::ifOpen();
         QVERIFY(drawer);
-        QVERIFY(FensterCPUHistory::ifOpen());
         QCOMPARE(drawer->parentWidget(), m_list->drawerHost());
         QTRY_VERIFY(m_host->height() > height);
         QCOMPARE(m_list->rebuildCount(), rebuilds); // the list's rows are not built again
         QPointer<FensterCPUHistory> watch(drawer);
         triangle->click();
-        QVERIFY(!FensterCPUHistory::ifOpen());
         QCOMPARE(FensterCPUHistory::ifOpen(), nullptr);
         QTRY_VERIFY(watch.isNull());
         QTRY_COMPARE(m_host->height(), height);
@@ -489,7 +487,6 @@ private Q_SLOTS:
         triangle->click();
         QVERIFY(FensterCPUHistory::ifOpen());
         m_host.reset();
-        QVERIFY(!FensterCPUHistory::ifOpen());
         QCOMPARE(FensterCPUHistory::ifOpen(), nullptr);
     }
 };
