@@ -313,7 +313,6 @@ double App::socketReads() const
 // and an open main list updates those rows alone.
 void App::onRecordsMerged(const QList<int> &rows, bool layout11)
 {
-    m_passMerged = true;
     // The open sheet redraws after the pass only when its client's row is among these (or
     // when it has no row, which a new row may now hold); its own timer does the rest.
     if (const FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
@@ -332,9 +331,10 @@ void App::followChangedRows(const QList<int> &rows)
 
 void App::onReadPassFinished()
 {
-    // A pass that merged nothing (defective datagrams, commands) changes nothing shown (the
-    // dates are decided per value, not by the layout this computer speaks).
-    if (!std::exchange(m_passMerged, false) || !std::exchange(m_passChangedSheet, false))
+    // A pass that merged nothing for the open sheet (defective datagrams, commands, other
+    // clients) changes nothing it shows (the dates are decided per value, not by the layout
+    // this computer speaks).
+    if (!std::exchange(m_passChangedSheet, false))
         return;
     if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
         sheet->Update_InfoFields();

@@ -207,9 +207,7 @@ private:
     bool m_toldReceiveBuffer = false; // the small receive buffer was reported
     // The progress of every row of FoldingClientArray, for the tile.
     ProgressTally m_progressTally;
-    // The read pass under way merged records.
-    bool m_passMerged = false;
-    // ... and merged the row of the client the open information sheet shows.
+    // The read pass under way merged the row of the client the open information sheet shows.
     bool m_passChangedSheet = false;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;

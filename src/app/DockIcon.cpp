@@ -35,8 +35,8 @@ void App::drawDockIcon(const QString &machineID, const QString &progressText,
             QStringList names = trayFigureNames();
             if (names != m_trayNames) {
                 m_trayNames = std::move(names);
-                setTrayBadge({progress.max1, TrayIconRenderer::allClientsLines(Eigenschaften.FoldingClientArray,
-                                                                               allClientsOverlay(progress).texts)});
+                setTrayBadge(
+                    {progress.max1, TrayIconRenderer::allClientsLines(m_trayNames, allClientsOverlay(progress).texts)});
             }
         }
         break;
@@ -55,8 +55,7 @@ void App::drawDockIcon(const QString &machineID, const QString &progressText,
             setTrayBadge({progressValue(progressText), {QStringLiteral("Client %1: %2").arg(machineID, progressText)}});
         } else {
             m_trayNames = trayFigureNames();
-            setTrayBadge({progress.max1,
-                          TrayIconRenderer::allClientsLines(Eigenschaften.FoldingClientArray, decision.overlay.texts)});
+            setTrayBadge({progress.max1, TrayIconRenderer::allClientsLines(m_trayNames, decision.overlay.texts)});
         }
         break;
     }

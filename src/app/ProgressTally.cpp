@@ -51,16 +51,13 @@ void ProgressTally::recount(const TextTable &table)
 
 DockIconRenderer::Progress ProgressTally::progress() const
 {
+    const QList<int> rows = topRows();
+    const auto value = [&](qsizetype i) { return i < rows.size() ? m_values[size_t(rows.at(i))] : 0; };
     DockIconRenderer::Progress p;
     p.count = int(m_values.size());
-    qint32 top[3] = {0, 0, 0};
-    int taken = 0;
-    for (auto it = m_rows.crbegin(); it != m_rows.crend() && taken < 3; ++it)
-        for (size_t n = 0; n < it->second.size() && taken < 3; ++n)
-            top[taken++] = it->first;
-    p.max1 = top[0];
-    p.max2 = top[1];
-    p.max3 = top[2];
+    p.max1 = value(0);
+    p.max2 = value(1);
+    p.max3 = value(2);
     return p;
 }
 

@@ -1,9 +1,5 @@
 #include "app/TrayIconRenderer.h"
 
-#include "app/DockIconRenderer.h"
-#include "state/Eigenschaften.h"
-#include "state/TextTable.h"
-
 #include <QFont>
 #include <QFontMetricsF>
 #include <QIconEngine>
@@ -132,25 +128,11 @@ QIcon icon(const QImage &plainIcon, std::optional<int> percent)
     return QIcon(new Engine(plainIcon, percent));
 }
 
-QStringList allClientsLines(const TextTable &foldingClientArray, const QStringList &tileLines)
+QStringList allClientsLines(const QStringList &computerNames, const QStringList &tileLines)
 {
-    struct Entry
-    {
-        qint32 value;
-        int row;
-    };
-    QList<Entry> entries;
-    const int rows = foldingClientArray.rowCount();
-    entries.reserve(rows);
-    for (int row = 0; row < rows; ++row)
-        entries.append({DockIconRenderer::progressValue(foldingClientArray.cell(row, FcaProgress)), row});
-    const auto shown = std::min<qsizetype>(tileLines.size(), entries.size());
-    std::partial_sort(entries.begin(), entries.begin() + shown, entries.end(), [](const Entry &a, const Entry &b) {
-        return a.value != b.value ? a.value > b.value : a.row < b.row;
-    });
     QStringList lines;
     for (qsizetype i = 0; i < tileLines.size(); ++i) {
-        const QString name = i < shown ? foldingClientArray.cell(entries.at(i).row, FcaComputerName) : QString();
+        const QString name = computerNames.value(i);
         lines.append(name.isEmpty() ? tileLines.at(i) : tileLines.at(i) + QStringLiteral(" – ") + name);
     }
     return lines;

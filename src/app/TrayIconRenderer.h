@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <optional>
 
-class TextTable;
-
 // The tray's form of the tile. A tray icon is 16 to 32 pixels: the tile's panel of text
 // lines cannot be read there. The tray shows the program icon with the progress the tile
 // shows (in mode 2 the highest of all clients) as a ring along its rim and, where there is
@@ -44,8 +42,9 @@ QImage render(const QImage &plainIcon, int size, std::optional<int> percent);
 QIcon icon(const QImage &plainIcon, std::optional<int> percent);
 
 // Mode 2's tooltip lines: each of the tile's lines with the computer name of the client it
-// stands for ("1. 80 % – rechner"); among equal values the earlier row comes first.
-QStringList allClientsLines(const TextTable &foldingClientArray, const QStringList &tileLines);
+// stands for ("1. 80 % – rechner"), the names in the tile's order (the rows of
+// ProgressTally::topRows); a line without a name stays as it is.
+QStringList allClientsLines(const QStringList &computerNames, const QStringList &tileLines);
 
 // The tooltip: the program's name, then one line each. Lines are shown as written: markup
 // in them (a peer's computer name) is escaped, never rendered.

@@ -357,7 +357,6 @@ private Q_SLOTS:
         a.Event_Deactivate();
         QCOMPARE(a.MainHiddenOnDeactivate, hidden);
         QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen && !hidden);
-        QCOMPARE(FensterMain::ifOpen() != nullptr, mainOpen && !hidden);
         if (hidden)
             QCOMPARE(Eigenschaften.PrefMainTop, 110); // stored by the window's close
 

@@ -1,5 +1,4 @@
 #include "app/App.h"
-#include "app/DockIconRenderer.h"
 #include "app/TrayIconRenderer.h"
 #include "platform/DockTile.h"
 #include "platform/TrayAvailability.h"
@@ -219,14 +218,13 @@ private Q_SLOTS:
 
     void allClientsLinesNameTheComputers()
     {
+        Eigenschaften.PrefDockMode = 2;
         setProgressColumn({{"45 %", "alpha"}, {"80 %", "beta"}, {"?", "gamma"}, {"80 %", ""}, {"12 %", "delta"}});
-        const QStringList tile =
-            DockIconRenderer::allClientsOverlay(DockIconRenderer::highestProgress(Eigenschaften.FoldingClientArray))
-                .texts;
-        QCOMPARE(allClientsLines(Eigenschaften.FoldingClientArray, tile),
-                 (QStringList{"1. 80 % – beta", "2. 80 %", "3. 45 % – alpha"}));
+        m_app->DrawDockIcon(QString(), QString());
+        QCOMPARE(m_app->trayBadge().lines, (QStringList{"1. 80 % – beta", "2. 80 %", "3. 45 % – alpha"}));
         setProgressColumn({{"3 %", "solo"}});
-        QCOMPARE(allClientsLines(Eigenschaften.FoldingClientArray, {"1. 3 %"}), QStringList{"1. 3 % – solo"});
+        m_app->DrawDockIcon(QString(), QString());
+        QCOMPARE(m_app->trayBadge().lines, QStringList{"1. 3 % – solo"});
     }
 
     // ---- The application's tray icon -------------------------------------------------

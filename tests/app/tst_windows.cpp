@@ -292,7 +292,6 @@ private Q_SLOTS:
         const int direction = w->sortDirection();
         QVERIFY(w->close());
         QVERIFY(!FensterMain::ifOpen());
-        QVERIFY(!FensterMain::ifOpen());
         QCOMPARE(Eigenschaften.PrefMainTop, 90);
         QCOMPARE(Eigenschaften.PrefMainLeft, 120);
         QCOMPARE(Eigenschaften.PrefMainWidth, 520);

@@ -589,10 +589,9 @@ void FensterInfoSheet::reject()
 // A sheet hangs from the top of its main window's content, centred on it.
 void FensterInfoSheet::placeOnMainWindow()
 {
-    QWidget *main = parentWidget();
+    QWidget *main = mainWindow();
     if (!main)
         return;
-    main = main->window();
     int top = main->geometry().top();
     if (auto *mw = qobject_cast<QMainWindow *>(main)) {
         if (mw->menuBar() && mw->menuBar()->isVisible())

@@ -185,6 +185,7 @@ void FensterStatistik::Event_Open()
 void FensterStatistik::Event_Close()
 {
     TimerReadStatus->stop();
+    forget(this);
 }
 
 void FensterStatistik::closeEvent(QCloseEvent *event)

@@ -300,14 +300,12 @@ private Q_SLOTS:
         bar.updateEnabling(main);
         item("DateiSchließen")->trigger();
         QVERIFY(!FensterMain::ifOpen());
-        QVERIFY(!FensterMain::ifOpen());
 
         // With no window in front, nothing is bound to "Schließen"; the application's
         // handlers still serve their items.
         bar.updateEnabling(nullptr);
         QVERIFY(!bar.dispatch(QStringLiteral("DateiSchließen")));
         item("AblageUbersichtoffnen")->trigger();
-        QVERIFY(FensterMain::ifOpen());
         QVERIFY(FensterMain::ifOpen());
         item("MenuFileberProteinSentinel")->trigger();
         QVERIFY(WindowUeber::ifOpen());

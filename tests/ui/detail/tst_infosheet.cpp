@@ -196,7 +196,6 @@ private Q_SLOTS:
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!FensterInfoSheet::ifOpen());
-        QVERIFY(!FensterInfoSheet::ifOpen());
         m_app->UDPCommSocket.reset();
         Clock::setFixedNow(std::nullopt);
     }
@@ -250,7 +249,6 @@ private Q_SLOTS:
         QCOMPARE(sheet->TabPanel1->tabText(1), QString("Aktuelles Protein"));
         // "Schließen" closes the sheet only.
         sheet->PushButton1->click();
-        QVERIFY(!FensterInfoSheet::ifOpen());
         QVERIFY(!FensterInfoSheet::ifOpen());
         QVERIFY(FensterMain::ifOpen());
 
@@ -641,7 +639,6 @@ private Q_SLOTS:
         sheet->PushButton2_Action();
         QVERIFY(sheet->isWaitingForUpdate());
         QTest::keyClick(sheet, Qt::Key_Return); // "Schließen" is the default button
-        QVERIFY(!FensterInfoSheet::ifOpen());
         QVERIFY(!FensterInfoSheet::ifOpen());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!sheet);
