@@ -36,6 +36,17 @@
 namespace {
 App *g_app = nullptr;
 Q_LOGGING_CATEGORY(workerLog, "proteinsentinel.log", QtInfoMsg)
+
+// A write killed at an earlier quit left its unfinished new file beside the file it was for
+// (the preference or statistics file, or the copy of either kept aside): one look at the
+// configuration folder clears them all.
+void removeLeftovers()
+{
+    const QString prefs = Paths::prefsFile();
+    const QString statistics = Paths::statisticsFile();
+    TextIO::removeLeftoverTemporaryFiles(
+        {prefs, prefs + QStringLiteral(".unread"), statistics, statistics + QStringLiteral(".unread")});
+}
 } // namespace
 
 App &app()
@@ -378,6 +389,7 @@ void App::Event_Open()
         return;
     m_opened = true;
 
+    removeLeftovers();
     step("ReadPrefs");
     ReadPrefs();
     step("ReadStatistics");
@@ -623,14 +635,6 @@ void App::endEventLoop(int exitCode)
 
 namespace {
 
-// A write of `path` killed at an earlier quit left its unfinished new file beside it (or
-// beside the copy kept aside).
-void removeLeftovers(const QString &path)
-{
-    TextIO::removeLeftoverTemporaryFiles(path);
-    TextIO::removeLeftoverTemporaryFiles(path + QStringLiteral(".unread"));
-}
-
 // A file that is there but was not read: the program runs with start values, and the quit
 // will not write over the file (the copy aside fails, so the write is refused).
 void reportUnread(const char *what, const QString &path, TextIO::RegularFileRead read)
@@ -647,7 +651,6 @@ void reportUnread(const char *what, const QString &path, TextIO::RegularFileRead
 void App::ReadPrefs()
 {
     const QString path = Paths::prefsFile();
-    removeLeftovers(path);
     const Prefs::ReadResult r = Prefs::ReadPrefs(Eigenschaften, path);
     reportUnread("preference file", path, r.fileRead);
     for (const QString &dropped : r.droppedPaths)
@@ -673,7 +676,6 @@ bool App::WritePrefs()
 void App::ReadStatistics()
 {
     const QString path = Paths::statisticsFile();
-    removeLeftovers(path);
     const Statistics::ReadResult r = Statistics::ReadStatistics(Eigenschaften, path);
     reportUnread("statistics file", path, r.fileRead);
     m_unreadStatisticsFile = r.unreadFile;

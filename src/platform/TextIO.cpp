@@ -295,15 +295,22 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     return true;
 }
 
-QStringList removeLeftoverTemporaryFiles(const QString &path)
+QStringList removeLeftoverTemporaryFiles(const QStringList &paths)
 {
     QStringList removed;
-    const QFileInfo info(path);
-    const QByteArray name = FileNames::encodeName(info.fileName());
-    DIR *folder = name.isEmpty() ? nullptr : ::opendir(FileNames::encodeName(info.absolutePath()).constData());
+    if (paths.isEmpty())
+        return removed;
+    const QString folderPath = QFileInfo(paths.first()).absolutePath();
+    QList<QByteArray> prefixes;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        const QByteArray name = FileNames::encodeName(info.fileName());
+        if (!name.isEmpty() && info.absolutePath() == folderPath)
+            prefixes.append(name + TemporaryMark);
+    }
+    DIR *folder = prefixes.isEmpty() ? nullptr : ::opendir(FileNames::encodeName(folderPath).constData());
     if (!folder)
         return removed;
-    const QByteArray prefix = name + TemporaryMark;
     const auto isDigits = [](QByteArrayView s) {
         if (s.isEmpty() || s.size() > MaxTemporaryDigits)
             return false;
@@ -312,10 +319,16 @@ QStringList removeLeftoverTemporaryFiles(const QString &path)
                 return false;
         return true;
     };
+    const auto isLeftover = [&](QByteArrayView found) {
+        for (const QByteArray &prefix : prefixes)
+            if (found.startsWith(prefix) && isDigits(found.sliced(prefix.size())))
+                return true;
+        return false;
+    };
     const int fd = ::dirfd(folder);
     while (const dirent *entry = ::readdir(folder)) {
         const QByteArrayView found(entry->d_name);
-        if (!found.startsWith(prefix) || !isDigits(found.sliced(prefix.size())))
+        if (!isLeftover(found))
             continue;
         struct stat st = {};
         if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&

@@ -48,11 +48,13 @@ QString describe(RegularFileRead outcome);
 // Creates the folder when needed. On failure returns false and gives the reason in *error.
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
 
-// Removes what writes of `path` left unfinished when the program was killed during them: the
-// new file writeFileAtomically makes beside `path` is named `path`'s name, ".tmp-" and a few
-// lower-case letters and digits. Only regular files of exactly that name in `path`'s own
-// folder are removed; links, FIFOs and folders of that name stay. Returns the names removed.
-QStringList removeLeftoverTemporaryFiles(const QString &path);
+// Removes what writes of `paths` left unfinished when the program was killed during them: the
+// new file writeFileAtomically makes beside a path is named that path's name, ".tmp-" and a
+// few lower-case letters and digits. The paths share one folder (the first one's; a path in
+// another folder is passed over), which is read once. Only regular files of exactly such a
+// name in that folder are removed; links, FIFOs and folders of that name stay. Returns the
+// names removed.
+QStringList removeLeftoverTemporaryFiles(const QStringList &paths);
 
 // Copies a regular file of at most maxBytes (read as readRegularFile does, following a link)
 // to `to` the same way (an existing `to` stays as it was on failure).

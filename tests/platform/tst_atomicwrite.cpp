@@ -183,7 +183,7 @@ private Q_SLOTS:
         // What a write killed between its sync and its rename leaves is cleared at the next
         // start (removeLeftoverTemporaryFiles), by exactly the writer's name.
         QVERIFY(TextIO::writeFileAtomically(temporary, "cut short"));
-        QCOMPARE(TextIO::removeLeftoverTemporaryFiles(target()), QStringList{QFileInfo(temporary).fileName()});
+        QCOMPARE(TextIO::removeLeftoverTemporaryFiles({target()}), QStringList{QFileInfo(temporary).fileName()});
         QCOMPARE(entries(), QStringList{QStringLiteral("ProteinSentinel.prefs")});
     }
 
@@ -281,7 +281,7 @@ private Q_SLOTS:
         // The name in another folder.
         QVERIFY(TextIO::writeFileAtomically(m_dir->filePath("sub/ProteinSentinel.prefs.tmp-abc"), "x"));
 
-        QStringList gone = TextIO::removeLeftoverTemporaryFiles(target());
+        QStringList gone = TextIO::removeLeftoverTemporaryFiles({target()});
         gone.sort();
         QCOMPARE(gone, removed);
         QStringList left =
