@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "platform/FileNames.h"
 #include "platform/GraphicalSessionGuard.h"
 #include "platform/Paths.h"
 #include "platform/QtTranslations.h"
@@ -12,6 +13,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,7 +25,7 @@ QString optionValue(const QStringList &args, const QString &option)
 }
 
 // Exit code of a start that found the program running with its configuration folder but
-// got no answer from it.
+// got no answer from it, or found a folder of another user.
 constexpr int NoAnswerExitCode = 2;
 
 } // namespace
@@ -42,8 +44,16 @@ int main(int argc, char *argv[])
     // One program per configuration folder: a second start brings the running one to the
     // front and ends (two would send the same clients under one ID and overwrite each
     // other's settings).
+    const QString folder = FileNames::displayName(Paths::preferencesFolder());
+    // The folder is the user's to make: a missing one is not made up here.
+    struct stat st = {};
+    if (::stat(FileNames::encodeName(Paths::preferencesFolder()).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder
+                            << " does not exist and is not made; settings will not be kept (make it with mkdir -p)"
+                            << Qt::endl;
     SingleInstance instance(Paths::preferencesFolder(), Paths::runtimeFolder());
-    switch (instance.claim()) {
+    const SingleInstance::Claim claim = instance.claim();
+    switch (claim) {
     case SingleInstance::Claim::Primary:
         if (!instance.isListening())
             QTextStream(stderr) << "ProteinSentinel: a second start cannot reach this one: " << instance.errorString()
@@ -52,12 +62,16 @@ int main(int argc, char *argv[])
     case SingleInstance::Claim::HandedOver:
         return 0;
     case SingleInstance::Claim::NoAnswer:
-        QTextStream(stderr) << "ProteinSentinel is already running with the configuration folder "
-                            << Paths::preferencesFolder() << " but does not answer: " << instance.errorString()
-                            << Qt::endl;
+        QTextStream(stderr) << "ProteinSentinel is already running with the configuration folder " << folder
+                            << " but does not answer: " << instance.errorString() << Qt::endl;
+        return NoAnswerExitCode;
+    case SingleInstance::Claim::Refused:
+        QTextStream(stderr) << "ProteinSentinel does not start with the configuration folder " << folder
+                            << ", which is not yours: " << instance.errorString()
+                            << ". Nothing there was changed; set XDG_CONFIG_HOME to a folder of your own." << Qt::endl;
         return NoAnswerExitCode;
     case SingleInstance::Claim::Unguarded:
-        QTextStream(stderr) << "ProteinSentinel: the configuration folder " << Paths::preferencesFolder()
+        QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder
                             << " is unguarded (a second program with it is not kept out): " << instance.errorString()
                             << Qt::endl;
         break;
@@ -71,6 +85,7 @@ int main(int argc, char *argv[])
     resetEigenschaften();
     // The application object with its menu bar, bindings, icon and tray icon.
     App theApp;
+    theApp.sweepLeftovers = instance.holdsLock();
     // A later start with the same configuration folder asks for the main window.
     instance.setActivationHandler([&theApp] { return theApp.ShowMainWindow(); });
 

@@ -389,7 +389,8 @@ void App::Event_Open()
         return;
     m_opened = true;
 
-    removeLeftovers();
+    if (sweepLeftovers)
+        removeLeftovers();
     step("ReadPrefs");
     ReadPrefs();
     step("ReadStatistics");

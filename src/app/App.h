@@ -156,6 +156,10 @@ public:
     // once the open sequence has run.
     QString tableDumpPath;
     QString readyFilePath;
+    // Whether the start may clear what writes killed at an earlier quit left in the
+    // configuration folder: only while this program holds the folder's lock (an unguarded
+    // program could remove the unfinished file of another one that is writing just then).
+    bool sweepLeftovers = true;
     // Tests read the order of the start and close steps here (nullptr: not recorded).
     QStringList *stepTrace = nullptr;
 

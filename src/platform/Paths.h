@@ -5,9 +5,10 @@
 
 namespace Paths {
 
-// The user's preferences folder ($XDG_CONFIG_HOME, by default ~/.config).
+// The user's preferences folder ($XDG_CONFIG_HOME, by default ~/.config), as a path that
+// keeps the bytes the environment gives (FileNames). Not made when it is missing.
 QString preferencesFolder();
-// The user's runtime folder ($XDG_RUNTIME_DIR), for the program's local socket.
+// The user's runtime folder ($XDG_RUNTIME_DIR), for the program's local socket, the same way.
 QString runtimeFolder();
 
 inline constexpr auto PrefsFileName = "ProteinSentinel.prefs";

@@ -1,18 +1,22 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/FileNames.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
+#include <QVariant>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +24,30 @@ namespace {
 constexpr auto LockFileName = "ProteinSentinel.lock";
 // A request is one short line; anything longer is not ours.
 constexpr qint64 MaxRequestBytes = 64;
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return folder + (folder.endsWith(u'/') ? QString() : QStringLiteral("/")) + name;
+}
+QString inFolder(const QString &folder, const char *name)
+{
+    return inFolder(folder, QString::fromLatin1(name));
+}
+
+// A local stream socket for the path's bytes (Qt would take the name as UTF-8 text and name
+// another file where it is not): -1 with errno set when the path does not fit.
+int unixSocket(const QString &path, sockaddr_un *address)
+{
+    const QByteArray bytes = FileNames::encodeName(path);
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (bytes.isEmpty() || size_t(bytes.size()) >= sizeof address->sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(address->sun_path, bytes.constData(), size_t(bytes.size()));
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
 
 // Closes a connection at once and frees it.
 void drop(QLocalSocket *socket)
@@ -33,79 +61,135 @@ void drop(QLocalSocket *socket)
 SingleInstance::SingleInstance(const QString &configFolder, const QString &runtimeFolder, QObject *parent)
     : QObject(parent)
 {
-    QDir().mkpath(configFolder);
-    const QFileInfo info(configFolder);
-    // The same folder reached by another spelling (a link, a trailing slash) is the same folder.
-    m_configFolder = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
-    m_lockPath = QDir(m_configFolder).filePath(QLatin1String(LockFileName));
+    // The same folder reached by another spelling (a link, a trailing slash) is the same
+    // folder: the system's own resolution of the bytes. A missing folder is not made.
+    const QByteArray named = FileNames::encodeName(configFolder);
+    char *resolved = named.isEmpty() ? nullptr : ::realpath(named.constData(), nullptr);
+    m_configFolder = resolved ? FileNames::fromBytes(QByteArray(resolved)) : configFolder;
+    ::free(resolved);
+    while (m_configFolder.size() > 1 && m_configFolder.endsWith(u'/'))
+        m_configFolder.chop(1);
+    m_lockPath = inFolder(m_configFolder, LockFileName);
     if (!runtimeFolder.isEmpty()) {
-        const QByteArray key = QCryptographicHash::hash(QFile::encodeName(m_configFolder), QCryptographicHash::Sha256);
+        const QByteArray key = QCryptographicHash::hash(FileNames::toBytes(m_configFolder), QCryptographicHash::Sha256);
         m_serverPath =
-            QDir(runtimeFolder)
-                .filePath(QStringLiteral("ProteinSentinel-%1").arg(QString::fromLatin1(key.toHex().left(16))));
+            inFolder(runtimeFolder, QStringLiteral("ProteinSentinel-") + QString::fromLatin1(key.toHex().left(16)));
     }
 }
 
 SingleInstance::~SingleInstance()
 {
     if (m_server) {
-        m_server->close(); // removes the socket file
+        // The socket's name goes first, by its bytes; then the server closes its descriptor.
+        const QByteArray path = FileNames::encodeName(m_serverPath);
+        struct stat st = {};
+        if (::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+            ::unlink(path.constData());
+        m_server->close();
         delete m_server;
     }
     if (m_lockFd >= 0)
         ::close(m_lockFd); // frees the lock
+    if (m_runtimeLockFd >= 0)
+        ::close(m_runtimeLockFd);
 }
 
 bool SingleInstance::isListening() const
 {
-    return m_server && m_server->isListening();
+    // Qt's own answer depends on reading the socket's name as text, which a name that is
+    // not UTF-8 defeats; the server is kept only while it listens.
+    return m_server != nullptr;
 }
 
-int SingleInstance::openLockFile()
+bool SingleInstance::belongsToAnotherUser(const QByteArray &path, const char *what)
 {
-    const QByteArray path = QFile::encodeName(m_lockPath);
+    struct stat st = {};
+    const uid_t me = ::geteuid();
+    if (me == 0 || ::stat(path.constData(), &st) != 0 || st.st_uid == me)
+        return false;
+    m_error = QStringLiteral("the %1 %2 belongs to another user (uid %3)")
+                  .arg(QLatin1String(what), FileNames::displayName(FileNames::fromBytes(path)))
+                  .arg(st.st_uid);
+    return true;
+}
+
+SingleInstance::Lock SingleInstance::openLockFile()
+{
+    const QByteArray path = FileNames::encodeName(m_lockPath);
+    // Another user's folder or lock file is not this program's: nothing there is opened for
+    // writing, made or locked (it would run with that user's settings, or keep that user out).
+    if (belongsToAnotherUser(FileNames::encodeName(m_configFolder), "configuration folder") ||
+        belongsToAnotherUser(path, "lock file"))
+        return Lock::Foreign;
     // Close-on-exec: a program started from here (the browser) must not keep the lock. Never
-    // through a link, and without blocking (a FIFO under the name must not hold the start).
-    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | flags, 0644);
+    // through a link, and without blocking (a FIFO under the name must not hold the start). An
+    // existing file is opened as it is; a new one is its owner's alone.
+    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path.constData(), O_RDWR | flags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | flags, 0600);
+        if (fd < 0 && errno == EEXIST) // made by a start at the same moment
+            fd = ::open(path.constData(), O_RDWR | flags);
+    }
     if (fd < 0) {
         const int writeError = errno;
         // A folder this user may only read: flock locks a descriptor open for reading alike.
         fd = ::open(path.constData(), O_RDONLY | flags);
         if (fd < 0) {
-            m_error =
-                QStringLiteral("cannot open %1: %2").arg(m_lockPath, QString::fromLocal8Bit(std::strerror(writeError)));
-            return -1;
+            m_error = QStringLiteral("cannot open %1: %2")
+                          .arg(FileNames::displayName(m_lockPath), QString::fromLocal8Bit(std::strerror(writeError)));
+            return Lock::Failed;
         }
     }
     struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        m_error = QStringLiteral("%1 is not a regular file").arg(m_lockPath);
+        m_error = QStringLiteral("%1 is not a regular file").arg(FileNames::displayName(m_lockPath));
         ::close(fd);
-        return -1;
+        return Lock::Failed;
     }
-    // Readable to all who may read the folder: another user who starts the program with this
-    // folder must meet the lock, not run beside its owner with the owner's settings.
-    if (st.st_uid == ::geteuid() && (st.st_mode & 0044) != 0044)
-        ::fchmod(fd, (st.st_mode & 07777) | 0044);
-    return fd;
+    if (::geteuid() != 0 && st.st_uid != ::geteuid()) { // swapped in since the look above
+        ::close(fd);
+        belongsToAnotherUser(path, "lock file");
+        return Lock::Foreign;
+    }
+    m_lockFd = fd;
+    return Lock::Taken;
 }
 
 SingleInstance::Lock SingleInstance::tryLock()
 {
     if (m_lockFd < 0) {
-        m_lockFd = openLockFile();
-        if (m_lockFd < 0)
-            return Lock::Failed;
+        const Lock opened = openLockFile();
+        if (opened != Lock::Taken)
+            return opened;
     }
-    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0)
+    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {
+        m_locked = true;
         return Lock::Taken;
+    }
     if (errno == EWOULDBLOCK || errno == EINTR)
         return Lock::Held;
-    m_error = QStringLiteral("cannot lock %1: %2").arg(m_lockPath, QString::fromLocal8Bit(std::strerror(errno)));
+    m_error = QStringLiteral("cannot lock %1: %2")
+                  .arg(FileNames::displayName(m_lockPath), QString::fromLocal8Bit(std::strerror(errno)));
     ::close(m_lockFd);
     m_lockFd = -1;
     return Lock::Failed;
+}
+
+// Without a lock in the configuration folder, a lock beside the socket in the user's own
+// runtime folder lets one start at a time decide whether it listens there: two starts at the
+// same moment would otherwise both find nobody and both listen.
+SingleInstance::Lock SingleInstance::lockRuntime()
+{
+    if (m_runtimeLockFd < 0) {
+        const QByteArray path = FileNames::encodeName(m_serverPath + QStringLiteral(".lock"));
+        m_runtimeLockFd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (m_runtimeLockFd < 0)
+            return Lock::Failed;
+    }
+    if (::flock(m_runtimeLockFd, LOCK_EX | LOCK_NB) == 0)
+        return Lock::Taken;
+    return errno == EWOULDBLOCK || errno == EINTR ? Lock::Held : Lock::Failed;
 }
 
 SingleInstance::Claim SingleInstance::claim(int timeoutMs)
@@ -119,19 +203,21 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs)
             return Claim::Primary;
         case Lock::Failed:
             return claimUnguarded(deadline);
+        case Lock::Foreign:
+            return Claim::Refused;
         case Lock::Held:
             break;
         }
         if (m_serverPath.isEmpty()) {
-            m_error =
-                QStringLiteral("another process holds %1 and there is no runtime folder to reach it").arg(m_lockPath);
+            m_error = QStringLiteral("another process holds %1 and there is no runtime folder to reach it")
+                          .arg(FileNames::displayName(m_lockPath));
             return Claim::NoAnswer;
         }
         if (askRunningInstance(int(std::min<qint64>(deadline.remainingTime(), 1000))) == Asked::Answered)
             return Claim::HandedOver;
         if (deadline.hasExpired()) {
-            m_error =
-                QStringLiteral("another process holds %1 but does not answer on %2").arg(m_lockPath, m_serverPath);
+            m_error = QStringLiteral("another process holds %1 but does not answer on %2")
+                          .arg(FileNames::displayName(m_lockPath), FileNames::displayName(m_serverPath));
             return Claim::NoAnswer;
         }
         QThread::msleep(50);
@@ -144,10 +230,15 @@ SingleInstance::Claim SingleInstance::claimUnguarded(const QDeadlineTimer &deadl
     if (m_serverPath.isEmpty())
         return Claim::Unguarded;
     for (;;) {
+        // While another start holds the runtime lock it is deciding or running: only it may
+        // listen, this one only asks. A runtime lock that cannot be had at all decides nothing.
+        const bool mayListen = lockRuntime() != Lock::Held;
         switch (askRunningInstance(int(std::min<qint64>(deadline.remainingTime(), 1000)))) {
         case Asked::Answered:
             return Claim::HandedOver;
         case Asked::Nobody:
+            if (!mayListen)
+                break;
             // Nobody listens: this program runs, and a later start finds it on the socket.
             listen();
             m_error = isListening() ? lockError : lockError + QStringLiteral("; ") + m_error;
@@ -156,7 +247,8 @@ SingleInstance::Claim SingleInstance::claimUnguarded(const QDeadlineTimer &deadl
             break;
         }
         if (deadline.hasExpired()) {
-            m_error = lockError + QStringLiteral("; a program on %1 does not answer").arg(m_serverPath);
+            m_error = lockError +
+                      QStringLiteral("; a program on %1 does not answer").arg(FileNames::displayName(m_serverPath));
             return Claim::NoAnswer;
         }
         QThread::msleep(50);
@@ -166,10 +258,21 @@ SingleInstance::Claim SingleInstance::claimUnguarded(const QDeadlineTimer &deadl
 SingleInstance::Asked SingleInstance::askRunningInstance(int timeoutMs)
 {
     const QDeadlineTimer deadline(std::max(timeoutMs, 1));
-    QLocalSocket socket;
-    socket.connectToServer(m_serverPath);
-    if (!socket.waitForConnected(int(deadline.remainingTime())))
+    // A local connect is made or refused at once.
+    sockaddr_un address;
+    const int fd = unixSocket(m_serverPath, &address);
+    if (fd < 0)
         return Asked::Nobody;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        const bool nobody = errno != EAGAIN; // EAGAIN: a listener whose queue is full
+        ::close(fd);
+        return nobody ? Asked::Nobody : Asked::Refused;
+    }
+    QLocalSocket socket;
+    if (!socket.setSocketDescriptor(fd, QLocalSocket::ConnectedState)) {
+        ::close(fd);
+        return Asked::Nobody;
+    }
     socket.write(ShowRequest);
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
         return Asked::Refused;
@@ -188,14 +291,33 @@ void SingleInstance::listen()
         m_error = QStringLiteral("no runtime folder: a later start cannot reach this one");
         return;
     }
+    // Made here from the path's bytes and handed to the server. Only this user may connect: the
+    // socket is its own before it listens, and the runtime folder is its own as well.
+    sockaddr_un address;
+    const int fd = unixSocket(m_serverPath, &address);
+    const auto fail = [&](const QString &why) {
+        m_error = QStringLiteral("cannot listen on %1: %2").arg(FileNames::displayName(m_serverPath), why);
+        if (fd >= 0)
+            ::close(fd);
+    };
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // A socket left behind by a process that ended without closing it: this process holds a
+    // lock, so nobody listens there any more. Only a socket is removed, nothing else.
+    struct stat st = {};
+    if (::lstat(address.sun_path, &st) == 0 && S_ISSOCK(st.st_mode))
+        ::unlink(address.sun_path);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::chmod(address.sun_path, 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        const int reason = errno;
+        ::unlink(address.sun_path);
+        return fail(QString::fromLocal8Bit(std::strerror(reason)));
+    }
     m_server = new QLocalServer(this);
-    // Only this user may connect.
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket left behind by a process that ended without closing it: this process holds
-    // the lock, so nobody listens there any more.
-    QLocalServer::removeServer(m_serverPath);
-    if (!m_server->listen(m_serverPath)) {
-        m_error = QStringLiteral("cannot listen on %1: %2").arg(m_serverPath, m_server->errorString());
+    if (!m_server->listen(qintptr(fd))) {
+        ::unlink(address.sun_path);
+        fail(m_server->errorString());
         delete m_server;
         m_server = nullptr;
         return;

@@ -12,15 +12,19 @@ class QLocalSocket;
 // that folder (released by the system when the process ends, however it ends) and listens
 // on a local socket in the user's runtime folder, named after the configuration folder.
 // A later start with the same folder finds the lock held, asks the running program to show
-// itself and ends; starts with other configuration folders never meet.
+// itself and ends; starts with other configuration folders never meet. Folder, lock and
+// socket are named by their bytes (FileNames), so a folder whose name is not UTF-8 is the
+// folder it names.
 //
-// The lock file is readable by everybody who may read the folder, and a start that may not
-// write there (a read-only folder, another user's folder) locks it through a descriptor open
-// for reading only: the lock is the same exclusive lock, so such a start and the folder's
-// owner still keep each other out. Where no lock can be had at all (the lock's name is a
-// folder, a link or a FIFO, or a read-only folder holds no lock file), the runtime socket
-// decides: a program that answers there gets the hand-over, else this one runs unguarded
-// and listens there itself.
+// The lock file is its owner's alone: it is made readable and writable by its user only, so
+// nobody else can hold the lock and keep the owner from starting. A folder or an existing lock
+// file that belongs to another user is refused before anything there is touched (the
+// superuser may use any folder); an existing lock file is opened as it is, never changed. A
+// start that may not write the lock file (a read-only folder) locks it through a descriptor
+// open for reading only, the same exclusive lock. Where no lock can be had at all (the lock's
+// name is a folder, a link or a FIFO, or a read-only folder holds no lock file), the runtime
+// folder decides: a lock beside the socket lets one start at a time listen there, a program
+// that answers gets the hand-over, else this one runs unguarded and listens itself.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -30,6 +34,7 @@ public:
         HandedOver, // another process runs with the folder and took the request to show itself
         NoAnswer,   // another process holds the folder but did not answer in time
         Unguarded,  // no lock could be had at all and nobody answers on the socket: runs unguarded
+        Refused,    // the folder or its lock file belongs to another user: nothing there was touched
     };
 
     SingleInstance(const QString &configFolder, const QString &runtimeFolder, QObject *parent = nullptr);
@@ -43,6 +48,8 @@ public:
     // Where the lock and the socket are (the socket path is empty without a runtime folder).
     QString lockFilePath() const { return m_lockPath; }
     QString serverPath() const { return m_serverPath; }
+    // Whether this process holds the folder's lock (after a Primary claim).
+    bool holdsLock() const { return m_locked; }
     // Why the last claim was not Primary, or why the primary does not listen.
     QString errorString() const { return m_error; }
     bool isListening() const;
@@ -63,9 +70,11 @@ public:
     void setActivationHandler(std::function<bool()> handler) { m_handler = std::move(handler); }
 
 private:
-    enum class Lock { Taken, Held, Failed };
+    enum class Lock { Taken, Held, Failed, Foreign };
     Lock tryLock();
-    int openLockFile();
+    Lock openLockFile();
+    bool belongsToAnotherUser(const QByteArray &path, const char *what);
+    Lock lockRuntime();
     enum class Asked { Answered, Refused, Nobody };
     Asked askRunningInstance(int timeoutMs);
     Claim claimUnguarded(const QDeadlineTimer &deadline);
@@ -78,6 +87,8 @@ private:
     QString m_serverPath;
     QString m_error;
     int m_lockFd = -1;
+    bool m_locked = false;
+    int m_runtimeLockFd = -1; // beside the socket, while no lock in the folder could be had
     QLocalServer *m_server = nullptr;
     int m_connections = 0; // served at the moment
     std::function<bool()> m_handler;

@@ -2,13 +2,12 @@
 
 #include "platform/FileNames.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -220,39 +219,55 @@ bool failBecause(QString *error, const QString &why)
 constexpr char TemporaryMark[] = ".tmp-";
 constexpr qsizetype MaxTemporaryDigits = 7; // a 32-bit number in base 36
 
-// The file a path names once links are followed (a preference file may be a link into the
-// user's own collection of settings): the link stays, its target is replaced.
-QString followLinks(const QString &path)
+// The folder part of a path as bytes, with its last slash ("" for a bare name).
+QByteArray folderOf(const QByteArray &path)
 {
-    QFileInfo info(path);
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
+    return path.left(path.lastIndexOf('/') + 1);
+}
+
+// The file a write to `path` replaces (a preference file may be a link into the user's own
+// collection of settings): links at the last part are followed the way the system follows
+// them. A relative target is read from the link's own folder as the path names it, and that
+// folder is left to the system to resolve ("link/../x" goes up from where the link leads,
+// which cleaning ".." as text would get wrong). A loop or a chain too long for the system
+// leaves a link at the end, which the writer refuses.
+QByteArray followLinks(const QByteArray &path)
+{
+    QByteArray current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st = {};
+        if (::lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(current.constData(), target.data(), size_t(target.size()));
+        if (n <= 0 || n >= target.size())
+            return current;
+        target.truncate(n);
+        current = target.startsWith('/') ? target : folderOf(current) + target;
+    }
+    return current;
 }
 
 } // namespace
 
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)
 {
-    const QString finalPath = followLinks(path);
-    const QFileInfo info(finalPath);
-    if (!QDir().mkpath(info.absolutePath()))
-        return failWith(error, QStringLiteral("cannot create folder %1").arg(info.absolutePath()), errno);
-    const QByteArray target = FileNames::encodeName(finalPath);
-    if (target.isEmpty())
+    const QByteArray named = FileNames::encodeName(path);
+    if (named.isEmpty())
         return failWith(error, QStringLiteral("not a file name"), EINVAL);
+    const QByteArray target = followLinks(named);
+    const QString shown = FileNames::displayName(FileNames::fromBytes(target));
     // Only a regular file is replaced (or a new one made): a device, a FIFO, a socket or a
     // folder at the path or at a link's end is not the user's file, and a link still found
     // here leads nowhere that can be written.
     struct stat old = {};
     const bool exists = ::lstat(target.constData(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
-        return failBecause(
-            error,
-            QStringLiteral("%1 is not a regular file and is left as it is").arg(FileNames::displayName(finalPath)));
+        return failBecause(error, QStringLiteral("%1 is not a regular file and is left as it is").arg(shown));
 
     // A new file beside the old one, with the permissions the old one has (or the usual
-    // ones of a new file); the old file is replaced only once every byte is on the disk.
+    // ones of a new file); the old file is replaced only once every byte is on the disk. The
+    // folder must be there: a missing one is not made up (it would not be the user's).
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -262,8 +277,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
             break;
     }
     if (fd < 0)
-        return failWith(error, QStringLiteral("cannot create %1").arg(FileNames::displayName(finalPath) + ".tmp-*"),
-                        errno);
+        return failWith(error, QStringLiteral("cannot create %1").arg(shown + QStringLiteral(".tmp-*")), errno);
     if (exists)
         ::fchmod(fd, old.st_mode & 07777);
 
@@ -275,19 +289,19 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
         return failWith(error, what, reason);
     };
     if (!writeAll(fd, data))
-        return abandon(QStringLiteral("cannot write %1").arg(FileNames::displayName(finalPath)));
+        return abandon(QStringLiteral("cannot write %1").arg(shown));
     if (::fsync(fd) != 0)
-        return abandon(QStringLiteral("cannot flush %1").arg(FileNames::displayName(finalPath)));
+        return abandon(QStringLiteral("cannot flush %1").arg(shown));
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
-        return abandon(QStringLiteral("cannot close %1").arg(FileNames::displayName(finalPath)));
+        return abandon(QStringLiteral("cannot close %1").arg(shown));
     if (::rename(temporary.constData(), target.constData()) != 0)
-        return abandon(QStringLiteral("cannot replace %1").arg(FileNames::displayName(finalPath)));
+        return abandon(QStringLiteral("cannot replace %1").arg(shown));
 
     // The new name itself reaches the disk with the folder.
-    const int folder =
-        ::open(FileNames::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray folderPath = folderOf(target);
+    const int folder = ::open(folderPath.isEmpty() ? "." : folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -300,15 +314,17 @@ QStringList removeLeftoverTemporaryFiles(const QStringList &paths)
     QStringList removed;
     if (paths.isEmpty())
         return removed;
-    const QString folderPath = QFileInfo(paths.first()).absolutePath();
+    // Folder and name as the paths spell them, in bytes: the folder is read once, as it is
+    // named (a name that is not UTF-8 stays what it is).
+    const QByteArray folderPath = folderOf(FileNames::encodeName(paths.first()));
     QList<QByteArray> prefixes;
     for (const QString &path : paths) {
-        const QFileInfo info(path);
-        const QByteArray name = FileNames::encodeName(info.fileName());
-        if (!name.isEmpty() && info.absolutePath() == folderPath)
+        const QByteArray bytes = FileNames::encodeName(path);
+        const QByteArray name = bytes.mid(folderOf(bytes).size());
+        if (!name.isEmpty() && folderOf(bytes) == folderPath)
             prefixes.append(name + TemporaryMark);
     }
-    DIR *folder = prefixes.isEmpty() ? nullptr : ::opendir(FileNames::encodeName(folderPath).constData());
+    DIR *folder = prefixes.isEmpty() ? nullptr : ::opendir(folderPath.isEmpty() ? "." : folderPath.constData());
     if (!folder)
         return removed;
     const auto isDigits = [](QByteArrayView s) {
@@ -361,7 +377,8 @@ QByteArray joinLines(const QStringList &lines)
 
 bool keepUnreadBeside(const QString &path, const QString &unreadFile, qint64 maxBytes, QString *error)
 {
-    if (unreadFile.isEmpty() || unreadFile != path || !QFileInfo::exists(path))
+    struct stat st = {};
+    if (unreadFile.isEmpty() || unreadFile != path || ::stat(FileNames::encodeName(path).constData(), &st) != 0)
         return true;
     const QString kept = path + QStringLiteral(".unread");
     QString reason;

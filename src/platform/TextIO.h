@@ -42,10 +42,13 @@ QString describe(RegularFileRead outcome);
 // Writes a file atomically: the old file stays exactly as it was unless the new one was
 // written completely and reached the disk (a full disk or any failure while opening,
 // writing, flushing, closing or renaming leaves it untouched and removes the unfinished
-// new file). A link is followed to a regular file, which is replaced (the link stays), or to
-// nothing, which is made; anything else found at the path or at the link's end (a device, a
-// FIFO, a socket, a folder, a link that leads nowhere) is left as it is and the write fails.
-// Creates the folder when needed. On failure returns false and gives the reason in *error.
+// new file). Links are followed as the system follows them (a relative target from the
+// link's folder as the system resolves it, never by cleaning ".." as text), so the file
+// replaced is the file a read of `path` reads: a regular file is replaced (the link stays), a
+// link that leads to nothing gets the file the system would make through it; anything else
+// found at the path or at the link's end (a device, a FIFO, a socket, a folder, a link loop)
+// is left as it is and the write fails. No folder is made: a missing one fails the write.
+// On failure returns false and gives the reason in *error.
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
 
 // Removes what writes of `paths` left unfinished when the program was killed during them: the

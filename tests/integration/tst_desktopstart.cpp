@@ -2,11 +2,13 @@
 #include "platform/TextIO.h"
 #include "support/PrefsFile.h"
 
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +63,65 @@ class TestDesktopStart : public QObject
         if (!TextIO::readTextFile(QDir(configHome).filePath("ProteinSentinel.prefs"), &text))
             return {};
         return TextIO::splitLines(text);
+    }
+
+    // Starts the program as another user (nobody), from a copy of its own in a folder this test
+    // makes for it: the build folder may lie where other users cannot enter (a home folder of
+    // mode 0700). Its runtime folder is its own; `configHome` is the folder it is pointed at.
+    struct OtherUser
+    {
+        QTemporaryDir folder;
+        QString binary;
+        QString runtime;
+    };
+    static constexpr uid_t Nobody = 65534;
+    static bool prepareOtherUser(OtherUser &other)
+    {
+        other.binary = other.folder.filePath(QStringLiteral("proteinsentinel"));
+        other.runtime = other.folder.filePath(QStringLiteral("runtime"));
+        return QFile::copy(QStringLiteral(PS_BINARY), other.binary) &&
+               QFile::setPermissions(other.folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                              QFile::ReadOther | QFile::ExeOther) &&
+               QFile::setPermissions(other.binary,
+                                     QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther) &&
+               QDir().mkpath(other.runtime) &&
+               ::chown(QFile::encodeName(other.runtime).constData(), Nobody, Nobody) == 0 &&
+               ::chmod(QFile::encodeName(other.runtime).constData(), 0700) == 0;
+    }
+    // `command` empty: the program's copy, with a ready file in the other user's runtime folder.
+    void startAsOtherUser(QProcess &process, OtherUser &other, const QString &configHome, const QStringList &command)
+    {
+        QProcessEnvironment env = environment(configHome);
+        env.insert("XDG_RUNTIME_DIR", other.runtime);
+        env.insert("HOME", other.runtime);
+        process.setProcessEnvironment(env);
+        process.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+                ::_exit(127);
+        });
+        if (command.isEmpty())
+            process.start(other.binary, {"--ready-file", other.runtime + "/ready"});
+        else
+            process.start(command.first(), command.mid(1));
+    }
+    // Every name in a folder with its kind, size, mode, owner and times: what a change would touch.
+    static QStringList listing(const QString &folder)
+    {
+        QStringList names;
+        for (const QString &name :
+             QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden)) {
+            struct stat st = {};
+            ::lstat(QFile::encodeName(folder + '/' + name).constData(), &st);
+            names.append(QStringLiteral("%1 %2 %3 %4 %5 %6.%7")
+                             .arg(name)
+                             .arg(st.st_size)
+                             .arg(st.st_mode, 0, 8)
+                             .arg(st.st_uid)
+                             .arg(st.st_mtim.tv_sec)
+                             .arg(st.st_ctim.tv_sec)
+                             .arg(st.st_ctim.tv_nsec));
+        }
+        return names;
     }
 
 private Q_SLOTS:
@@ -124,52 +185,98 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(two.filePath("ProteinSentinel.prefs")));
     }
 
-    // Another user who points the program at this user's folder (readable, not writable to
-    // them) meets the lock: that start does not run beside the owner's program with its ID.
-    void otherUserMeetsTheLock()
+    // Another user who points the program at this user's folder, or at a folder whose lock
+    // file is another user's, is refused with a line that says why and exit code 2; nothing
+    // in that folder is made or changed, whether its owner's program runs or not.
+    void anotherUsersFolderIsRefused_data()
     {
+        QTest::addColumn<QString>("whose"); // the folder's owner: "owner" or "other"
+        QTest::addColumn<bool>("ownerRuns");
+        QTest::newRow("the owner's folder, the owner's program running") << "owner" << true;
+        QTest::newRow("the owner's folder, nothing running") << "owner" << false;
+        QTest::newRow("own folder holding the owner's lock file") << "other" << false;
+    }
+    void anotherUsersFolderIsRefused()
+    {
+        QFETCH(QString, whose);
+        QFETCH(bool, ownerRuns);
         QVERIFY2(::geteuid() == 0, "this test starts the program as another user: it needs root");
-        constexpr uid_t Nobody = 65534;
+        OtherUser other;
+        QVERIFY(prepareOtherUser(other));
         QTemporaryDir home;
         QVERIFY(QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                       QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                                       QFile::ExeOther));
+                                                       QFile::ReadOther | QFile::ExeOther));
         QVERIFY(TextIO::writeFileAtomically(home.filePath("ProteinSentinel.prefs"), hiddenMainPrefs()));
         QProcess owner;
-        start(owner, home.path(), home.filePath("ready"));
+        if (ownerRuns)
+            start(owner, home.path(), home.filePath("ready"));
+        if (whose == "other") {
+            QFile lock(home.filePath("ProteinSentinel.lock"));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.close();
+            QVERIFY(::chmod(QFile::encodeName(home.filePath("ProteinSentinel.lock")).constData(), 0644) == 0);
+            QVERIFY(::chown(QFile::encodeName(home.path()).constData(), Nobody, Nobody) == 0);
+        }
+        const QStringList before = listing(home.path());
 
-        QTemporaryDir otherRuntime;
-        QVERIFY(::chown(QFile::encodeName(otherRuntime.path()).constData(), Nobody, Nobody) == 0);
-        QProcessEnvironment env = environment(home.path());
-        env.insert("XDG_RUNTIME_DIR", otherRuntime.path());
-        env.insert("HOME", otherRuntime.path());
-        QProcess other;
-        other.setProcessEnvironment(env);
-        other.setChildProcessModifier([] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
-                ::_exit(127);
-        });
-        other.start(PS_BINARY, {"--ready-file", otherRuntime.filePath("ready")});
-        QVERIFY(other.waitForStarted());
-        if (!other.waitForFinished(15000)) {
-            other.kill();
-            other.waitForFinished();
+        QProcess process;
+        startAsOtherUser(process, other, home.path(), {});
+        QVERIFY2(process.waitForStarted(), "the other user's copy of the program did not start");
+        if (!process.waitForFinished(15000)) {
+            process.kill();
+            process.waitForFinished();
             QFAIL("the other user's start ran beside the owner's program");
         }
-        QCOMPARE(other.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(other.exitCode(), 2);
-        QVERIFY(!QFile::exists(otherRuntime.filePath("ready")));
-        QVERIFY2(other.readAllStandardError().contains("already running"), "the other user is told why");
-        stop(owner);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(!QFile::exists(other.runtime + "/ready"));
+        const QByteArray said = process.readAllStandardError();
+        QVERIFY2(said.contains("not yours") && said.contains("another user"), said.constData());
+        QCOMPARE(listing(home.path()), before);
+        if (ownerRuns)
+            stop(owner);
+    }
+
+    // Nobody else can open the owner's lock file, so nobody else can hold its lock and keep the
+    // owner's next start from running.
+    void otherUserCannotBlockTheOwner()
+    {
+        QVERIFY2(::geteuid() == 0, "this test starts a program as another user: it needs root");
+        OtherUser other;
+        QVERIFY(prepareOtherUser(other));
+        QTemporaryDir home;
+        QVERIFY(QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadOther | QFile::ExeOther));
+        QProcess first;
+        start(first, home.path(), home.filePath("ready"));
+        stop(first);
+        const QString lock = home.filePath("ProteinSentinel.lock");
+        struct stat st = {};
+        QVERIFY(::stat(QFile::encodeName(lock).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+
+        // The other user tries to hold the lock for a while (flock from util-linux).
+        QProcess holder;
+        startAsOtherUser(holder, other, home.path(), {"flock", "--nonblock", lock, "sleep", "30"});
+        QVERIFY(holder.waitForStarted());
+        holder.waitForFinished(500);
+        QProcess next;
+        start(next, home.path(), home.filePath("ready-next"));
+        stop(next);
+        holder.kill();
+        holder.waitForFinished();
     }
 
     // No lock can be had (its name is taken by a folder): the first start runs and says the
-    // folder is unguarded; a later one still hands over to it through the socket.
+    // folder is unguarded; a later one still hands over to it through the socket. Unguarded, the
+    // start leaves what looks like an unfinished write alone: it may be another program's, which
+    // is writing just then.
     void withoutLockTheSocketDecides()
     {
         QTemporaryDir home;
         QVERIFY(QDir().mkpath(home.filePath("ProteinSentinel.lock")));
         QVERIFY(TextIO::writeFileAtomically(home.filePath("ProteinSentinel.prefs"), hiddenMainPrefs()));
+        QVERIFY(TextIO::writeFileAtomically(home.filePath("ProteinSentinel.prefs.tmp-k3x9a"), "being written"));
         QProcess first;
         first.setProcessEnvironment(environment(home.path()));
         first.start(PS_BINARY, {"--ready-file", home.filePath("ready")});
@@ -184,7 +291,41 @@ private Q_SLOTS:
         QVERIFY(later.waitForFinished(15000));
         QCOMPARE(later.exitCode(), 0);
         QVERIFY(!QFile::exists(home.filePath("ready-later")));
+        QVERIFY(QFile::exists(home.filePath("ProteinSentinel.prefs.tmp-k3x9a")));
         stop(first);
+    }
+
+    // Without a lock, two starts at the same moment with one runtime folder: exactly one runs,
+    // the other hands over to it (or says why it stops). Tried a few times, as the moment of
+    // each start varies.
+    void startsAtTheSameMomentWithoutLock()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath("ProteinSentinel.lock")));
+        QVERIFY(TextIO::writeFileAtomically(home.filePath("ProteinSentinel.prefs"), hiddenMainPrefs()));
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            QProcess programs[2];
+            const QString ready[2] = {home.filePath(QStringLiteral("ready-a%1").arg(attempt)),
+                                      home.filePath(QStringLiteral("ready-b%1").arg(attempt))};
+            for (int i = 0; i < 2; ++i)
+                programs[i].setProcessEnvironment(environment(home.path()));
+            for (int i = 0; i < 2; ++i)
+                programs[i].start(PS_BINARY, {"--ready-file", ready[i]});
+            QVERIFY(programs[0].waitForStarted() && programs[1].waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready[0]) || QFile::exists(ready[1]), 30000);
+            const int runner = QFile::exists(ready[0]) ? 0 : 1;
+            QProcess &other = programs[1 - runner];
+            if (other.state() != QProcess::NotRunning && !other.waitForFinished(15000)) {
+                for (QProcess &program : programs)
+                    program.kill();
+                QFAIL(qPrintable(QStringLiteral("attempt %1: both programs ran").arg(attempt + 1)));
+            }
+            QVERIFY2(!QFile::exists(ready[1 - runner]), "the second program ran for a while");
+            QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(other.exitCode() == 0 || (other.exitCode() == 2 && !other.readAllStandardError().isEmpty()),
+                     qPrintable(QString::number(other.exitCode())));
+            stop(programs[runner]);
+        }
     }
 
     // A program that was killed leaves its lock file and its socket behind: the next start

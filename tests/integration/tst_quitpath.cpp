@@ -147,6 +147,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(int, signal);
         QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath("fah")));
         const QString client = home.filePath("fah/client.cfg");
         QVERIFY(TextIO::writeFileAtomically(client, "[settings]\r\nusername=anon\r\nteam=0\r\nmachineid=1\r\n"));
         lines.replaceInStrings("@C", client);

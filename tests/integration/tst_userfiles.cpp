@@ -1,4 +1,5 @@
 #include "ProgramRun.h"
+#include "platform/FileNames.h"
 #include "platform/TextIO.h"
 
 #include "support/MountNamespace.h"
@@ -12,6 +13,7 @@
 #include <QUdpSocket>
 
 #include <csignal>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -48,8 +50,12 @@ class TestUserFiles : public QObject
         QTemporaryDir outside; // runtime folder and ready file, never on the tiny file system
         const QString ready = QDir(outside.path()).filePath(QStringLiteral("ready"));
         QProcess program;
+        // The folder's bytes as they are (a name that is not UTF-8 included): set here and
+        // taken over with the rest of the environment.
+        const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", FileNames::toBytes(configHome));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+        qputenv("XDG_CONFIG_HOME", before);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), outside.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(env);
@@ -180,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(::mkfifo(QFile::encodeName(home.filePath(fifo)).constData(), 0600) == 0);
         // Left by writes killed at an earlier quit, and names that are not such leftovers.
         const QStringList leftovers{"ProteinSentinel.prefs.tmp-k3x9a", "ProteinSentinel.statistics.tmp-0",
-                                    "ProteinSentinel.prefs.unread.tmp-zz"};
+                                    "ProteinSentinel.prefs.unread.tmp-zz", "ProteinSentinel.statistics.unread.tmp-9"};
         for (const QString &name : leftovers + QStringList{"notes.tmp-abc", "ProteinSentinel.prefs.tmp-old.txt"})
             QVERIFY(TextIO::writeFileAtomically(home.filePath(name), "cut short"));
         QVERIFY(::mkfifo(QFile::encodeName(home.filePath("ProteinSentinel.statistics.tmp-fifo")).constData(), 0600) ==
@@ -207,6 +213,102 @@ private Q_SLOTS:
                               "ProteinSentinel.statistics", "ProteinSentinel.statistics.tmp-fifo", "notes.tmp-abc"}));
     }
 
+    // Preference folders as dotfile managers and old systems lay them out: a linked folder with
+    // a file linked through "..", links into folders whose names are not UTF-8, such a folder
+    // itself. The start reads the file the system finds and the quit replaces that very file
+    // (a new one where a link leads to nothing yet); nothing else changes, no folder is made.
+    void linkedAndByteNamedFolders_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("made"); // below the test's folder: "a/" folder, "a=b" link, "a:" prefs
+        QTest::addColumn<QByteArray>("configHome");
+        QTest::addColumn<QByteArray>("replaced"); // the file the quit must write
+        QTest::addColumn<bool>("read");           // whether the start finds a preference file there
+        QTest::newRow("linked folder, preference file linked through ..")
+            << QList<QByteArray>{"real/",
+                                 "real/cfg/",
+                                 "home/",
+                                 "home/cfg=../real/cfg",
+                                 "real/cfg/ProteinSentinel.prefs=../shared.prefs",
+                                 "real/shared.prefs:",
+                                 "home/shared.prefs:"}
+            << QByteArray("home/cfg") << QByteArray("real/shared.prefs") << true;
+        QTest::newRow("linked to a folder that is not UTF-8")
+            << QList<QByteArray>{"cfg/", "store\xff/",
+                                 "store\xff/my.prefs:", "cfg/ProteinSentinel.prefs=../store\xff/my.prefs"}
+            << QByteArray("cfg") << QByteArray("store\xff/my.prefs") << true;
+        QTest::newRow("configuration folder that is not UTF-8")
+            << QList<QByteArray>{"cfg\xff/", "cfg\xff/ProteinSentinel.prefs:"} << QByteArray("cfg\xff")
+            << QByteArray("cfg\xff/ProteinSentinel.prefs") << true;
+        QTest::newRow("linked through .. to nothing yet")
+            << QList<QByteArray>{"real/", "real/cfg/", "home/", "home/cfg=../real/cfg",
+                                 "real/cfg/ProteinSentinel.prefs=../new.prefs"}
+            << QByteArray("home/cfg") << QByteArray("real/new.prefs") << false;
+    }
+    void linkedAndByteNamedFolders()
+    {
+        QFETCH(QList<QByteArray>, made);
+        QFETCH(QByteArray, configHome);
+        QFETCH(QByteArray, replaced);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const QByteArray base = QFile::encodeName(dir.path()) + '/';
+        const QByteArray prefs = prefsWith({});
+        for (const QByteArray &entry : made) {
+            const qsizetype link = entry.indexOf('=');
+            if (entry.endsWith('/'))
+                QVERIFY(::mkdir(QByteArray(base + entry).constData(), 0755) == 0);
+            else if (link >= 0)
+                QVERIFY(::symlink(entry.mid(link + 1).constData(), QByteArray(base + entry.left(link)).constData()) ==
+                        0);
+            else
+                QVERIFY(TextIO::writeFileAtomically(FileNames::fromBytes(base + entry.chopped(1)), prefs));
+        }
+        const auto state = [&](const QByteArray &path) {
+            struct stat st = {};
+            return ::lstat(QByteArray(base + path).constData(), &st) == 0
+                       ? QStringLiteral("%1 %2").arg(st.st_ino).arg(st.st_mode, 0, 8)
+                       : QString();
+        };
+        QStringList before;
+        for (const QByteArray &entry : made)
+            before.append(state(entry.left(entry.indexOf('=') >= 0 ? entry.indexOf('=') : entry.size() - 1)));
+        const QString replacedBefore = state(replaced);
+        QCOMPARE(replacedBefore.isEmpty(), !read);
+
+        const Run run = runAndStop(FileNames::fromBytes(base + configHome));
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QVERIFY2(run.exitCode == 0, run.errorOutput.constData());
+
+        // The file the system finds was replaced (a new inode) and holds what was read.
+        QByteArray written;
+        QCOMPARE(TextIO::readRegularFile(FileNames::fromBytes(base + replaced), 1 << 20, &written),
+                 TextIO::RegularFileRead::Ok);
+        QVERIFY(state(replaced) != replacedBefore);
+        const QStringList lines = TextIO::splitLines(TextIO::decode(written));
+        QCOMPARE(lines.value(0), QStringLiteral("Version 170"));
+        if (read)
+            QCOMPARE(lines.value(1), QStringLiteral("ID4711"));
+        // Everything else as it was: links still links, other files untouched, no new folder.
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            const QByteArray name = made[i].left(made[i].indexOf('=') >= 0 ? made[i].indexOf('=') : made[i].size() - 1);
+            if (name != replaced)
+                QCOMPARE(state(name), before[i]);
+        }
+        QStringList top;
+        for (const auto &entry : std::filesystem::directory_iterator(base.toStdString()))
+            top.append(
+                FileNames::displayName(FileNames::fromBytes(QByteArray::fromStdString(entry.path().filename()))));
+        top.sort();
+        QStringList expected;
+        for (const QByteArray &entry : made)
+            if (entry.endsWith('/') && entry.count('/') == 1)
+                expected.append(FileNames::displayName(FileNames::fromBytes(entry.chopped(1))));
+        expected.sort();
+        QCOMPARE(top, expected);
+        std::error_code ignored; // names that are not UTF-8, which QTemporaryDir cannot remove
+        std::filesystem::remove_all(base.toStdString(), ignored);
+    }
+
     void unreadableClientFilesHoldNothing()
     {
         QTemporaryDir home;
@@ -228,7 +330,10 @@ private Q_SLOTS:
         const QString fifo = folder(QStringLiteral("fifo"), "72", QByteArray());
         QVERIFY(::mkfifo(QFile::encodeName(fifo + QStringLiteral("/unitinfo.txt")).constData(), 0644) == 0);
         const QString zero = folder(QStringLiteral("zero"), "73", QByteArray());
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero + QStringLiteral("/unitinfo.txt")));
+        QTemporaryDir nodes; // an endless device of the test's own, outside the client folders
+        const QByteArray node = QFile::encodeName(nodes.filePath(QStringLiteral("zero")));
+        QVERIFY(::mknod(node.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0);
+        QVERIFY(QFile::link(nodes.filePath(QStringLiteral("zero")), zero + QStringLiteral("/unitinfo.txt")));
         const QString longLine =
             folder(QStringLiteral("long"), "74", "Name: " + QByteArray(100000, 'n') + "\nProgress: 9%\n");
         const QString huge = folder(QStringLiteral("huge"), "75", QByteArray());

@@ -1,3 +1,4 @@
+#include "platform/FileNames.h"
 #include "platform/TextIO.h"
 
 #include "support/MountNamespace.h"
@@ -9,7 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -76,6 +80,28 @@ class TestAtomicWrite : public QObject
         return names;
     }
 
+    // Bytes in the test's folder: `name` is the path below it, as the system spells it.
+    QByteArray raw(const QByteArray &name) const { return QFile::encodeName(folder()) + '/' + name; }
+    static QByteArray rawContent(const QByteArray &path)
+    {
+        QByteArray bytes;
+        TextIO::readRegularFile(FileNames::fromBytes(path), 1 << 20, &bytes, TextIO::LinkPolicy::Follow);
+        return bytes;
+    }
+    // The names in a folder, as bytes.
+    static QList<QByteArray> rawEntries(const QByteArray &path)
+    {
+        QList<QByteArray> names;
+        if (DIR *dir = ::opendir(path.constData())) {
+            while (const dirent *entry = ::readdir(dir))
+                if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                    names.append(QByteArray(entry->d_name));
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
 public:
     explicit TestAtomicWrite(QString namespaceError) : m_namespaceError(std::move(namespaceError)) {}
 
@@ -90,6 +116,8 @@ private Q_SLOTS:
     void cleanup()
     {
         TestSupport::unmount(folder());
+        std::error_code ignored; // names that are not UTF-8, which QTemporaryDir cannot remove
+        std::filesystem::remove_all(QFile::encodeName(folder()).toStdString(), ignored);
         m_dir.reset();
     }
 
@@ -258,6 +286,84 @@ private Q_SLOTS:
         QCOMPARE(left, QStringList{}); // no unfinished new file
     }
 
+    // The file replaced is the file a read of the same path reads: links are followed as the
+    // system follows them (a relative target from where the link's folder really is, not by
+    // cleaning ".." as text), names keep their bytes, and no folder is made. Each row: the
+    // folders, links and files it makes below the test's folder ("a=b" a link a to b, "a:c" a
+    // file a holding c), the path written, the file that must hold the new bytes, and the files
+    // that must keep theirs.
+    void writesTheFileThatIsRead_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("made");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QByteArray>("replaced"); // empty: the write fails
+        QTest::addColumn<QList<QByteArray>>("kept");
+        const QList<QByteArray> dotfiles{"real/cfg/", "home/", "home/cfg=../real/cfg",
+                                         "real/cfg/ProteinSentinel.prefs=../shared.prefs", "home/shared.prefs:decoy"};
+        QTest::newRow("linked folder, file linked through ..")
+            << dotfiles + QList<QByteArray>{"real/shared.prefs:old"} << QByteArray("home/cfg/ProteinSentinel.prefs")
+            << QByteArray("real/shared.prefs") << QList<QByteArray>{"home/shared.prefs:decoy"};
+        QTest::newRow("linked folder, link through .. to nothing yet")
+            << dotfiles << QByteArray("home/cfg/ProteinSentinel.prefs") << QByteArray("real/shared.prefs")
+            << QList<QByteArray>{"home/shared.prefs:decoy"};
+        QTest::newRow("chain of relative links")
+            << QList<QByteArray>{"a/", "b/c/", "a/p=../b/c/q", "b/c/q=../r", "b/r:old", "b/c/r:decoy"}
+            << QByteArray("a/p") << QByteArray("b/r") << QList<QByteArray>{"b/c/r:decoy"};
+        QTest::newRow("link target in a folder that is not UTF-8")
+            << QList<QByteArray>{"store\xff/", "cfg/", "cfg/my.prefs=../store\xff/my.prefs", "store\xff/my.prefs:old"}
+            << QByteArray("cfg/my.prefs") << QByteArray("store\xff/my.prefs") << QList<QByteArray>{};
+        QTest::newRow("file in a folder that is not UTF-8")
+            << QList<QByteArray>{"cfg\xff/", "cfg\xff/p:old"} << QByteArray("cfg\xff/p") << QByteArray("cfg\xff/p")
+            << QList<QByteArray>{};
+        QTest::newRow("missing folder is not made")
+            << QList<QByteArray>{"cfg/"} << QByteArray("gone/p") << QByteArray() << QList<QByteArray>{};
+        QTest::newRow("link into a missing folder") << QList<QByteArray>{"cfg/", "cfg/p=../gone/p"}
+                                                    << QByteArray("cfg/p") << QByteArray() << QList<QByteArray>{};
+    }
+    void writesTheFileThatIsRead()
+    {
+        QFETCH(QList<QByteArray>, made);
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, replaced);
+        QFETCH(QList<QByteArray>, kept);
+        QList<QByteArray> topLevel;
+        for (const QByteArray &entry : made) {
+            const qsizetype link = entry.indexOf('='), file = entry.indexOf(':');
+            const QByteArray name = entry.left(link >= 0 ? link : file >= 0 ? file : entry.size() - 1);
+            if (!topLevel.contains(name.left(name.indexOf('/') < 0 ? name.size() : name.indexOf('/'))))
+                topLevel.append(name.left(name.indexOf('/') < 0 ? name.size() : name.indexOf('/')));
+            if (link >= 0)
+                QVERIFY(::symlink(entry.mid(link + 1).constData(), raw(name).constData()) == 0);
+            else if (file >= 0)
+                QVERIFY(TextIO::writeFileAtomically(FileNames::fromBytes(raw(name)), entry.mid(file + 1)));
+            else
+                for (qsizetype end = 1; end <= name.size(); ++end)
+                    if (end == name.size() || name.at(end) == '/')
+                        QVERIFY(::mkdir(raw(name.left(end)).constData(), 0755) == 0 || errno == EEXIST);
+        }
+        std::sort(topLevel.begin(), topLevel.end());
+
+        const QString path = FileNames::fromBytes(raw(written));
+        QString error;
+        const bool ok = TextIO::writeFileAtomically(path, "new\n", &error);
+        QCOMPARE(ok, !replaced.isEmpty());
+        if (ok) {
+            QCOMPARE(rawContent(raw(replaced)), QByteArray("new\n"));
+            QCOMPARE(rawContent(raw(written)), QByteArray("new\n")); // what a read of the path reads
+        } else {
+            QVERIFY(!error.isEmpty());
+        }
+        for (const QByteArray &file : kept)
+            QCOMPARE(rawContent(raw(file.left(file.indexOf(':')))), file.mid(file.indexOf(':') + 1));
+        // Links stay links, and no folder was made (a name of replacement characters, a parent).
+        for (const QByteArray &entry : made) {
+            struct stat st = {};
+            if (entry.contains('='))
+                QVERIFY(::lstat(raw(entry.left(entry.indexOf('='))).constData(), &st) == 0 && S_ISLNK(st.st_mode));
+        }
+        QCOMPARE(rawEntries(QFile::encodeName(folder())), topLevel);
+    }
+
     // Only regular files of the writer's own temporary name, beside the file, are removed.
     void leftoverTemporaryFiles()
     {
@@ -279,6 +385,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_dir->filePath("ProteinSentinel.prefs.tmp-dir")));
         QVERIFY(QFile::link(m_dir->filePath("notes.txt"), m_dir->filePath("ProteinSentinel.prefs.tmp-link")));
         // The name in another folder.
+        QVERIFY(QDir().mkpath(m_dir->filePath("sub")));
         QVERIFY(TextIO::writeFileAtomically(m_dir->filePath("sub/ProteinSentinel.prefs.tmp-abc"), "x"));
 
         QStringList gone = TextIO::removeLeftoverTemporaryFiles({target()});

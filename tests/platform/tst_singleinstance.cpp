@@ -1,5 +1,8 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/FileNames.h"
+#include "platform/TextIO.h"
+
 #include "support/MountNamespace.h"
 #include "support/TestSupport.h"
 
@@ -14,10 +17,14 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using Claim = SingleInstance::Claim;
@@ -84,6 +91,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_config = m_dir->filePath(QStringLiteral("config"));
         m_runtime = m_dir->filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(m_config));
         QVERIFY(QDir().mkpath(m_runtime));
         QVERIFY(QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         m_requests = 0;
@@ -91,6 +99,8 @@ private Q_SLOTS:
     void cleanup()
     {
         TestSupport::unmount(m_config);
+        std::error_code ignored; // names that are not UTF-8, which QTemporaryDir cannot remove
+        std::filesystem::remove_all(QFile::encodeName(m_dir->path()).toStdString(), ignored);
         m_dir.reset();
     }
 
@@ -122,6 +132,7 @@ private Q_SLOTS:
     void otherFoldersAreIndependent()
     {
         auto first = makePrimary(m_config);
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("other"))));
         auto second = makePrimary(m_dir->filePath(QStringLiteral("other")));
         QCOMPARE(first->claim(), Claim::Primary);
         QCOMPARE(second->claim(), Claim::Primary);
@@ -173,9 +184,13 @@ private Q_SLOTS:
             socketPath = killed->serverPath();
         }
         // What a killed program leaves: the lock file and a socket file nobody listens on.
-        QFile leftover(socketPath);
-        QVERIFY(leftover.open(QIODevice::WriteOnly));
-        leftover.close();
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = FileNames::encodeName(socketPath);
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+        ::close(fd);
 
         auto next = makePrimary(m_config);
         QCOMPARE(next->claim(), Claim::Primary);
@@ -224,9 +239,7 @@ private Q_SLOTS:
 
     // Where the lock file cannot be opened for writing, it is locked through a descriptor open
     // for reading (the same exclusive lock); where no lock can be had at all, the socket
-    // decides: the first start runs unguarded and listens, a later one hands over to it. The
-    // lock file is readable to all who may read the folder, so that another user who points
-    // the program at it meets the lock.
+    // decides: the first start runs unguarded and listens, a later one hands over to it.
     void lockWithoutWriteAccess_data()
     {
         QTest::addColumn<QString>("lock");  // what the lock's name holds
@@ -275,11 +288,83 @@ private Q_SLOTS:
         QCOMPARE(running->errorString().isEmpty(), first == Claim::Primary);
         QCOMPARE(claimElsewhere(m_config, m_runtime, 5000), Claim::HandedOver);
         QCOMPARE(m_requests, 1);
-        if (lock == "private file") {
-            struct stat st = {};
-            QVERIFY(::stat(native.constData(), &st) == 0);
-            QCOMPARE(int(st.st_mode & 0777), 0644);
+    }
+
+    // A new lock file is its owner's alone (nobody else can open it and hold the lock); an
+    // existing one is locked as it is, its mode, content and time never changed, also where
+    // it is a second name of another file.
+    void lockFileIsLeftAsItIs_data()
+    {
+        QTest::addColumn<int>("mode"); // of the file found under the lock's name; 0: none
+        QTest::addColumn<bool>("hardLink");
+        QTest::newRow("new lock file") << 0 << false;
+        QTest::newRow("private file of another name") << 0600 << true;
+        QTest::newRow("file readable to the group") << 0640 << false;
+        QTest::newRow("file readable to all") << 0644 << true;
+    }
+    void lockFileIsLeftAsItIs()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, hardLink);
+        const QByteArray lock = FileNames::encodeName(m_config + QStringLiteral("/ProteinSentinel.lock"));
+        const QByteArray other = FileNames::encodeName(m_dir->filePath(QStringLiteral("private")));
+        struct stat before = {};
+        if (mode) {
+            const QByteArray made = hardLink ? other : lock;
+            const int fd = ::open(made.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY(fd >= 0 && ::write(fd, "secret\n", 7) == 7 && ::fchmod(fd, mode_t(mode)) == 0);
+            ::close(fd);
+            QVERIFY(!hardLink || ::link(other.constData(), lock.constData()) == 0);
+            const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+            QVERIFY(::utimensat(AT_FDCWD, lock.constData(), past, 0) == 0);
+            QVERIFY(::stat(lock.constData(), &before) == 0);
         }
+        auto running = makePrimary(m_config);
+        QCOMPARE(running->claim(), Claim::Primary);
+        QVERIFY(running->holdsLock());
+        struct stat after = {};
+        QVERIFY(::stat(lock.constData(), &after) == 0);
+        QCOMPARE(int(after.st_mode & 07777), mode ? mode : 0600);
+        if (mode) {
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+            QCOMPARE(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+            QByteArray content;
+            QCOMPARE(TextIO::readRegularFile(FileNames::fromBytes(lock), 100, &content), TextIO::RegularFileRead::Ok);
+            QCOMPARE(content, QByteArray("secret\n"));
+        }
+        QCOMPARE(claimElsewhere(m_config, m_runtime, 5000), Claim::HandedOver);
+    }
+
+    // Folders whose names are not UTF-8: the lock lies in the very folder named and the socket
+    // in the very runtime folder named (no folder of replacement characters is made), and a
+    // later start with the same names hands over.
+    void namesKeepTheirBytes()
+    {
+        const QByteArray base = QFile::encodeName(m_dir->path());
+        const QString config = FileNames::fromBytes(base + "/cfg\xff");
+        const QString runtime = FileNames::fromBytes(base + "/run\xfe");
+        QVERIFY(::mkdir(FileNames::encodeName(config).constData(), 0755) == 0);
+        QVERIFY(::mkdir(FileNames::encodeName(runtime).constData(), 0700) == 0);
+        m_runtime = runtime;
+        auto running = makePrimary(config);
+        QCOMPARE(running->claim(), Claim::Primary);
+        QVERIFY2(running->isListening(), qPrintable(running->errorString()));
+        struct stat st = {};
+        QVERIFY(::lstat(QByteArray(base + "/cfg\xff/ProteinSentinel.lock").constData(), &st) == 0 &&
+                S_ISREG(st.st_mode));
+        QVERIFY(FileNames::encodeName(running->serverPath()).startsWith(base + "/run\xfe/"));
+        QVERIFY(::lstat(FileNames::encodeName(running->serverPath()).constData(), &st) == 0 && S_ISSOCK(st.st_mode));
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        int made = 0; // config, runtime and the two above: no other folder was made
+        for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(base.toStdString()))
+            ++made;
+        QCOMPARE(made, 4);
+        QCOMPARE(claimElsewhere(config, runtime, 5000), Claim::HandedOver);
+        QCOMPARE(m_requests, 1);
+        const QString socket = running->serverPath();
+        running.reset(); // its socket goes with it
+        QVERIFY(::lstat(FileNames::encodeName(socket).constData(), &st) != 0);
     }
 
     // A connection that says nothing is closed after a few seconds, not at once.

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void atomicWriteRoundTrip()
     {
         QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("sub/folder"))));
         const QString path = dir.filePath(QStringLiteral("sub/folder/file.txt"));
         QVERIFY(
             TextIO::writeFileAtomically(path, TextIO::joinLines({QStringLiteral("Grüße"), QStringLiteral("/pfad/ü")})));

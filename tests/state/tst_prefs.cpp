@@ -719,6 +719,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QFETCH(QStringList, values);
+        QVERIFY(QDir().mkpath(m_dir.filePath("cfgcase")));
         const QString path = m_dir.filePath("cfgcase/client.cfg");
         QVERIFY(TextIO::writeFileAtomically(path, text));
         TextTable local{LcaColumnCount};
