@@ -180,13 +180,27 @@ private Q_SLOTS:
         QCOMPARE(sentRecords().size(), 2);
     }
 
-    // A sleep that no wake-up ended (a suspend that failed) is over when cores start: the send
-    // timer starts anew, its records no longer say "S"; its period and mode are the new ones.
+    void coreStartEndsSleep_data()
+    {
+        QTest::addColumn<bool>("sleep");
+        QTest::addColumn<bool>("shutdown");
+        QTest::newRow("sleep") << true << false;
+        QTest::newRow("shutdown") << false << true;
+        QTest::newRow("sleep and shutdown") << true << true;
+    }
+
+    // A sleep that no wake-up ended (a suspend that failed) is over when cores start, and so is
+    // a shutdown mark left set (a real quit stops the process check before it sets the mark):
+    // the send timer starts anew, its records say neither "S" nor "X"; its period and mode are
+    // the new ones.
     void coreStartEndsSleep()
     {
+        QFETCH(bool, sleep);
+        QFETCH(bool, shutdown);
         makeSendTimer();
         app().GlobalTimer->setPeriod(60000);
-        app().GlobalTimer->setSendSleepInfo(true);
+        app().GlobalTimer->setSendSleepInfo(sleep);
+        app().GlobalTimer->setSendShutdownInfo(shutdown);
         QVERIFY(FakeProc::writeProcess(m_root, 4242, FakeProc::coreArgv(), 100, 0, 0));
         m_now = 100;
         m_timer->FoldingClientRunningCheck();

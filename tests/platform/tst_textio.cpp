@@ -1,8 +1,47 @@
 #include "platform/TextIO.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A file that grows while it is read: this program's read stands in front of the C library's
+// and, before the chosen read of the chosen file (told apart by device and inode), appends
+// bytes to that file, so the file is larger at that read than it was at the look before it.
+namespace {
+struct Growth
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    QByteArray path;
+    int atRead = 0; // 1 = before the first read of the file; 0 = off
+    QByteArray appended;
+    int reads = 0;
+};
+Growth g_growth;
+} // namespace
+
+extern "C" ssize_t read(int fd, void *buffer, size_t size)
+{
+    static const auto real = reinterpret_cast<ssize_t (*)(int, void *, size_t)>(::dlsym(RTLD_NEXT, "read"));
+    struct stat st = {};
+    if (g_growth.atRead > 0 && ::fstat(fd, &st) == 0 && st.st_dev == g_growth.device && st.st_ino == g_growth.inode &&
+        ++g_growth.reads == g_growth.atRead) {
+        const int append = ::open(g_growth.path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (append >= 0) {
+            if (::write(append, g_growth.appended.constData(), size_t(g_growth.appended.size())) !=
+                g_growth.appended.size())
+                g_growth.appended.clear(); // the test sees that nothing was appended
+            ::close(append);
+        }
+    }
+    return real(fd, buffer, size);
+}
 
 class TestTextIO : public QObject
 {
@@ -72,6 +111,57 @@ private Q_SLOTS:
         QVERIFY(TextIO::readTextFile(path, &text));
         QCOMPARE(text, QStringLiteral("old\n"));
         QVERIFY(!TextIO::readTextFile(dir.filePath(QStringLiteral("missing")), &text));
+    }
+
+    // A regular file within the limit at the look before reading, which grows while it is
+    // read: beyond the limit it is TooLarge and hands back no bytes (whether it grew before
+    // the first read or after the first buffer); within the limit it is read as it is then.
+    void regularFileGrowingWhileRead_data()
+    {
+        QTest::addColumn<int>("size"); // at the look
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<int>("growth");
+        QTest::addColumn<int>("atRead"); // the read before which the file grows
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("at the limit, grows before the first read") << 10 << 10 << 5 << 1 << true;
+        QTest::newRow("at the limit, grows after the first buffer") << 5000 << 5000 << 1 << 2 << true;
+        QTest::newRow("grows by one byte past the limit") << 9 << 10 << 2 << 1 << true;
+        QTest::newRow("grows and stays within the limit") << 10 << 20 << 5 << 1 << false;
+    }
+    void regularFileGrowingWhileRead()
+    {
+        QFETCH(int, size);
+        QFETCH(int, maxBytes);
+        QFETCH(int, growth);
+        QFETCH(int, atRead);
+        QFETCH(bool, tooLarge);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("client.cfg"));
+        const QByteArray start(size, 'a');
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(start), qint64(size));
+        }
+        struct stat st = {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        g_growth = Growth{st.st_dev, st.st_ino, QFile::encodeName(path), atRead, QByteArray(growth, 'b'), 0};
+
+        QByteArray bytes("left from before");
+        const TextIO::RegularFileRead outcome = TextIO::readRegularFile(path, maxBytes, &bytes);
+        const Growth happened = g_growth;
+        g_growth = Growth{};
+        QCOMPARE(int(happened.appended.size()), growth); // the file did grow
+        QVERIFY(happened.reads >= atRead);
+        QCOMPARE(QFileInfo(path).size(), qint64(size + growth));
+        if (tooLarge) {
+            QCOMPARE(outcome, TextIO::RegularFileRead::TooLarge);
+            QCOMPARE(bytes, QByteArray());
+        } else {
+            QCOMPARE(outcome, TextIO::RegularFileRead::Ok);
+            QCOMPARE(bytes, start + happened.appended);
+        }
     }
 };
 

@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 #include <memory>
 
@@ -654,6 +655,60 @@ private Q_SLOTS:
         QVERIFY(!page->CancelSearch);
         QVERIFY(page->PushButtonStopSearch->isHidden());
         QVERIFY(w->close());
+    }
+
+    // A stop pressed after the walk itself ended but before the first client it found was
+    // handed to the page: the search ends as stopped, so no alert says that the volume holds
+    // no client.cfg (it holds forty); nothing is added, and the page is idle again.
+    void stopAfterTheWalkEndedSoundsNoAlert()
+    {
+        SettingsClientsPage page;
+        page.Event_Open();
+        Volumes::setTestVolumes({{path("many"), "many", "ext4"}});
+        page.BuildVolumeMenu();
+        page.VolumePopupMenu->setCurrentIndex(0);
+        QSignalSpy sends(&page, &SettingsClientsPage::sendNowRequested);
+        QSignalSpy alerts(&page, &SettingsClientsPage::alertSounded);
+        page.PushButtonSearch->click();
+        QThread::msleep(100); // the walk ends; what it found waits for the event loop
+        page.PushButtonStopSearch->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.searchRunning(), 20000);
+        QCOMPARE(alerts.size(), 0);
+        QCOMPARE(Eigenschaften.LocalClientsArray.rowCount(), 0);
+        QCOMPARE(sends.size(), 1);
+        QVERIFY(!page.PushButtonSearch->isHidden());
+        QVERIFY(!page.CancelSearch);
+    }
+
+    // The search ends (the end reported, the buttons back, the status sent) only after every
+    // client it found was added, also when they are handed to the page in several turns and
+    // the walk ended before the last of them.
+    void searchEndsAfterTheLastMatch()
+    {
+        SettingsClientsPage page;
+        page.Event_Open();
+        QSignalSpy sends(&page, &SettingsClientsPage::sendNowRequested);
+        QSignalSpy alerts(&page, &SettingsClientsPage::alertSounded);
+        int added = 0;
+        int addedWhileIdle = 0;
+        connect(page.ListBox1->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+            ++added;
+            if (!page.searchRunning())
+                ++addedWhileIdle;
+            // The walk ends while the first client is added; the others take several turns.
+            QThread::msleep(added == 1 ? 100 : 1);
+        });
+        int addedAtEnd = -1;
+        connect(&page, &SettingsClientsPage::sendNowRequested, this, [&] { addedAtEnd = added; });
+
+        search(page, path("many"));
+
+        QCOMPARE(addedAtEnd, 40);
+        QCOMPARE(added, 40);
+        QCOMPARE(addedWhileIdle, 0);
+        QCOMPARE(Eigenschaften.LocalClientsArray.rowCount(), 40);
+        QCOMPARE(sends.size(), 1);
+        QCOMPARE(alerts.size(), 0);
     }
 
     // ---- what the application does after a change ----

@@ -264,6 +264,42 @@ private Q_SLOTS:
                  qPrintable(QString::number(deliveredWhenOtherEventRan)));
     }
 
+    // A stop requested after the walk itself ended, while its matches are still handed on in
+    // turns: not one more match is handed on, and the search ends as stopped, not as complete
+    // (it did not hand on everything it found).
+    void stopAfterTheWalkEndedIsStopped()
+    {
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(writeFile(cfg(QStringLiteral("late/f%1").arg(i)), "machineid=1\n"));
+        CatSearchKlasse search(path("late"));
+        int delivered = 0;
+        int deliveredAtStop = -1;
+        connect(&search, &CatSearchKlasse::found, this, [&] {
+            ++delivered;
+            if (delivered > 1) {
+                QThread::msleep(1); // the matches take several turns
+                return;
+            }
+            // The worker has walked the whole tree meanwhile; its end waits in the queue, and
+            // the stop comes after it.
+            QThread::msleep(100);
+            QMetaObject::invokeMethod(
+                this,
+                [&] {
+                    deliveredAtStop = delivered;
+                    search.requestStop();
+                },
+                Qt::QueuedConnection);
+        });
+        QSignalSpy finished(&search, &CatSearchKlasse::finished);
+        search.start();
+        QVERIFY(finished.wait(10000));
+        QVERIFY2(deliveredAtStop > 0 && deliveredAtStop < 60, qPrintable(QString::number(deliveredAtStop)));
+        QCOMPARE(delivered, deliveredAtStop);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).value<CatSearchKlasse::End>(), CatSearchKlasse::End::Stopped);
+    }
+
     // A search that is dropped while it runs stops its worker and waits for it.
     void droppedWhileRunning()
     {
