@@ -742,8 +742,9 @@ void FensterInfoSheet::UpdateInfoTab2(int row)
     setTextIfChanged(StaticTextRemaining, remainingText(cell(FcaProgress), timePerPercent, inactive, now, dateOf));
 
     const QString progress = cell(FcaProgress);
-    ProgressBarProgress->setValue(progressBarValue(progress));
-    setTextIfChanged(StaticTextProgress, progress);
+    const ProgressDisplay shown = progressDisplay(progress);
+    ProgressBarProgress->setValue(shown.barValue);
+    setTextIfChanged(StaticTextProgress, shown.text);
 
     const CheckpointTexts checkpoint = checkpointTexts(Eigenschaften.CheckpointOn, cell(FcaCheckpointMark), progress,
                                                        Eigenschaften.CheckpointSetDate, dateOf);

@@ -114,14 +114,14 @@ int updateRequestsSent(const FakeDatagramPort &port)
     return n;
 }
 
-// The status the main list shows for a computer (its hidden row's status column).
-QString listedStatus(const QString &computer)
+// What the main list holds for a computer in a data column (its hidden row's cell).
+QString listed(const QString &computer, int dataColumn)
 {
     const ClientListModel *model = FensterMain::ifOpen()->clientList()->model();
     const ClientListModel::RowsView rows = model->rows();
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i][ClientListRules::DcComputerName] == computer)
-            return rows[i][ClientListRules::DcClientStatus];
+            return rows[i][size_t(dataColumn)];
     return QStringLiteral("(not listed)");
 }
 
@@ -486,8 +486,10 @@ private Q_SLOTS:
         QCOMPARE(sheet->StaticTextDue->palette().color(QPalette::WindowText), QColor(190, 0, 0));
         QCOMPARE(sheet->StaticTextProgPerH->text(), QString("1 h 2 min 5 sec\n(Ø 1 h 0 min 0 sec)"));
         QCOMPARE(sheet->StaticTextRemaining->text(), QString("-")); // overdue counts as inactive
+        // A progress beyond 100 shows as the list shows it: "100 %" under a full bar.
         QCOMPARE(sheet->ProgressBarProgress->value(), 100);
-        QCOMPARE(sheet->StaticTextProgress->text(), QString("150 %"));
+        QCOMPARE(sheet->StaticTextProgress->text(), QString("100 %"));
+        QCOMPARE(listed("Neu", ClientListRules::DcProgress), QString("100 %"));
         QVERIFY(sheet->CheckpointArrow->isHidden());
         QCOMPARE(sheet->StaticTextSinceCheck->text(), QString("nicht gesetzt"));
 
@@ -583,7 +585,7 @@ private Q_SLOTS:
         if (statusAfterTimeout == "I") {
             QCOMPARE(sheet->StaticTextStatus->text(), QString("Sendet keine aktuellen Daten"));
             // The list shows the mark at once, as a changed row, not at its next rebuild.
-            QTRY_COMPARE(listedStatus("Labor"), QString("I"));
+            QTRY_COMPARE(listed("Labor", ClientListRules::DcClientStatus), QString("I"));
             QVERIFY(list->rowUpdateCount() > rowUpdates);
             QCOMPARE(rebuilds.count(), 0);
         }
