@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -190,6 +191,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // The sheet first: its main window does not close under it.
+        if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
+            sheet->close();
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->isVisible() && !qobject_cast<QMenu *>(w))
                 w->close();
@@ -690,6 +694,58 @@ private Q_SLOTS:
         QCOMPARE(sheet->ArrayLine, 2);
         QCOMPARE(sheet->StaticTextProgress->text(), QString("77 %"));
         QVERIFY(!sheet->isWaitingForUpdate());
+    }
+
+    // While the sheet is shown its main window does not close, by its close box (the window
+    // manager's close request, which reaches the window as the display sends it) or
+    // otherwise: both stay open and a wait for fresh data goes on. Once the sheet is closed,
+    // the close box closes the window.
+    void mainWindowStaysOpenUnderTheSheet_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close box") << "closeBox";
+        QTest::newRow("close event") << "closeEvent";
+        QTest::newRow("close()") << "close";
+    }
+    void mainWindowStaysOpenUnderTheSheet()
+    {
+        QFETCH(QString, how);
+        const auto closeMain = [how](FensterMain *main) {
+            QCloseEvent close;
+            if (how == "closeBox")
+                QCoreApplication::sendEvent(main->windowHandle(), &close);
+            else if (how == "closeEvent")
+                QCoreApplication::sendEvent(main, &close);
+            else
+                close.setAccepted(main->close());
+            return close.isAccepted();
+        };
+        const int row = addClient(client("Labor", "S1", "10.0.0.1"));
+        QPointer<FensterInfoSheet> sheet = openOn(row);
+        QPointer<FensterMain> main = FensterMain::ifOpen();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        sheet->PushButton2_Action();
+        QVERIFY(sheet->isWaitingForUpdate());
+
+        QVERIFY(!closeMain(main));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(main);
+        QCOMPARE(FensterMain::ifOpen(), main.data());
+        QVERIFY(main->isVisible());
+        QVERIFY(sheet);
+        QCOMPARE(FensterInfoSheet::ifOpen(), sheet.data());
+        QVERIFY(sheet->isVisible());
+        // The wait goes on: its indicator turns, and its time-out marks the silent client.
+        QVERIFY(sheet->isWaitingForUpdate());
+        QVERIFY(sheet->TimerUpdateTimeout.isActive());
+        QVERIFY(!sheet->ChasingArrows1->isHidden());
+        sheet->TimerUpdateTimeout_Action();
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QString("I"));
+
+        sheet->PushButton1->click();
+        QVERIFY(!FensterInfoSheet::ifOpen());
+        QVERIFY(closeMain(main));
+        QVERIFY(!FensterMain::ifOpen());
     }
 
     // While the sheet is in front it serves "Schließen" and "Übersicht aktualisieren"; each
