@@ -545,7 +545,8 @@ void App::Event_Deactivate()
 }
 
 // Closes every open window so that each stores its values. The settings window goes
-// first (it is the one that may refuse), the main window last.
+// first (it is the one that may refuse), the main window last: it refuses to close while its
+// information sheet is shown, and the sheet closes before it here.
 bool App::closeWindows(bool forced)
 {
     if (!haveWidgets())

@@ -505,6 +505,48 @@ private Q_SLOTS:
         QVERIFY(m_trace.isEmpty());
     }
 
+    // The quit closes the information sheet and its main window alike, whichever kind of quit:
+    // the window refuses to close only under its sheet, which the quit closes first. The
+    // window's frame reaches the preference file.
+    void quitClosesTheSheetAndItsWindow_data()
+    {
+        QTest::addColumn<bool>("user");
+        QTest::newRow("the user's quit") << true;
+        QTest::newRow("a stop") << false;
+    }
+    void quitClosesTheSheetAndItsWindow()
+    {
+        QFETCH(bool, user);
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(false, false)));
+        App &a = startApp();
+        a.Event_Open();
+        FensterMain *main = FensterMain::ifOpen();
+        QVERIFY(main);
+        main->setGeometry(60, 70, 450, 240);
+        QStringList client(FcaColumnCount);
+        client[FcaSenderID] = QStringLiteral("S1");
+        client[FcaIPAddress] = QStringLiteral("10.0.0.1");
+        client[FcaMachineID] = QStringLiteral("1");
+        client[FcaClientStatus] = QStringLiteral("2");
+        client[FcaProgress] = QStringLiteral("45 %");
+        const int row = Eigenschaften.FoldingClientArray.addRow(client);
+        main->Update_ListBox();
+        QPointer<FensterInfoSheet> sheet = FensterInfoSheet::openFor(main, row);
+        QVERIFY(sheet);
+        sheet->PushButton2_Action(); // a wait for fresh data is pending
+        QVERIFY(!main->close());     // refused under the sheet
+        m_trace.clear();
+
+        QVERIFY(a.quit(0, user ? App::QuitKind::User : App::QuitKind::Stop));
+        QVERIFY(!FensterInfoSheet::ifOpen());
+        QVERIFY(!FensterMain::ifOpen());
+        QVERIFY(m_trace.contains(QStringLiteral("WritePrefs")));
+        QString text;
+        QVERIFY(TextIO::readTextFile(m_config->file(QStringLiteral("ProteinSentinel.prefs")), &text));
+        QCOMPARE(TextIO::splitLines(text).mid(22, 4), (QStringList{"70", "60", "450", "240"}));
+    }
+
     // The boxes of the preference reading, shown by the application while it reads the file
     // (before the statistics file): their texts, icons and titles, one box per dropped path.
     void startupBoxes_data()

@@ -523,7 +523,7 @@ QWidget *FensterInfoSheet::mainWindow() const
 }
 
 // While the sheet is shown it is part of its main window: the window's menus serve the
-// sheet, and the window takes input only through its menu bar.
+// sheet, the window takes input only through its menu bar and does not close.
 void FensterInfoSheet::attachToMainWindow(bool attach)
 {
     QWidget *main = mainWindow();
@@ -544,6 +544,13 @@ bool FensterInfoSheet::eventFilter(QObject *watched, QEvent *event)
     if (!m_attached || !main || !watched->isWidgetType())
         return QDialog::eventFilter(watched, event);
     if (watched == main) {
+        // The window does not close under its sheet: its close box (the window manager's
+        // close request) and any other close of it are refused while the sheet is shown, as
+        // its mouse and keys are. The sheet is closed first (the quit closes it first too).
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
         // The sheet moves with its window.
         if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
             placeOnMainWindow();
@@ -742,8 +749,9 @@ void FensterInfoSheet::UpdateInfoTab2(int row)
     setTextIfChanged(StaticTextRemaining, remainingText(cell(FcaProgress), timePerPercent, inactive, now, dateOf));
 
     const QString progress = cell(FcaProgress);
-    ProgressBarProgress->setValue(progressBarValue(progress));
-    setTextIfChanged(StaticTextProgress, progress);
+    const ProgressDisplay shown = progressDisplay(progress);
+    ProgressBarProgress->setValue(shown.barValue);
+    setTextIfChanged(StaticTextProgress, shown.text);
 
     const CheckpointTexts checkpoint = checkpointTexts(Eigenschaften.CheckpointOn, cell(FcaCheckpointMark), progress,
                                                        Eigenschaften.CheckpointSetDate, dateOf);

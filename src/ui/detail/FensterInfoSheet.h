@@ -22,10 +22,11 @@ class QToolButton;
 // On Linux the sheet is a dialog attached to the main window: it hangs from the top of the
 // window's content and moves with it, and while it is shown the window takes input only
 // through its menu bar, whose items then serve the sheet ("Übersicht aktualisieren",
-// "Checkpunkt setzen", "Schließen"), as a sheet's window's menus do. It remembers which
-// client it shows (sender ID or address, and machine ID), not only the
-// row: when the table was cleared it shows no values until the client reports again
-// (in whatever row), it never reads or writes a row that does not hold its client.
+// "Checkpunkt setzen", "Schließen"), as a sheet's window's menus do; nor does the window
+// close (its close box included) before the sheet is closed. It remembers which client it
+// shows (sender ID or address, and machine ID), not only the row: when the table was
+// cleared it shows no values until the client reports again (in whatever row), it never
+// reads or writes a row that does not hold its client.
 //
 // The sheet does not reach for the application: it asks for fresh data through WindowLink
 // and follows a cleared table by WindowLink's signal.

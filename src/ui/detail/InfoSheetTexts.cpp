@@ -115,7 +115,7 @@ StatusTexts statusTexts(const QString &status, const QString &progress, const QS
 {
     const QString zero = QStringLiteral("0");
     if (sameText(status, QStringLiteral("0"))) {
-        if (Numbers::Val(progress) == 100)
+        if (Numbers::Val(ClientListRules::shownProgress(progress)) == 100)
             return {QStringLiteral("Kern vollständig bearbeitet."), zero, Dash};
         return {QStringLiteral("Folding@Home nicht aktiv."), zero, Dash};
     }
@@ -172,9 +172,10 @@ QString remainingText(const QString &progress, const QString &timePerPercent, bo
            (format ? format(end, SheetDateStyle) : QString());
 }
 
-int progressBarValue(const QString &progress)
+ProgressDisplay progressDisplay(const QString &progress)
 {
-    return int(std::clamp<qint64>(wholeNumber(progress), 0, 100));
+    const QString shown = ClientListRules::shownProgress(progress);
+    return {shown, ClientListRules::progressPercent(shown)};
 }
 
 CheckpointTexts checkpointTexts(bool checkpointOn, const QString &checkpointMark, const QString &progress,

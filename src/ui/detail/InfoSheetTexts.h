@@ -52,7 +52,8 @@ struct GroupDisplay
 };
 GroupDisplay groupDisplay(const QString &groupCode);
 
-// The status sentence, the running cores and the processor usage.
+// The status sentence, the running cores and the processor usage. A finished core is told
+// by the progress as the list shows it (a peer's "120 %" is complete, as its "100 %" is).
 struct StatusTexts
 {
     QString status;
@@ -88,9 +89,16 @@ QString timePerPercentText(const QString &timePerPercent, bool inactive);
 QString remainingText(const QString &progress, const QString &timePerPercent, bool inactive, qint64 now,
                       const DateFormatter &format);
 
-// The progress bar's value: the received progress brought into 0..100 (the text beside
-// the bar shows what was received).
-int progressBarValue(const QString &progress);
+// The progress under the bar and the bar's fill, by the main list's one rule
+// (ClientListRules::shownProgress and progressPercent): a value outside 0..100 shows as the
+// list and the status line show it ("120 %" as "100 %", "-5 %" as "0 %"), any other text as
+// it came; the fill is the list's bar value of that text.
+struct ProgressDisplay
+{
+    QString text;
+    int barValue = 0; // 0..100
+};
+ProgressDisplay progressDisplay(const QString &progress);
 
 // The checkpoint part of the second tab.
 struct CheckpointTexts

@@ -137,14 +137,7 @@ void ClientListController::rebuild()
     }
 
     // The selected client, to be selected again wherever the new order puts it.
-    QString pickedMachine, pickedSender, pickedAddress;
-    bool picked = false;
-    if (const HiddenRow *h = m_model->hiddenRow(selectedRow())) {
-        picked = true;
-        pickedMachine = (*h)[DcMachineID];
-        pickedSender = (*h)[DcSenderID];
-        pickedAddress = (*h)[DcIPAddress];
-    }
+    const std::optional<PickedClient> picked = pickedClient();
 
     const BuildContext context = makeContext();
     TextTable &table = Eigenschaften.FoldingClientArray;
@@ -154,12 +147,30 @@ void ClientListController::rebuild()
                  isDescending(Eigenschaften.PrefListBoxSortDirection), m_rowCache);
     showStatus(context);
 
+    selectClient(picked);
+    // The model told the view what changed; the remaining times move with the clock.
+    repaintRemainingTimes(context.now);
+    m_statusLine->update();
+    Q_EMIT rebuilt();
+}
+
+std::optional<ClientListController::PickedClient> ClientListController::pickedClient() const
+{
+    const HiddenRow *h = m_model->hiddenRow(selectedRow());
+    if (!h)
+        return std::nullopt;
+    return PickedClient{(*h)[DcMachineID], (*h)[DcSenderID], (*h)[DcIPAddress]};
+}
+
+void ClientListController::selectClient(const std::optional<PickedClient> &picked)
+{
     int reselect = -1;
     if (picked) {
+        const ClientListRows &rows = m_model->store();
         for (int i = 0; i < rows.count(); ++i) {
             const HiddenRow &h = *rows.at(i);
-            if (h[DcMachineID] == pickedMachine && h[DcSenderID] == pickedSender &&
-                (!pickedSender.isEmpty() || h[DcIPAddress] == pickedAddress)) {
+            if (h[DcMachineID] == picked->machine && h[DcSenderID] == picked->sender &&
+                (!picked->sender.isEmpty() || h[DcIPAddress] == picked->address)) {
                 reselect = i;
                 break;
             }
@@ -175,10 +186,6 @@ void ClientListController::rebuild()
             selection->clear();
         }
     }
-    // The model told the view what changed; the remaining times move with the clock.
-    repaintRemainingTimes(context.now);
-    m_statusLine->update();
-    Q_EMIT rebuilt();
 }
 
 void ClientListController::showStatus(const BuildContext &context)
@@ -257,7 +264,13 @@ void ClientListController::rebuildHeader()
 
     const QList<int> enabled = enabledDataColumns(Eigenschaften.PrefMainListBoxEnabledColums);
     ListBoxColumnArray = enabled;
-    m_model->setColumns(enabled);
+    // Other columns reset the model, which drops the selection: the same client is selected
+    // again, as after a rebuild.
+    if (m_model->columns() != enabled) {
+        const std::optional<PickedClient> picked = pickedClient();
+        m_model->setColumns(enabled);
+        selectClient(picked);
+    }
 
     QHeaderView *header = m_view->header();
     header->setMinimumSectionSize(MinimumColumnWidth);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <optional>
 #include <vector>
 
 class ClientListDelegate;
@@ -61,7 +62,8 @@ public:
     int rowUpdateCount() const { return m_rowUpdateCount; }
     // Update_ListBoxHeader: the columns, headings, widths and sort indicator from the
     // current preferences; the current widths are kept first, so nothing the user
-    // dragged is lost. The same columns again leave the columns in place.
+    // dragged is lost. The same columns again leave the columns in place; other columns
+    // keep the selection on the same client, as a rebuild does.
     void rebuildHeader();
     // UpdateColumnWidthsArray: the visible columns' widths into the saved widths.
     void saveColumnWidths();
@@ -106,6 +108,17 @@ private:
     // The rows in the order of the current sort preferences.
     void sortRows();
     void showStatus(const ClientListRules::BuildContext &context);
+    // The client of the selected row: its machine ID and sender ID, or its address for a
+    // client without a sender ID (layout "1.0").
+    struct PickedClient
+    {
+        QString machine;
+        QString sender;
+        QString address;
+    };
+    std::optional<PickedClient> pickedClient() const;
+    // Selects that client's row (its current one), or nothing when it is not listed.
+    void selectClient(const std::optional<PickedClient> &picked);
     void repaintRemainingTimes(qint64 now);
 
     ClientListView *m_view = nullptr;

@@ -6,6 +6,8 @@
 #include "ui/common/ClientListRules.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/detail/FensterAnsicht.h"
+#include "ui/detail/FensterInfoSheet.h"
+#include "ui/overview/ClientListController.h"
 #include "ui/overview/ClientListModel.h"
 #include "ui/overview/FensterMain.h"
 
@@ -202,6 +204,71 @@ private Q_SLOTS:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         sheet = openOptions();
         QCOMPARE(checkedBoxes(sheet), (QList<int>{1, 3, 6, 9}));
+    }
+
+    // "Übernehmen" keeps the selected client selected, whatever it changed: "Details
+    // einblenden..." (Ctrl+I) then opens the information sheet on it.
+    void applyKeepsTheSelection_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a column more") << "columnMore";
+        QTest::newRow("a column less") << "columnLess";
+        QTest::newRow("every column") << "all";
+        QTest::newRow("colours only") << "colours";
+        QTest::newRow("a date style only") << "dateStyle";
+    }
+    void applyKeepsTheSelection()
+    {
+        QFETCH(QString, change);
+        const auto addClient = [](const char *sender, const char *address, const char *computer) {
+            QStringList row(FcaColumnCount);
+            row[FcaSenderID] = sender;
+            row[FcaIPAddress] = address;
+            row[FcaMachineID] = "1";
+            row[FcaClientStatus] = "1";
+            row[FcaComputerName] = computer;
+            row[FcaProgress] = "60 %";
+            row[FcaLastUpdateTime] = QString::number(Now - 10);
+            return Eigenschaften.FoldingClientArray.addRow(row);
+        };
+        addClient("S2", "10.0.0.2", "Keller");
+        const int picked = addClient("S3", "10.0.0.3", "Dach");
+        FensterMain *main = FensterMain::instance();
+        main->Update_ListBox();
+        QTreeView *list = main->ListBox1;
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QCOMPARE(list->model()->rowCount(), 3);
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            if (main->clientList()->arrayRowForRow(r) == picked)
+                list->setCurrentIndex(list->model()->index(r, 0));
+        }
+        QCOMPARE(main->clientList()->selectedArrayRow(), picked);
+
+        FensterAnsicht *sheet = openOptions();
+        QVERIFY(sheet);
+        if (change == "columnMore")
+            sheet->CheckBox1[DcIPAddress]->setChecked(true);
+        else if (change == "columnLess")
+            sheet->CheckBox1[DcMachineID]->setChecked(false);
+        else if (change == "all")
+            QTest::mouseClick(sheet->PushButtonAlle, Qt::LeftButton);
+        else if (change == "colours")
+            sheet->CheckBox2->setChecked(false);
+        else
+            sheet->PopupMenuStart->setCurrentIndex(0);
+        QTest::mouseClick(sheet->PushButtonOK, Qt::LeftButton);
+        QVERIFY(!FensterAnsicht::ifOpen());
+
+        QCOMPARE(main->clientList()->selectedArrayRow(), picked);
+        const QModelIndexList selected = list->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(list->currentIndex().row(), selected.first().row());
+        QApplication::setActiveWindow(main);
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(list, Qt::Key_I, Qt::ControlModifier);
+        QTRY_VERIFY(FensterInfoSheet::ifOpen());
+        QCOMPARE(FensterInfoSheet::ifOpen()->ArrayLine, picked);
+        FensterInfoSheet::ifOpen()->close();
     }
 
     // The three quick buttons touch only the column boxes.

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -114,14 +115,14 @@ int updateRequestsSent(const FakeDatagramPort &port)
     return n;
 }
 
-// The status the main list shows for a computer (its hidden row's status column).
-QString listedStatus(const QString &computer)
+// What the main list holds for a computer in a data column (its hidden row's cell).
+QString listed(const QString &computer, int dataColumn)
 {
     const ClientListModel *model = FensterMain::ifOpen()->clientList()->model();
     const ClientListModel::RowsView rows = model->rows();
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i][ClientListRules::DcComputerName] == computer)
-            return rows[i][ClientListRules::DcClientStatus];
+            return rows[i][size_t(dataColumn)];
     return QStringLiteral("(not listed)");
 }
 
@@ -190,6 +191,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // The sheet first: its main window does not close under it.
+        if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
+            sheet->close();
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->isVisible() && !qobject_cast<QMenu *>(w))
                 w->close();
@@ -486,8 +490,10 @@ private Q_SLOTS:
         QCOMPARE(sheet->StaticTextDue->palette().color(QPalette::WindowText), QColor(190, 0, 0));
         QCOMPARE(sheet->StaticTextProgPerH->text(), QString("1 h 2 min 5 sec\n(Ø 1 h 0 min 0 sec)"));
         QCOMPARE(sheet->StaticTextRemaining->text(), QString("-")); // overdue counts as inactive
+        // A progress beyond 100 shows as the list shows it: "100 %" under a full bar.
         QCOMPARE(sheet->ProgressBarProgress->value(), 100);
-        QCOMPARE(sheet->StaticTextProgress->text(), QString("150 %"));
+        QCOMPARE(sheet->StaticTextProgress->text(), QString("100 %"));
+        QCOMPARE(listed("Neu", ClientListRules::DcProgress), QString("100 %"));
         QVERIFY(sheet->CheckpointArrow->isHidden());
         QCOMPARE(sheet->StaticTextSinceCheck->text(), QString("nicht gesetzt"));
 
@@ -583,7 +589,7 @@ private Q_SLOTS:
         if (statusAfterTimeout == "I") {
             QCOMPARE(sheet->StaticTextStatus->text(), QString("Sendet keine aktuellen Daten"));
             // The list shows the mark at once, as a changed row, not at its next rebuild.
-            QTRY_COMPARE(listedStatus("Labor"), QString("I"));
+            QTRY_COMPARE(listed("Labor", ClientListRules::DcClientStatus), QString("I"));
             QVERIFY(list->rowUpdateCount() > rowUpdates);
             QCOMPARE(rebuilds.count(), 0);
         }
@@ -688,6 +694,58 @@ private Q_SLOTS:
         QCOMPARE(sheet->ArrayLine, 2);
         QCOMPARE(sheet->StaticTextProgress->text(), QString("77 %"));
         QVERIFY(!sheet->isWaitingForUpdate());
+    }
+
+    // While the sheet is shown its main window does not close, by its close box (the window
+    // manager's close request, which reaches the window as the display sends it) or
+    // otherwise: both stay open and a wait for fresh data goes on. Once the sheet is closed,
+    // the close box closes the window.
+    void mainWindowStaysOpenUnderTheSheet_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close box") << "closeBox";
+        QTest::newRow("close event") << "closeEvent";
+        QTest::newRow("close()") << "close";
+    }
+    void mainWindowStaysOpenUnderTheSheet()
+    {
+        QFETCH(QString, how);
+        const auto closeMain = [how](FensterMain *main) {
+            QCloseEvent close;
+            if (how == "closeBox")
+                QCoreApplication::sendEvent(main->windowHandle(), &close);
+            else if (how == "closeEvent")
+                QCoreApplication::sendEvent(main, &close);
+            else
+                close.setAccepted(main->close());
+            return close.isAccepted();
+        };
+        const int row = addClient(client("Labor", "S1", "10.0.0.1"));
+        QPointer<FensterInfoSheet> sheet = openOn(row);
+        QPointer<FensterMain> main = FensterMain::ifOpen();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        sheet->PushButton2_Action();
+        QVERIFY(sheet->isWaitingForUpdate());
+
+        QVERIFY(!closeMain(main));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(main);
+        QCOMPARE(FensterMain::ifOpen(), main.data());
+        QVERIFY(main->isVisible());
+        QVERIFY(sheet);
+        QCOMPARE(FensterInfoSheet::ifOpen(), sheet.data());
+        QVERIFY(sheet->isVisible());
+        // The wait goes on: its indicator turns, and its time-out marks the silent client.
+        QVERIFY(sheet->isWaitingForUpdate());
+        QVERIFY(sheet->TimerUpdateTimeout.isActive());
+        QVERIFY(!sheet->ChasingArrows1->isHidden());
+        sheet->TimerUpdateTimeout_Action();
+        QCOMPARE(Eigenschaften.FoldingClientArray.cell(row, FcaClientStatus), QString("I"));
+
+        sheet->PushButton1->click();
+        QVERIFY(!FensterInfoSheet::ifOpen());
+        QVERIFY(closeMain(main));
+        QVERIFY(!FensterMain::ifOpen());
     }
 
     // While the sheet is in front it serves "Schließen" and "Übersicht aktualisieren"; each

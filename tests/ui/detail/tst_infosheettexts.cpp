@@ -44,6 +44,11 @@ private Q_SLOTS:
                                     << "Kern vollständig bearbeitet."
                                     << "0"
                                     << "-";
+        QTest::newRow("0 beyond 100 %: complete, as the list shows 100 %") << "0"
+                                                                           << "120 %"
+                                                                           << "Kern vollständig bearbeitet."
+                                                                           << "0"
+                                                                           << "-";
         QTest::newRow("0 below 100 %") << "0"
                                        << "99 %"
                                        << "Folding@Home nicht aktiv."
@@ -261,21 +266,57 @@ private Q_SLOTS:
         QCOMPARE(arrowLeft(10, 180, 7, -5), 6);
     }
 
-    void progressBar_data()
+    // The sheet shows the progress by the list's one rule: the text under its bar is the
+    // list's cell (and the status line's figure), its bar the list's fill.
+    void progressAsTheListShowsIt_data()
     {
         QTest::addColumn<QString>("progress");
-        QTest::addColumn<int>("value");
-        QTest::newRow("45 %") << "45 %" << 45;
-        QTest::newRow("?") << "?" << 0;
-        QTest::newRow("above 100") << "180 %" << 100;
-        QTest::newRow("below 0") << "-20 %" << 0;
-        QTest::newRow("huge") << "99999999999999999999999 %" << 100;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("barValue");
+        QTest::newRow("45 %") << "45 %"
+                              << "45 %" << 45;
+        QTest::newRow("0 %") << "0 %"
+                             << "0 %" << 0;
+        QTest::newRow("100 %") << "100 %"
+                               << "100 %" << 100;
+        QTest::newRow("a fraction: text as received, bar whole") << "45.5 %"
+                                                                 << "45.5 %" << 45;
+        QTest::newRow("a peer's 120 %: 100 %, full bar") << "120 %"
+                                                         << "100 %" << 100;
+        QTest::newRow("just above 100") << "100.5 %"
+                                        << "100 %" << 100;
+        QTest::newRow("negative: 0 %, empty bar") << "-5 %"
+                                                  << "0 %" << 0;
+        QTest::newRow("huge") << "99999999999999999999999 %"
+                              << "100 %" << 100;
+        QTest::newRow("? as received, empty bar") << "?"
+                                                  << "?" << 0;
     }
-    void progressBar()
+    void progressAsTheListShowsIt()
     {
         QFETCH(QString, progress);
-        QFETCH(int, value);
-        QCOMPARE(progressBarValue(progress), value);
+        QFETCH(QString, text);
+        QFETCH(int, barValue);
+        const ProgressDisplay sheet = progressDisplay(progress);
+        QCOMPARE(sheet.text, text);
+        QCOMPARE(sheet.barValue, barValue);
+
+        // The main list, built from a table with that progress, shows the same: its cell, its
+        // bar and the status line's highest progress.
+        TextTable table(FcaColumnCount);
+        QStringList row(FcaColumnCount);
+        row[FcaClientStatus] = "1";
+        row[FcaComputerName] = "Labor";
+        row[FcaProgress] = progress;
+        row[FcaLastUpdateTime] = QString::number(Now);
+        table.addRow(row);
+        ClientListRules::BuildContext context;
+        context.now = Now;
+        const ClientListRules::BuildResult built = ClientListRules::buildRows(table, context);
+        const QString cell = built.rows.at(0)[ClientListRules::DcProgress];
+        QCOMPARE(cell, sheet.text);
+        QCOMPARE(ClientListRules::progressPercent(cell), sheet.barValue);
+        QCOMPARE(built.highestProgress, sheet.barValue);
     }
 
     // Dates on the sheet are decided per value, as in the main list.
