@@ -119,6 +119,17 @@ void ClientListView::drawRow(QPainter *painter, const QStyleOptionViewItem &opti
     QTreeView::drawRow(painter, option, index);
 }
 
+void ClientListView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    for (const QItemSelection *ranges : {&selected, &deselected})
+        for (const QItemSelectionRange &range : *ranges) {
+            const QRect band = rowsRect(range.top(), range.bottom()).intersected(viewport()->rect());
+            if (!band.isEmpty())
+                viewport()->update(band);
+        }
+}
+
 void ClientListView::paintEvent(QPaintEvent *event)
 {
     QTreeView::paintEvent(event);

@@ -29,4 +29,7 @@ protected:
                      const QList<int> &roles = QList<int>()) override;
     void paintEvent(QPaintEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // A row's highlight reaches beyond the last column: a change of the selection repaints
+    // the rows it touches across the whole width.
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 };
