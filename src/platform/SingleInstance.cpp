@@ -101,11 +101,12 @@ bool SingleInstance::isListening() const
     return m_server != nullptr;
 }
 
-bool SingleInstance::belongsToAnotherUser(const QByteArray &path, const char *what)
+bool SingleInstance::belongsToAnotherUser(const QByteArray &path, const char *what, bool followLink)
 {
     struct stat st = {};
     const uid_t me = ::geteuid();
-    if (me == 0 || ::stat(path.constData(), &st) != 0 || st.st_uid == me)
+    if (me == 0 || (followLink ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st)) != 0 ||
+        st.st_uid == me)
         return false;
     m_error = QStringLiteral("the %1 %2 belongs to another user (uid %3)")
                   .arg(QLatin1String(what), FileNames::displayName(FileNames::fromBytes(path)))
@@ -118,8 +119,8 @@ SingleInstance::Lock SingleInstance::openLockFile()
     const QByteArray path = FileNames::encodeName(m_lockPath);
     // Another user's folder or lock file is not this program's: nothing there is opened for
     // writing, made or locked (it would run with that user's settings, or keep that user out).
-    if (belongsToAnotherUser(FileNames::encodeName(m_configFolder), "configuration folder") ||
-        belongsToAnotherUser(path, "lock file"))
+    if (belongsToAnotherUser(FileNames::encodeName(m_configFolder), "configuration folder", true) ||
+        belongsToAnotherUser(path, "lock file", false))
         return Lock::Foreign;
     // Close-on-exec: a program started from here (the browser) must not keep the lock. Never
     // through a link, and without blocking (a FIFO under the name must not hold the start). An
@@ -149,7 +150,7 @@ SingleInstance::Lock SingleInstance::openLockFile()
     }
     if (::geteuid() != 0 && st.st_uid != ::geteuid()) { // swapped in since the look above
         ::close(fd);
-        belongsToAnotherUser(path, "lock file");
+        belongsToAnotherUser(path, "lock file", false);
         return Lock::Foreign;
     }
     m_lockFd = fd;

@@ -73,7 +73,9 @@ private:
     enum class Lock { Taken, Held, Failed, Foreign };
     Lock tryLock();
     Lock openLockFile();
-    bool belongsToAnotherUser(const QByteArray &path, const char *what);
+    // Whether the folder (a link followed) or the lock file (a link taken as it is) belongs to
+    // another user; then says so in the error text. The superuser may use anybody's.
+    bool belongsToAnotherUser(const QByteArray &path, const char *what, bool followLink);
     Lock lockRuntime();
     enum class Asked { Answered, Refused, Nobody };
     Asked askRunningInstance(int timeoutMs);
