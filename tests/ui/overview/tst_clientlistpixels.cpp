@@ -114,6 +114,8 @@ public:
         SmallerFont,    // the list's font two points smaller
         LargerFont,     // the list's font three points larger
         HeadingClick,   // a row's name changes and, before the list takes it in, a heading is clicked
+        SelectNext,     // the selection moves from list row `first` to the next one, `last`
+        SelectNone,     // the selection of list row `first` is cleared
     };
     Q_ENUM(Change)
 
@@ -140,6 +142,9 @@ private:
         view->setFont(shown->font());
         fresh->rebuildHeader();
         fresh->rebuild();
+        for (const QModelIndex &selected : shown->selectionModel()->selectedRows())
+            view->selectionModel()->select(fresh->model()->index(selected.row(), 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
         for (int v = 0; v < shown->header()->count(); ++v)
             view->header()->resizeSection(v, shown->header()->sectionSize(v));
         host.show();
@@ -237,6 +242,9 @@ private Q_SLOTS:
         QTest::newRow("larger font") << Change::LargerFont << 6 << false << -1 << -1;
         QTest::newRow("heading click right after a change") << Change::HeadingClick << 6 << false << -1 << -1;
         QTest::newRow("scrolled: heading click right after a change") << Change::HeadingClick << 40 << true << -1 << -1;
+        // The highlight reaches beyond the last column, across the whole row.
+        QTest::newRow("selection moves to the next row") << Change::SelectNext << 6 << false << 2 << 3;
+        QTest::newRow("selection cleared") << Change::SelectNone << 6 << false << 2 << 2;
     }
     void screenShowsTheChange()
     {
@@ -260,6 +268,9 @@ private Q_SLOTS:
         if (first >= 0)
             QVERIFY2(view->shownRows().first <= first && last <= view->shownRows().second,
                      "the rows that change are on the screen");
+        if (change == Change::SelectNext || change == Change::SelectNone)
+            view->selectionModel()->select(model->index(first, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         // The screen shows the list before the change, as a fresh paint does.
         QTRY_COMPARE_WITH_TIMEOUT(difference(onScreen(), freshPaint()), QString(), ArrivalTimeoutMs);
         const QImage before = onScreen();
@@ -309,6 +320,13 @@ private Q_SLOTS:
             QCOMPARE(Eigenschaften.PrefListBoxSortedColumn, int(DcComputerName));
             break;
         }
+        case Change::SelectNext:
+            view->selectionModel()->select(model->index(last, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            break;
+        case Change::SelectNone:
+            view->selectionModel()->clearSelection();
+            break;
         }
 
         const QImage fresh = freshPaint();
@@ -332,7 +350,8 @@ private Q_SLOTS:
             QVERIFY2(m_list->rowUpdateCount() == updates + 1 && !m_list->rowUpdatePending(),
                      "the screen showed the old text until the update that was due");
         }
-        if (change == Change::RowText || change == Change::RowMoves || change == Change::MinuteTurn) {
+        if (change == Change::RowText || change == Change::RowMoves || change == Change::MinuteTurn ||
+            change == Change::SelectNext || change == Change::SelectNone) {
             // Only what changed was painted: a repaint of the whole list would paint over a
             // missing update, and the case would prove nothing.
             QRect allowed;
