@@ -13,7 +13,6 @@
 #include <QTextStream>
 #include <QTimer>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -44,14 +43,9 @@ int main(int argc, char *argv[])
     // One program per configuration folder: a second start brings the running one to the
     // front and ends (two would send the same clients under one ID and overwrite each
     // other's settings).
-    const QString folder = FileNames::displayName(Paths::preferencesFolder());
-    // The folder is the user's to make: a missing one is not made up here.
-    struct stat st = {};
-    if (::stat(FileNames::encodeName(Paths::preferencesFolder()).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder
-                            << " does not exist and is not made; settings will not be kept (make it with mkdir -p)"
-                            << Qt::endl;
-    SingleInstance instance(Paths::preferencesFolder(), Paths::runtimeFolder());
+    const QString configFolder = Paths::preferencesFolder();
+    const QString folder = FileNames::displayName(configFolder);
+    SingleInstance instance(configFolder, Paths::runtimeFolder());
     const SingleInstance::Claim claim = instance.claim();
     switch (claim) {
     case SingleInstance::Claim::Primary:

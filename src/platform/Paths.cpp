@@ -24,12 +24,12 @@ QString folderFromEnvironment(const char *variable, const QByteArray &below = {}
     return FileNames::fromBytes(path);
 }
 
-QString inFolder(const QString &folder, const char *name)
-{
-    return folder + (folder.endsWith(u'/') ? QString() : QStringLiteral("/")) + QLatin1String(name);
-}
-
 } // namespace
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return folder + (folder.endsWith(u'/') ? QString() : QStringLiteral("/")) + name;
+}
 
 QString preferencesFolder()
 {
@@ -47,11 +47,11 @@ QString runtimeFolder()
 
 QString prefsFile()
 {
-    return inFolder(preferencesFolder(), PrefsFileName);
+    return inFolder(preferencesFolder(), QLatin1String(PrefsFileName));
 }
 QString statisticsFile()
 {
-    return inFolder(preferencesFolder(), StatisticsFileName);
+    return inFolder(preferencesFolder(), QLatin1String(StatisticsFileName));
 }
 
 } // namespace Paths

@@ -21,6 +21,10 @@ inline constexpr auto StatisticsFileName = "ProteinSentinel.statistics";
 // a link to an endless device or a runaway file from filling the memory.
 inline constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
 
+// A name in a folder, joined as text (no cleaning of "." or ".." as QDir does: the system
+// resolves the path as it stands).
+QString inFolder(const QString &folder, const QString &name);
+
 QString prefsFile();
 QString statisticsFile();
 

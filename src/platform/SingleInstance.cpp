@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/FileNames.h"
+#include "platform/Paths.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -24,15 +25,6 @@ namespace {
 constexpr auto LockFileName = "ProteinSentinel.lock";
 // A request is one short line; anything longer is not ours.
 constexpr qint64 MaxRequestBytes = 64;
-
-QString inFolder(const QString &folder, const QString &name)
-{
-    return folder + (folder.endsWith(u'/') ? QString() : QStringLiteral("/")) + name;
-}
-QString inFolder(const QString &folder, const char *name)
-{
-    return inFolder(folder, QString::fromLatin1(name));
-}
 
 // A local stream socket for the path's bytes (Qt would take the name as UTF-8 text and name
 // another file where it is not): -1 with errno set when the path does not fit.
@@ -67,13 +59,11 @@ SingleInstance::SingleInstance(const QString &configFolder, const QString &runti
     char *resolved = named.isEmpty() ? nullptr : ::realpath(named.constData(), nullptr);
     m_configFolder = resolved ? FileNames::fromBytes(QByteArray(resolved)) : configFolder;
     ::free(resolved);
-    while (m_configFolder.size() > 1 && m_configFolder.endsWith(u'/'))
-        m_configFolder.chop(1);
-    m_lockPath = inFolder(m_configFolder, LockFileName);
+    m_lockPath = Paths::inFolder(m_configFolder, QLatin1String(LockFileName));
     if (!runtimeFolder.isEmpty()) {
         const QByteArray key = QCryptographicHash::hash(FileNames::toBytes(m_configFolder), QCryptographicHash::Sha256);
-        m_serverPath =
-            inFolder(runtimeFolder, QStringLiteral("ProteinSentinel-") + QString::fromLatin1(key.toHex().left(16)));
+        m_serverPath = Paths::inFolder(runtimeFolder,
+                                       QStringLiteral("ProteinSentinel-") + QString::fromLatin1(key.toHex().left(16)));
     }
 }
 
@@ -137,7 +127,11 @@ SingleInstance::Lock SingleInstance::openLockFile()
         // A folder this user may only read: flock locks a descriptor open for reading alike.
         fd = ::open(path.constData(), O_RDONLY | flags);
         if (fd < 0) {
-            m_error = QStringLiteral("cannot open %1: %2")
+            m_error =
+                writeError == ENOENT // the folder itself is missing, and is not made here
+                    ? QStringLiteral("the folder does not exist and is not made, so settings are not kept "
+                                     "(make it with mkdir -p)")
+                    : QStringLiteral("cannot open %1: %2")
                           .arg(FileNames::displayName(m_lockPath), QString::fromLocal8Bit(std::strerror(writeError)));
             return Lock::Failed;
         }

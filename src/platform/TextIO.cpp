@@ -2,7 +2,6 @@
 
 #include "platform/FileNames.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
@@ -68,38 +67,6 @@ QList<QByteArray> splitLines(const QByteArray &bytes)
     if (start < n)
         lines.append(bytes.mid(start));
     return lines;
-}
-
-bool readFile(const QString &path, QByteArray *bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (bytes)
-            bytes->clear();
-        return false;
-    }
-    const QByteArray all = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (bytes)
-            bytes->clear();
-        return false;
-    }
-    if (bytes)
-        *bytes = all;
-    return true;
-}
-
-bool readTextFile(const QString &path, QString *text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (text)
-            text->clear();
-        return false;
-    }
-    if (text)
-        *text = decode(file.readAll());
-    return true;
 }
 
 RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, LinkPolicy links)
@@ -320,8 +287,9 @@ QStringList removeLeftoverTemporaryFiles(const QStringList &paths)
     QList<QByteArray> prefixes;
     for (const QString &path : paths) {
         const QByteArray bytes = FileNames::encodeName(path);
-        const QByteArray name = bytes.mid(folderOf(bytes).size());
-        if (!name.isEmpty() && folderOf(bytes) == folderPath)
+        const QByteArray folderPart = folderOf(bytes);
+        const QByteArray name = bytes.mid(folderPart.size());
+        if (!name.isEmpty() && folderPart == folderPath)
             prefixes.append(name + TemporaryMark);
     }
     DIR *folder = prefixes.isEmpty() ? nullptr : ::opendir(folderPath.isEmpty() ? "." : folderPath.constData());
@@ -385,7 +353,8 @@ bool keepUnreadBeside(const QString &path, const QString &unreadFile, qint64 max
     if (copyFileAtomically(path, kept, maxBytes, &reason))
         return true;
     if (error)
-        *error = QStringLiteral("cannot keep the unread file %1 as %2: %3").arg(path, kept, reason);
+        *error = QStringLiteral("cannot keep the unread file %1 as %2: %3")
+                     .arg(FileNames::displayName(path), FileNames::displayName(kept), reason);
     return false;
 }
 

@@ -20,11 +20,6 @@ QStringList splitLines(const QString &text);
 // The same for bytes: the lines without their line ends.
 QList<QByteArray> splitLines(const QByteArray &bytes);
 
-// Reads a whole file as text. Returns false (and an empty text) when it cannot be read.
-bool readTextFile(const QString &path, QString *text);
-// Reads a whole file as bytes. Returns false (and no bytes) when it cannot be read.
-bool readFile(const QString &path, QByteArray *bytes);
-
 // Reads a small file that must be a regular file: a folder, a FIFO or a device is not
 // opened at all, the file is opened without blocking, and a file larger than maxBytes is
 // not read. A link at the last part of the path counts as not regular unless followLink is

@@ -214,9 +214,9 @@ private Q_SLOTS:
         a.WritePrefs();
         a.WritePrefs();
         QString kept, now;
-        QVERIFY(TextIO::readTextFile(path + QStringLiteral(".unread"), &kept));
+        QVERIFY(TestSupport::readTextFile(path + QStringLiteral(".unread"), &kept));
         QCOMPARE(kept, QStringLiteral("Version 999\nsettings of a newer program\n"));
-        QVERIFY(TextIO::readTextFile(path, &now));
+        QVERIFY(TestSupport::readTextFile(path, &now));
         QVERIFY(now.startsWith(QStringLiteral("Version 170\n")));
     }
 
@@ -230,9 +230,9 @@ private Q_SLOTS:
         QVERIFY(a.WriteStatistics());
         QVERIFY(a.WriteStatistics());
         QString kept, now;
-        QVERIFY(TextIO::readTextFile(path + QStringLiteral(".unread"), &kept));
+        QVERIFY(TestSupport::readTextFile(path + QStringLiteral(".unread"), &kept));
         QCOMPARE(kept, QStringLiteral("Version 180\ncache of a newer program\n"));
-        QVERIFY(TextIO::readTextFile(path, &now));
+        QVERIFY(TestSupport::readTextFile(path, &now));
         QCOMPARE(now, QStringLiteral("Version 170\n0\n"));
     }
 
@@ -279,9 +279,9 @@ private Q_SLOTS:
         QVERIFY(!FensterMain::ifOpen());
         QVERIFY(a.quit());
         QByteArray now;
-        QVERIFY(TextIO::readFile(prefsPath, &now));
+        QVERIFY(TestSupport::readFile(prefsPath, &now));
         QCOMPARE(now, prefs);
-        QVERIFY(TextIO::readFile(statisticsPath, &now));
+        QVERIFY(TestSupport::readFile(statisticsPath, &now));
         QCOMPARE(now, statistics);
         QVERIFY(!QFile::exists(prefsPath + QStringLiteral(".unread")));
         QVERIFY(!QFile::exists(statisticsPath + QStringLiteral(".unread")));
@@ -493,7 +493,7 @@ private Q_SLOTS:
 
         // The main window's frame reached the preference file.
         QString text;
-        QVERIFY(TextIO::readTextFile(m_config->file(QStringLiteral("ProteinSentinel.prefs")), &text));
+        QVERIFY(TestSupport::readTextFile(m_config->file(QStringLiteral("ProteinSentinel.prefs")), &text));
         const QStringList lines = TextIO::splitLines(text);
         QCOMPARE(lines.value(0), QStringLiteral("Version 170"));
         QCOMPARE(lines.mid(22, 4), (QStringList{"70", "60", "450", "240"}));
@@ -543,7 +543,7 @@ private Q_SLOTS:
         QVERIFY(!FensterMain::ifOpen());
         QVERIFY(m_trace.contains(QStringLiteral("WritePrefs")));
         QString text;
-        QVERIFY(TextIO::readTextFile(m_config->file(QStringLiteral("ProteinSentinel.prefs")), &text));
+        QVERIFY(TestSupport::readTextFile(m_config->file(QStringLiteral("ProteinSentinel.prefs")), &text));
         QCOMPARE(TextIO::splitLines(text).mid(22, 4), (QStringList{"70", "60", "450", "240"}));
     }
 
@@ -626,7 +626,7 @@ private Q_SLOTS:
         QCOMPARE(MessageBox::shown().size(), 1);
         QVERIFY(m_trace.contains(QStringLiteral("WritePrefs")));
         QString text;
-        QVERIFY(TextIO::readTextFile(m_config->file(QStringLiteral("ProteinSentinel.prefs")), &text));
+        QVERIFY(TestSupport::readTextFile(m_config->file(QStringLiteral("ProteinSentinel.prefs")), &text));
         QCOMPARE(TextIO::splitLines(text).value(4), QStringLiteral("29179"));
     }
 
@@ -728,7 +728,7 @@ private Q_SLOTS:
         QVERIFY(a.quit());
         QVERIFY(!m_trace.contains(QStringLiteral("WritePrefs")));
         QString text;
-        QVERIFY(TextIO::readTextFile(m_config->file(QStringLiteral("ProteinSentinel.prefs")), &text));
+        QVERIFY(TestSupport::readTextFile(m_config->file(QStringLiteral("ProteinSentinel.prefs")), &text));
         QCOMPARE(TextIO::splitLines(text).value(2), QStringLiteral("7"));
     }
 

@@ -40,7 +40,7 @@ class TestQuit : public QObject
     static QStringList prefsLines(const QString &configHome)
     {
         QString text;
-        if (!TextIO::readTextFile(QDir(configHome).filePath(QStringLiteral("ProteinSentinel.prefs")), &text))
+        if (!TestSupport::readTextFile(QDir(configHome).filePath(QStringLiteral("ProteinSentinel.prefs")), &text))
             return {};
         return TextIO::splitLines(text);
     }

@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 #include "platform/TextIO.h"
 #include "support/PrefsFile.h"
+#include "support/TestSupport.h"
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -60,7 +61,7 @@ class TestDesktopStart : public QObject
     static QStringList prefsLines(const QString &configHome)
     {
         QString text;
-        if (!TextIO::readTextFile(QDir(configHome).filePath("ProteinSentinel.prefs"), &text))
+        if (!TestSupport::readTextFile(QDir(configHome).filePath("ProteinSentinel.prefs"), &text))
             return {};
         return TextIO::splitLines(text);
     }

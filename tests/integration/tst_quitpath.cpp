@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 #include "platform/TextIO.h"
+#include "support/TestSupport.h"
 
 #include <QProcessEnvironment>
 
@@ -157,7 +158,7 @@ private Q_SLOTS:
         runAndStop(home.path(), signal);
 
         QString text;
-        QVERIFY(TextIO::readTextFile(home.filePath("ProteinSentinel.prefs"), &text));
+        QVERIFY(TestSupport::readTextFile(home.filePath("ProteinSentinel.prefs"), &text));
         const QStringList written = TextIO::splitLines(text);
         QCOMPARE(written.value(0), QStringLiteral("Version 170"));
         if (expected.first() == "*") {
@@ -173,8 +174,8 @@ private Q_SLOTS:
         QTemporaryDir home;
         runAndStop(home.path(), SIGTERM);
         QString prefs, statistics;
-        QVERIFY(TextIO::readTextFile(home.filePath("ProteinSentinel.prefs"), &prefs));
-        QVERIFY(TextIO::readTextFile(home.filePath("ProteinSentinel.statistics"), &statistics));
+        QVERIFY(TestSupport::readTextFile(home.filePath("ProteinSentinel.prefs"), &prefs));
+        QVERIFY(TestSupport::readTextFile(home.filePath("ProteinSentinel.statistics"), &statistics));
         const QStringList lines = TextIO::splitLines(prefs);
         QCOMPARE(lines.size(), 27);
         QCOMPARE(lines.at(5), QStringLiteral("2")); // hop choice of a first run

@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 #include "platform/FileNames.h"
 #include "platform/TextIO.h"
+#include "support/TestSupport.h"
 
 #include "support/MountNamespace.h"
 
@@ -104,7 +105,7 @@ class TestUserFiles : public QObject
     static QByteArray contentOf(const QString &path)
     {
         QByteArray bytes;
-        TextIO::readFile(path, &bytes);
+        TestSupport::readFile(path, &bytes);
         return bytes;
     }
 
@@ -381,7 +382,7 @@ private Q_SLOTS:
 
         // Every client path is still in the preference file.
         QString text;
-        QVERIFY(TextIO::readTextFile(home.filePath(QStringLiteral("ProteinSentinel.prefs")), &text));
+        QVERIFY(TestSupport::readTextFile(home.filePath(QStringLiteral("ProteinSentinel.prefs")), &text));
         QStringList written = TextIO::splitLines(text).mid(27);
         written.sort();
         QStringList expected = paths;

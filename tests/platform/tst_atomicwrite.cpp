@@ -1,5 +1,6 @@
 #include "platform/FileNames.h"
 #include "platform/TextIO.h"
+#include "support/TestSupport.h"
 
 #include "support/MountNamespace.h"
 
@@ -69,7 +70,7 @@ class TestAtomicWrite : public QObject
     static QByteArray contentOf(const QString &path)
     {
         QByteArray bytes;
-        TextIO::readFile(path, &bytes);
+        TestSupport::readFile(path, &bytes);
         return bytes;
     }
     // Everything in the folder but the filler.

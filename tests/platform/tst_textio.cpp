@@ -1,4 +1,5 @@
 #include "platform/TextIO.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -92,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(
             TextIO::writeFileAtomically(path, TextIO::joinLines({QStringLiteral("Grüße"), QStringLiteral("/pfad/ü")})));
         QString text;
-        QVERIFY(TextIO::readTextFile(path, &text));
+        QVERIFY(TestSupport::readTextFile(path, &text));
         QCOMPARE(text, QStringLiteral("Grüße\n/pfad/ü\n"));
     }
 
@@ -108,9 +109,9 @@ private Q_SLOTS:
         QVERIFY(!TextIO::writeFileAtomically(blocked, "new\n", &error));
         QVERIFY(!error.isEmpty());
         QString text;
-        QVERIFY(TextIO::readTextFile(path, &text));
+        QVERIFY(TestSupport::readTextFile(path, &text));
         QCOMPARE(text, QStringLiteral("old\n"));
-        QVERIFY(!TextIO::readTextFile(dir.filePath(QStringLiteral("missing")), &text));
+        QVERIFY(!TestSupport::readTextFile(dir.filePath(QStringLiteral("missing")), &text));
     }
 
     // A regular file within the limit at the look before reading, which grows while it is

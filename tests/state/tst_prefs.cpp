@@ -3,6 +3,7 @@
 #include "platform/TextIO.h"
 #include "state/Eigenschaften.h"
 #include "state/Prefs.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QMap>
@@ -402,7 +403,7 @@ private Q_SLOTS:
         e.PrefLocalClientsArrayUnavailableClients.add("/weg/ü/client.cfg");
         QVERIFY(Prefs::WritePrefs(e, prefsPath()));
         QString text;
-        QVERIFY(TextIO::readTextFile(prefsPath(), &text));
+        QVERIFY(TestSupport::readTextFile(prefsPath(), &text));
         const QStringList lines = TextIO::splitLines(text);
         QCOMPARE(lines.size(), 29);
         QCOMPARE(lines.at(0), QStringLiteral("Version 170"));
@@ -457,9 +458,9 @@ private Q_SLOTS:
         const Prefs::ReadResult unread = Prefs::ReadPrefs(e, prefsPath());
         QVERIFY(Prefs::WritePrefs(e, prefsPath(), unread.unreadFile));
         QString kept, now;
-        QVERIFY(TextIO::readTextFile(prefsPath() + ".unread", &kept));
+        QVERIFY(TestSupport::readTextFile(prefsPath() + ".unread", &kept));
         QCOMPARE(kept, QStringLiteral("Version 999\nsettings of a newer program\n"));
-        QVERIFY(TextIO::readTextFile(prefsPath(), &now));
+        QVERIFY(TestSupport::readTextFile(prefsPath(), &now));
         QVERIFY(now.startsWith("Version 170\n"));
         // A normal file is not copied aside.
         QFile::remove(prefsPath() + ".unread");
@@ -550,7 +551,7 @@ private Q_SLOTS:
         for (int round = 0; round < 2; ++round) {
             QVERIFY(Prefs::WritePrefs(e, prefsPath()));
             QByteArray written;
-            QVERIFY(TextIO::readFile(prefsPath(), &written));
+            QVERIFY(TestSupport::readFile(prefsPath(), &written));
             const QList<QByteArray> lines = written.split('\n');
             QCOMPARE(lines.mid(26, 4), (QList<QByteArray>{"3", latinConfig, m_present.toUtf8(), latinMissing}));
             e = EigenschaftenState{};
@@ -638,7 +639,7 @@ private Q_SLOTS:
             QCOMPARE(e.LocalClientsArray.cell(7, LcaMachineID), QString("35"));
             QVERIFY(Prefs::WritePrefs(e, prefsPath()));
             QByteArray written;
-            QVERIFY(TextIO::readFile(prefsPath(), &written));
+            QVERIFY(TestSupport::readFile(prefsPath(), &written));
             const QList<QByteArray> lines = written.split('\n');
             QCOMPARE(lines.value(26), QByteArray::number(file.size()));
             const QList<QByteArray> paths = lines.mid(27, file.size());
@@ -671,7 +672,7 @@ private Q_SLOTS:
         QCOMPARE(e.PrefLocalClientsArrayUnavailableClients.count(), 1);
         QVERIFY(Prefs::WritePrefs(e, prefsPath()));
         QByteArray written;
-        QVERIFY(TextIO::readFile(prefsPath(), &written));
+        QVERIFY(TestSupport::readFile(prefsPath(), &written));
         QVERIFY(written.endsWith("\n1\n" + odd + "\n"));
     }
 
@@ -906,7 +907,7 @@ private Q_SLOTS:
         QVERIFY(!Prefs::WritePrefs(EigenschaftenState{}, m_dir.filePath("ProteinSentinel.prefs/sub"), {}, &error));
         QVERIFY(!error.isEmpty());
         QString text;
-        QVERIFY(TextIO::readTextFile(prefsPath(), &text));
+        QVERIFY(TestSupport::readTextFile(prefsPath(), &text));
         QCOMPARE(text, QStringLiteral("Version 170\nIDold\n"));
     }
 };

@@ -1,6 +1,7 @@
 #include "platform/TextIO.h"
 #include "state/Eigenschaften.h"
 #include "state/Statistics.h"
+#include "support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,7 +15,7 @@ class TestStatistics : public QObject
     QString readRaw()
     {
         QString t;
-        TextIO::readTextFile(path(), &t);
+        TestSupport::readTextFile(path(), &t);
         return t;
     }
 
@@ -108,10 +109,10 @@ private Q_SLOTS:
         if (!kept)
             return;
         QString copy;
-        QVERIFY(TextIO::readTextFile(aside, &copy));
+        QVERIFY(TestSupport::readTextFile(aside, &copy));
         QCOMPARE(copy.toUtf8(), content);
         QVERIFY(Statistics::WriteStatistics(e, path()));
-        QVERIFY(TextIO::readTextFile(aside, &copy));
+        QVERIFY(TestSupport::readTextFile(aside, &copy));
         QCOMPARE(copy.toUtf8(), content);
     }
 

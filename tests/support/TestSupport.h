@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextIO.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -42,5 +44,27 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A whole file as a test reads it back (any kind of file, through Qt): false, and nothing,
+// when it cannot be read.
+inline bool readFile(const QString &path, QByteArray *bytes)
+{
+    QFile file(path);
+    const bool ok = file.open(QIODevice::ReadOnly);
+    QByteArray all = ok ? file.readAll() : QByteArray();
+    const bool read = ok && file.error() == QFileDevice::NoError;
+    if (bytes)
+        *bytes = read ? all : QByteArray();
+    return read;
+}
+// The same as text, decoded as the program decodes its files.
+inline bool readTextFile(const QString &path, QString *text)
+{
+    QByteArray bytes;
+    const bool read = readFile(path, &bytes);
+    if (text)
+        *text = read ? TextIO::decode(bytes) : QString();
+    return read;
+}
 
 } // namespace TestSupport
