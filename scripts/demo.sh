@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and starts ProteinSentinel as a demo that is safe
 # anywhere: inside a private network namespace (nothing leaves this machine), with its
 # own temporary preferences folder and a small sample client folder, under Xvfb when
-# no display is set. Ctrl+C quits in order (both files are written).
+# no display is set. Ctrl+C quits in order (both files are written); the demo's temporary
+# folder is removed at the end, however the demo ends.
 #   scripts/demo.sh              a run with the sample client already set up
 #   scripts/demo.sh --first-run  a first run: no preference file, the welcome page opens
 set -euo pipefail
@@ -12,11 +13,21 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ -x "$root/build/proteinsentinel" ]; then
   echo "Bringing the program in $root/build up to date..."
 else
-  echo "Building the program into $root/build (the first build takes a minute or two)..."
+  echo "Building the program into $root/build (the first build takes 2 to 5 minutes, longer on a busy machine)..."
 fi
 PS_BUILD_TARGET=proteinsentinel "$root/scripts/build.sh" "$root/build"
 
 demo="$(mktemp -d /tmp/proteinsentinel-demo.XXXXXX)"
+core="" xvfb="" watcher=""
+cleanup() {
+  [ -n "$core" ] && kill "$core" 2>/dev/null || true
+  [ -n "$watcher" ] && kill "$watcher" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  [ -n "$core" ] && wait "$core" 2>/dev/null || true
+  rm -rf "$demo"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
 mkdir -p "$demo/config" "$demo/runtime" "$demo/clients/fah1"
 chmod 700 "$demo/runtime"
 client="$demo/clients/fah1"
@@ -51,23 +62,14 @@ cp /bin/sleep "$client/FahCore_a4.exe"
 (cd "$client" && exec ./FahCore_a4.exe infinity) &
 core=$!
 
-xvfb=""
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
   setsid Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   export DISPLAY=":$n"
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  echo "No display: running under Xvfb on $DISPLAY (screenshot: import -display $DISPLAY -window root shot.png)"
+  echo "No display: running under Xvfb on $DISPLAY (screenshot: import -display $DISPLAY -window root /tmp/proteinsentinel-shot.png)"
 fi
-watcher=""
-cleanup() {
-  kill "$core" 2>/dev/null || true
-  [ -n "$watcher" ] && kill "$watcher" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  echo "Demo files kept in $demo/config"
-}
-trap cleanup EXIT
 
 echo "Starting the ProteinSentinel demo: preferences in $demo/config, sample client in $client..."
 export XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/runtime"
@@ -92,5 +94,5 @@ set +e
 "$root/scripts/netns.sh" env "${locale[@]}" "$root/build/proteinsentinel" --ready-file "$ready"
 status=$?
 set -e
-echo "ProteinSentinel exited with status $status."
+echo "ProteinSentinel exited with status $status. It wrote, in its preferences folder (removed with the demo):"
 ls -l "$demo/config"
