@@ -58,15 +58,24 @@ void CatSearchKlasse::post(const QString &configPath)
 
 void CatSearchKlasse::deliverFound()
 {
-    {
-        const QMutexLocker lock(&m_mutex);
-        m_taken += std::exchange(m_posted, {});
-        m_deliveryQueued = false;
-    }
+    // Called again from an event loop that a match's handler runs (a message box's): the turn
+    // under way goes on when that handler returns, and takes what was found meanwhile.
+    if (m_delivering)
+        return;
+    m_delivering = true;
     QElapsedTimer turn;
     turn.start();
-    while (m_next < m_taken.size() && !m_stop.load() && turn.elapsed() < TurnMs)
+    for (;;) {
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_taken += std::exchange(m_posted, {});
+            m_deliveryQueued = false;
+        }
+        if (m_next >= m_taken.size() || m_stop.load() || turn.elapsed() >= TurnMs)
+            break;
         Q_EMIT found(m_taken.at(m_next++));
+    }
+    m_delivering = false;
     if (m_stop.load() || m_next >= m_taken.size()) {
         m_taken.clear();
         m_next = 0;
@@ -87,6 +96,10 @@ void CatSearchKlasse::end(bool started, bool stopped)
     if (m_thread)
         m_thread->wait(); // it has nothing left to do but return
     m_end = !started ? End::NotSearchable : (stopped ? End::Stopped : End::Complete);
+    // A match's handler still runs (in an event loop of its own): the turn that handed the
+    // match on finishes when the handler returns, also after a stop request.
+    if (m_delivering)
+        return;
     bool pending = m_next < m_taken.size();
     {
         const QMutexLocker lock(&m_mutex);

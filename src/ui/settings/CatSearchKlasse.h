@@ -17,8 +17,9 @@ class QThread;
 // Matches are handed on in short turns of the event loop (a few milliseconds each), however
 // many the worker found meanwhile, so that the window, the socket and the timers go on
 // between them. After requestStop() no further match is delivered, and the walk ends at its
-// next folder. finished() comes last, after every delivered match. Destroying the object
-// stops the walk and waits for the worker to end.
+// next folder. finished() comes last, after every delivered match was handled: a handler that
+// runs the event loop (a message box does) gets neither the next match nor the end before it
+// returns. Destroying the object stops the walk and waits for the worker to end.
 class CatSearchKlasse : public QObject
 {
     Q_OBJECT
@@ -63,6 +64,7 @@ private:
     QMutex m_mutex;
     QStringList m_posted;          // found by the worker, not yet taken (m_mutex)
     bool m_deliveryQueued = false; // a call of deliverFound() is on its way (m_mutex)
+    bool m_delivering = false;     // a match's handler runs (GUI thread)
     QStringList m_taken;           // taken, handed on from m_next (GUI thread)
     qsizetype m_next = 0;
     std::optional<End> m_end; // the worker is done: finished() waits for the matches

@@ -116,6 +116,10 @@ public:
         HeadingClick,   // a row's name changes and, before the list takes it in, a heading is clicked
         SelectNext,     // the selection moves from list row `first` to the next one, `last`
         SelectNone,     // the selection of list row `first` is cleared
+        // With the extended colours on and the list sorted by name (the row keeps its place):
+        Above80, // the client of list row `first` from 80 to 81 %
+        Above90, // the client of list row `first` from 90 to 91 %
+        Overdue, // the client of list row `first` turns overdue
     };
     Q_ENUM(Change)
 
@@ -201,6 +205,15 @@ private:
         return QRect(0, top.top(), view->viewport()->width(), bottom.bottom() - top.top() + 1);
     }
 
+    // The area of the viewport right of the last column in list row `row`.
+    QRect beyondLastColumn(int row) const
+    {
+        QHeaderView *h = m_list->view()->header();
+        const int last = h->count() - 1;
+        const QRect band = rowsBand(row, row);
+        return band.adjusted(h->sectionViewportPosition(last) + h->sectionSize(last), 0, 0, 0);
+    }
+
     QPoint headingCentre(int section) const
     {
         QHeaderView *h = m_list->view()->header();
@@ -245,6 +258,12 @@ private Q_SLOTS:
         // The highlight reaches beyond the last column, across the whole row.
         QTest::newRow("selection moves to the next row") << Change::SelectNext << 6 << false << 2 << 3;
         QTest::newRow("selection cleared") << Change::SelectNone << 6 << false << 2 << 2;
+        // So does a row's colour.
+        QTest::newRow("progress passes 80 %") << Change::Above80 << 6 << false << 2 << 2;
+        QTest::newRow("progress passes 90 %") << Change::Above90 << 6 << false << 2 << 2;
+        QTest::newRow("a client turns overdue") << Change::Overdue << 6 << false << 2 << 2;
+        QTest::newRow("scrolled: progress passes 80 %") << Change::Above80 << 40 << true << 35 << 35;
+        QTest::newRow("scrolled: a client turns overdue") << Change::Overdue << 40 << true << 35 << 35;
     }
     void screenShowsTheChange()
     {
@@ -254,8 +273,18 @@ private Q_SLOTS:
         QFETCH(int, first);
         QFETCH(int, last);
 
+        const bool recolours = change == Change::Above80 || change == Change::Above90 || change == Change::Overdue;
+        if (recolours) {
+            Eigenschaften.PrefExtendedColors = true;
+            Eigenschaften.PrefListBoxSortedColumn = DcComputerName;
+            Eigenschaften.PrefListBoxSortDirection = SortAscendingCode;
+        }
         for (int i = 0; i < clients; ++i)
             addClient(i);
+        // Sorted by name, list row `first` shows client `first`: its progress just at the mark.
+        if (change == Change::Above80 || change == Change::Above90)
+            Eigenschaften.FoldingClientArray.setCell(
+                first, FcaProgress, change == Change::Above80 ? QStringLiteral("80 %") : QStringLiteral("90 %"));
         makeList();
         QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
         ClientListView *view = m_list->view();
@@ -327,6 +356,20 @@ private Q_SLOTS:
         case Change::SelectNone:
             view->selectionModel()->clearSelection();
             break;
+        case Change::Above80:
+        case Change::Above90: {
+            const int j = m_list->arrayRowForRow(first);
+            Eigenschaften.FoldingClientArray.setCell(
+                j, FcaProgress, change == Change::Above80 ? QStringLiteral("81 %") : QStringLiteral("91 %"));
+            m_list->rowsChanged({j});
+            break;
+        }
+        case Change::Overdue: {
+            const int j = m_list->arrayRowForRow(first);
+            Eigenschaften.FoldingClientArray.setCell(j, FcaClientStatus, QStringLiteral("O"));
+            m_list->rowsChanged({j});
+            break;
+        }
         }
 
         const QImage fresh = freshPaint();
@@ -342,6 +385,13 @@ private Q_SLOTS:
         }
         for (int r = first; r <= last; ++r)
             QVERIFY2(rowDiffers(before, fresh, r), qPrintable(QStringLiteral("list row %1 looks the same").arg(r)));
+        if (recolours) {
+            // Also right of the last column, where the list has no cells (the screen is compared
+            // with the fresh paint across its whole width).
+            const QRect beyond = beyondLastColumn(first);
+            QVERIFY2(!beyond.isEmpty() && before.copy(beyond) != fresh.copy(beyond),
+                     "the row's colour changes right of the last column");
+        }
         // The list's own update brings it to the screen.
         QTRY_COMPARE_WITH_TIMEOUT(difference(onScreen(), fresh), QString(), ArrivalTimeoutMs);
 
@@ -351,7 +401,7 @@ private Q_SLOTS:
                      "the screen showed the old text until the update that was due");
         }
         if (change == Change::RowText || change == Change::RowMoves || change == Change::MinuteTurn ||
-            change == Change::SelectNext || change == Change::SelectNone) {
+            change == Change::SelectNext || change == Change::SelectNone || recolours) {
             // Only what changed was painted: a repaint of the whole list would paint over a
             // missing update, and the case would prove nothing.
             QRect allowed;

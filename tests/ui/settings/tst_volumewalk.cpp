@@ -5,11 +5,14 @@
 #include "SettingsTestSupport.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -298,6 +301,85 @@ private Q_SLOTS:
         QCOMPARE(delivered, deliveredAtStop);
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).value<CatSearchKlasse::End>(), CatSearchKlasse::End::Stopped);
+    }
+
+    // A match's handler may run the event loop, as a message box does with a loop of its own;
+    // the worker's end and more of its matches can come in meanwhile. The search waits for the
+    // handler: the end comes after the last match was handled, and every match is handled
+    // once, never while another one's handler still runs, and none after the end.
+    void handlerRunsTheEventLoop_data()
+    {
+        QTest::addColumn<int>("clients");
+        QTest::addColumn<int>("looping"); // the match whose handler runs a loop (0: every one)
+        QTest::addColumn<int>("stopAt");  // the match whose handler asks to stop first (0: none)
+
+        QTest::newRow("the only match") << 1 << 1 << 0;
+        QTest::newRow("the last of several") << 12 << 12 << 0;
+        QTest::newRow("the first of several") << 12 << 1 << 0;
+        QTest::newRow("every one of several") << 6 << 0 << 0;
+        QTest::newRow("the first asks to stop") << 12 << 1 << 1;
+    }
+    void handlerRunsTheEventLoop()
+    {
+        QFETCH(int, clients);
+        QFETCH(int, looping);
+        QFETCH(int, stopAt);
+        // Long enough for the worker to walk the tree to its end meanwhile.
+        constexpr int LoopMs = 100;
+
+        // The first client in the root itself, found at once; the others among many folders,
+        // found while the first one's handler may still run.
+        const QString root = path(QStringLiteral("looping%1-%2-%3").arg(clients).arg(looping).arg(stopAt));
+        QSet<QString> all;
+        for (int i = 0; i < clients; ++i) {
+            const QString file = root + (i == 0 ? QString() : QStringLiteral("/f%1").arg(i)) + "/client.cfg";
+            QVERIFY(writeFile(file, "machineid=1\n"));
+            all << file;
+        }
+        for (int i = 0; i < 1000; ++i)
+            QVERIFY(QDir().mkpath(root + QStringLiteral("/e%1").arg(i)));
+
+        CatSearchKlasse search(root);
+        // "+F" when the match in folder F is handed on, "-F" when its handler returns, "end".
+        QStringList log;
+        QSet<QString> delivered;
+        connect(&search, &CatSearchKlasse::found, this, [&](const QString &p) {
+            const QString folder = QFileInfo(p).dir().dirName();
+            log << '+' + folder;
+            QVERIFY2(!delivered.contains(p), qPrintable(p));
+            delivered << p;
+            if (int(delivered.size()) == stopAt)
+                search.requestStop();
+            if (looping == 0 || int(delivered.size()) == looping) {
+                // As a message box's: it posts events of its own when it opens, so the loop
+                // sends on every event that waits, then runs until it is closed.
+                QEventLoop loop;
+                QTimer::singleShot(0, &loop, [] {});
+                QTimer::singleShot(LoopMs, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            log << '-' + folder;
+        });
+        connect(&search, &CatSearchKlasse::finished, this, [&] { log << QStringLiteral("end"); });
+        QSignalSpy finished(&search, &CatSearchKlasse::finished);
+        search.start();
+        QVERIFY(finished.wait(10000));
+        QTest::qWait(LoopMs); // a match handed on after the end would show now
+
+        // One match at a time, each handled to its end before the next, then the end.
+        QStringList expected;
+        for (const QString &entry : log)
+            if (entry.startsWith('+'))
+                expected << entry << '-' + entry.mid(1);
+        expected << QStringLiteral("end");
+        QCOMPARE(log.join(' '), expected.join(' '));
+        if (stopAt > 0) {
+            QCOMPARE(int(delivered.size()), stopAt);
+            QCOMPARE(finished.at(0).at(0).value<CatSearchKlasse::End>(), CatSearchKlasse::End::Stopped);
+        } else {
+            QCOMPARE(delivered, all);
+            QCOMPARE(finished.at(0).at(0).value<CatSearchKlasse::End>(), CatSearchKlasse::End::Complete);
+        }
     }
 
     // A search that is dropped while it runs stops its worker and waits for it.
