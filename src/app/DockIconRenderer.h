@@ -38,7 +38,7 @@ struct Progress
 
 // The progress of one FcaProgress text as a whole percent, by the client list's rule
 // (ClientListRules::shownProgress and progressPercent): a value above 100 counts as 100, one
-// below 0 as 0, any other the whole part of the number before its " %" ending, as the list's
+// below 0 as 0, any other the number before its " %" ending cut to a whole number, as the list's
 // bar and status line take it (99.95 % is 99); "?" gives 0.
 qint32 progressValue(const QString &progressText);
 // One pass over the real rows of the table; equal values keep their places (80, 80, 45).

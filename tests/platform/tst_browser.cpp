@@ -53,9 +53,9 @@ private Q_SLOTS:
             << QUrl("https://stats.example.org/?username=" +
                     QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("<b>a</b>\nb"))))
             << "https://stats.example.org/?username=%3Cb%3Ea%3C%2Fb%3E%0Ab" << web;
-        QTest::newRow("mail")
-            << QUrl("mailto:autor@proteinsentinel.example.org") << "autor@proteinsentinel.example.org"
-            << QStringLiteral("Die folgende E-Mail-Adresse konnte nicht im E-Mail-Programm geöffnet werden:");
+        QTest::newRow("mail") << QUrl("mailto:autor@proteinsentinel.example.org") << "autor@proteinsentinel.example.org"
+                              << QStringLiteral(
+                                     "Die folgende E-Mail-Adresse konnte nicht im E-Mail-Programm geöffnet werden:");
     }
     void message()
     {
