@@ -1,8 +1,8 @@
 #include "app/DockIconRenderer.h"
 
-#include "platform/Numbers.h"
 #include "state/Eigenschaften.h"
 #include "state/TextTable.h"
+#include "ui/common/ClientListRules.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -11,12 +11,9 @@
 
 namespace DockIconRenderer {
 
-qint32 progressValue(QStringView progressText)
+qint32 progressValue(const QString &progressText)
 {
-    // The text ends in " %"; a shorter text holds no number.
-    if (progressText.size() <= 2)
-        return 0;
-    return Numbers::ValInt(progressText.chopped(2));
+    return ClientListRules::progressPercent(ClientListRules::shownProgress(progressText));
 }
 
 Progress highestProgress(const TextTable &foldingClientArray)
@@ -48,9 +45,9 @@ Progress highestProgress(const TextTable &foldingClientArray)
 Overlay localOverlay(const QString &machineID, const QString &progressText)
 {
     if (machineID == QLatin1String("1"))
-        return Overlay{0, {progressText}};
+        return Overlay{0, {ClientListRules::shownProgress(progressText)}};
     if (machineID == QLatin1String("2"))
-        return Overlay{1, {progressText}};
+        return Overlay{1, {ClientListRules::shownProgress(progressText)}};
     return {};
 }
 
@@ -164,10 +161,10 @@ Decision decide(int mode, const QString &machineID, const QString &progressText,
         Overlay o = localOverlay(machineID, progressText);
         if (o.isEmpty())
             return {};
-        // The change test looks at the text alone, not at the machine ID.
-        if (progressText == state.lastString)
+        // The change test looks at the shown text alone, not at the machine ID.
+        if (o.texts.first() == state.lastString)
             return {};
-        state.lastString = progressText;
+        state.lastString = o.texts.first();
         state.clear = false;
         return {Action::Draw, o};
     }

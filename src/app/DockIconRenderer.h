@@ -36,8 +36,11 @@ struct Progress
     int count = 0;
 };
 
-// The progress of one FcaProgress text: the number before its " %" ending ("?" gives 0).
-qint32 progressValue(QStringView progressText);
+// The progress of one FcaProgress text as a whole percent, by the client list's rule
+// (ClientListRules::shownProgress and progressPercent): a value above 100 counts as 100, one
+// below 0 as 0, any other the number before its " %" ending cut to a whole number, as the list's
+// bar and status line take it (99.95 % is 99); "?" gives 0.
+qint32 progressValue(const QString &progressText);
 // One pass over the real rows of the table; equal values keep their places (80, 80, 45).
 Progress highestProgress(const TextTable &foldingClientArray);
 
@@ -51,7 +54,9 @@ struct Overlay
     bool operator==(const Overlay &other) const = default;
 };
 
-// Mode 1: one box, on line 1 for machine ID "1" and on line 2 for "2"; empty otherwise.
+// Mode 1: one box, on line 1 for machine ID "1" and on line 2 for "2"; empty otherwise. The
+// box shows the progress as the list shows it (ClientListRules::shownProgress: "120 %" as
+// "100 %", any text within 0..100 as it came).
 Overlay localOverlay(const QString &machineID, const QString &progressText);
 // Mode 2: "1. 80 %", "2. 80 %", "3. 45 %", as many lines as the table has rows, at most three.
 Overlay allClientsOverlay(const Progress &progress);

@@ -21,6 +21,10 @@ void ProgressTally::follow(const TextTable &table)
 
 void ProgressTally::set(int row, qint32 value)
 {
+    // Only a row the tally holds: one past the end (the table's spare row) or further, or
+    // before the first, is skipped, never written.
+    if (row < 0 || row >= int(m_values.size()))
+        return;
     qint32 &old = m_values[size_t(row)];
     if (old == value)
         return;
@@ -38,8 +42,7 @@ void ProgressTally::rowsChanged(const TextTable &table, const QList<int> &rows)
 {
     follow(table);
     for (int row : rows)
-        if (row >= 0 && row < int(m_values.size()))
-            set(row, DockIconRenderer::progressValue(table.cell(row, FcaProgress)));
+        set(row, DockIconRenderer::progressValue(table.cell(row, FcaProgress)));
 }
 
 void ProgressTally::recount(const TextTable &table)

@@ -7,25 +7,32 @@
 #include "platform/TextIO.h"
 #include "platform/TrayAvailability.h"
 #include "state/Eigenschaften.h"
+#include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/settings/FensterEinstellung.h"
 #include "ui/settings/SettingsClientsPage.h"
 #include "ui/settings/SettingsConnectionPage.h"
+#include "ui/settings/WindowUeber.h"
 
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QUrl>
 #include <limits>
 #include <memory>
 
@@ -765,6 +772,103 @@ private Q_SLOTS:
         QVERIFY(logged.contains(QStringLiteral("Keine unitinfo.txt Datei")));
         if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
             QVERIFY(!logged.contains(QStringLiteral("quiet")));
+    }
+
+    // Every web item of the program (the application menu, also offered by the tray, the
+    // information sheet's "i" buttons, the welcome page's two buttons, the About window's
+    // links): where the address cannot be opened (no browser), one caution box names it as
+    // plain text to copy; where it can, no box.
+    void webItemWithoutBrowserSaysSo_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QUrl>("address");
+        QTest::addColumn<QString>("shown"); // the address as the box shows it
+        const auto web = [](const QUrl &url) { return url.toString(QUrl::FullyEncoded); };
+        const QUrl version = WebAddresses::versionCheckPage(App::LongVersion());
+        const QUrl user = WebAddresses::fahUserStatsPage(QStringLiteral("22 35"), QStringLiteral("<b>Jürgen</b> & Co"));
+        const QUrl team = WebAddresses::fahTeamStatsPage(QStringLiteral("22 35"));
+        QTest::newRow("menu: version check") << "MenuFileNewVersion" << version << web(version);
+        QTest::newRow("menu: program site")
+            << "MenuFilePTSNWebSite" << WebAddresses::programPage() << web(WebAddresses::programPage());
+        QTest::newRow("menu: Folding@home site")
+            << "MenuFileFah" << WebAddresses::fahHomePage() << web(WebAddresses::fahHomePage());
+        QTest::newRow("sheet: user statistics") << "BevelButtonUser" << user << web(user);
+        QTest::newRow("sheet: team statistics") << "BevelButtonTeam" << team << web(team);
+        QTest::newRow("sheet: projects") << "BevelButtonProjects" << WebAddresses::fahProjectSummaryPage()
+                                         << web(WebAddresses::fahProjectSummaryPage());
+        QTest::newRow("welcome page: program site")
+            << "PushButton4" << WebAddresses::homePage() << web(WebAddresses::homePage());
+        QTest::newRow("welcome page: Folding@home site")
+            << "PushButton5" << WebAddresses::fahHomePage() << web(WebAddresses::fahHomePage());
+        QTest::newRow("About: home page")
+            << "StaticTextHome" << WebAddresses::homePage() << web(WebAddresses::homePage());
+        QTest::newRow("About: tool") << "Rectangle1" << WebAddresses::toolVendorPage()
+                                     << web(WebAddresses::toolVendorPage());
+        QTest::newRow("About: mail") << "StaticTextEmail" << WebAddresses::authorMail()
+                                     << WebAddresses::value(WebAddresses::Key::AuthorMailAddress);
+    }
+    void webItemWithoutBrowserSaysSo()
+    {
+        QFETCH(QString, item);
+        QFETCH(QUrl, address);
+        QFETCH(QString, shown);
+        startApp();
+        QStringList row(FcaColumnCount);
+        row[FcaComputerName] = QStringLiteral("Labor");
+        row[FcaIPAddress] = QStringLiteral("10.0.0.7");
+        row[FcaMachineID] = QStringLiteral("1");
+        row[FcaUserName] = QStringLiteral("<b>Jürgen</b> & Co");
+        row[FcaTeamNumber] = QStringLiteral("22 35");
+        row[FcaProgress] = QStringLiteral("40 %");
+        row[FcaClientStatus] = QStringLiteral("1");
+        const int arrayRow = Eigenschaften.FoldingClientArray.addRow(row);
+
+        // Finds the item and uses it as a user would.
+        const auto use = [&] {
+            if (QAction *action = Menueleiste1::instance()._Lookup(item)) {
+                Menueleiste1::instance().updateEnabling(nullptr);
+                QVERIFY(action->isEnabled());
+                action->trigger();
+            } else if (item.startsWith(QLatin1String("BevelButton"))) {
+                FensterInfoSheet *sheet = FensterInfoSheet::openFor(FensterMain::instance(), arrayRow);
+                QVERIFY(sheet);
+                auto *button = sheet->findChild<QAbstractButton *>(item);
+                QVERIFY(button);
+                QVERIFY(button->isEnabled());
+                button->click();
+            } else if (item.startsWith(QLatin1String("PushButton"))) {
+                FensterEinstellung *settings = FensterEinstellung::instance();
+                settings->setPage(FensterEinstellung::WelcomePage);
+                QTest::mouseClick(item == QLatin1String("PushButton4") ? settings->PushButton4 : settings->PushButton5,
+                                  Qt::LeftButton);
+            } else {
+                WindowUeber *about = WindowUeber::instance();
+                QWidget *link = item == QLatin1String("StaticTextHome") ? static_cast<QWidget *>(about->StaticTextHome)
+                                : item == QLatin1String("StaticTextEmail") ? about->StaticTextEmail
+                                                                           : about->Rectangle1;
+                QTest::mouseClick(link, Qt::LeftButton);
+            }
+        };
+
+        // With a browser: the address goes to it, no box.
+        Browser::clearOpened();
+        MessageBox::clearShown();
+        use();
+        QCOMPARE(Browser::opened(), QList<QUrl>{address});
+        QCOMPARE(MessageBox::shown().size(), 0);
+
+        // Without one: one caution box that names the address.
+        Browser::setTestFailure(true);
+        Browser::clearOpened();
+        use();
+        Browser::setTestFailure(false);
+        QCOMPARE(Browser::opened(), QList<QUrl>{address});
+        QCOMPARE(MessageBox::shown().size(), 1);
+        const MessageBox::Request box = MessageBox::shown().at(0);
+        QCOMPARE(box.text, Browser::unopenedMessage(address));
+        QVERIFY2(box.text.split(QLatin1Char('\n')).contains(shown), qPrintable(box.text));
+        QCOMPARE(box.icon, MessageBox::Icon::Caution);
+        QCOMPARE(box.buttons, QList<MessageBox::Button>{MessageBox::Button::Ok});
     }
 
     // A date the send pass could not read is shown in a box once its step has returned.

@@ -105,8 +105,10 @@ private Q_SLOTS:
         QTest::newRow("highest last") << QStringList{"5 %", "30 %", "70 %", "70 %", "100 %"}
                                       << QList<int>{100, 70, 70, 5};
         QTest::newRow("texts without a number") << QStringList{"", "x %", "12.7 %", "%"} << QList<int>{12, 0, 0, 4};
-        QTest::newRow("absurd number saturates")
-            << QStringList{"99999999999999 %", "3 %"} << QList<int>{2147483647, 3, 0, 2};
+        // As the list shows a progress: above 100 % as 100 %, below 0 % as 0 %.
+        QTest::newRow("absurd number is 100") << QStringList{"99999999999999 %", "3 %"} << QList<int>{100, 3, 0, 2};
+        QTest::newRow("above 100 and below 0")
+            << QStringList{"-5 %", "120 %", "100.5 %", "99.95 %"} << QList<int>{100, 100, 99, 4};
     }
 
     void highestProgress()
@@ -127,9 +129,9 @@ private Q_SLOTS:
             QStringList texts;
             QList<int> values;
             for (int r = 0; r < rows; ++r) {
-                const int v = int(rng.bounded(-3, 8)) * 15; // many ties, a few negatives
+                const int v = int(rng.bounded(-3, 10)) * 15; // many ties, a few below 0 and above 100
                 texts << QStringLiteral("%1 %").arg(v);
-                values << v;
+                values << std::clamp(v, 0, 100); // as the list shows them
             }
             setProgressColumn(texts);
             const Progress p = DockIconRenderer::highestProgress(Eigenschaften.FoldingClientArray);

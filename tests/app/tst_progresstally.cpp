@@ -76,6 +76,39 @@ private Q_SLOTS:
         }
     }
 
+    // A changed row one past the end of the table (its spare row) or further is refused:
+    // nothing the tally keeps changes. The tally held more rows before (the table was
+    // refilled shorter), so the places past its end are not empty.
+    void refusesRowsPastTheEnd()
+    {
+        TextTable table(FcaColumnCount);
+        const auto add = [&table](const char *progress) {
+            QStringList row(FcaColumnCount);
+            row[FcaProgress] = QString::fromLatin1(progress);
+            return table.addRow(row);
+        };
+        for (int i = 0; i < 4; ++i)
+            add("90 %");
+        ProgressTally tally;
+        tally.follow(table);
+        table.clear();
+        add("10 %");
+        add("20 %");
+        tally.rowsChanged(table, {});
+        QCOMPARE(tally.topRows(), (QList<int>{1, 0}));
+
+        tally.rowsChanged(table, {table.rowCount()});
+        tally.rowsChanged(table, {table.rowCount() + 1, -1});
+        QCOMPARE(tally.topRows(), (QList<int>{1, 0}));
+        QCOMPARE(figures(tally.progress()), (QList<int>{20, 10, 0, 2}));
+
+        // The row added next is counted once, with its own value.
+        add("5 %");
+        tally.rowsChanged(table, {2});
+        QCOMPARE(tally.topRows(), (QList<int>{1, 0, 2}));
+        QCOMPARE(figures(tally.progress()), (QList<int>{20, 10, 5, 3}));
+    }
+
     // Rows written without being named are found by counting again.
     void recountFindsUnnamedWrites()
     {

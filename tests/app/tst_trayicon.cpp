@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/DockIconRenderer.h"
 #include "app/TrayIconRenderer.h"
 #include "platform/DockTile.h"
 #include "platform/TrayAvailability.h"
@@ -279,6 +280,71 @@ private Q_SLOTS:
         // The quit puts the plain icon back, in the tray as on the tile.
         m_app->setTrayBadge({});
         QCOMPARE(shown->toolTip(), QStringLiteral("ProteinSentinel"));
+    }
+
+    // The tile's figures, the ring and the tooltip take a client's progress as the list, the
+    // information sheet and the status line take it: above 100 % as 100 %, below 0 % as 0 %,
+    // the whole percent as the bar's (99.95 % is 99); in mode 1 the box and the tooltip show
+    // the text as the list shows it.
+    void progressByTheListsRule_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("progress"); // the table's rows, computers "a", "b", "c", ...
+        QTest::addColumn<QString>("progressText"); // mode 1: the local client 1's status read
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QStringList>("tile");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("above 100 % shows 100 %, ties keep the row order")
+            << 2 << QStringList{"99.9 %", "100 %", "120 %"} << "" << 100
+            << QStringList{"1. 100 %", "2. 100 %", "3. 99 %"}
+            << QStringList{"1. 100 % – b", "2. 100 % – c", "3. 99 % – a"};
+        QTest::newRow("100.5 %") << 2 << QStringList{"100.5 %"} << "" << 100 << QStringList{"1. 100 %"}
+                                 << QStringList{"1. 100 % – a"};
+        QTest::newRow("99.95 % is 99 %, as the bar takes it")
+            << 2 << QStringList{"99.95 %", "12 %"} << "" << 99 << QStringList{"1. 99 %", "2. 12 %"}
+            << QStringList{"1. 99 % – a", "2. 12 % – b"};
+        QTest::newRow("below 0 % shows 0 %")
+            << 2 << QStringList{"-5 %", "3 %"} << "" << 3 << QStringList{"1. 3 %", "2. 0 %"}
+            << QStringList{"1. 3 % – b", "2. 0 % – a"};
+        QTest::newRow("only below 0 %") << 2 << QStringList{"-5 %", "-0.5 %"} << "" << 0
+                                        << QStringList{"1. 0 %", "2. 0 %"} << QStringList{"1. 0 % – a", "2. 0 % – b"};
+        QTest::newRow("absurd value") << 2 << QStringList{"7 %", "99999999999999 %"} << "" << 100
+                                      << QStringList{"1. 100 %", "2. 7 %"} << QStringList{"1. 100 % – b", "2. 7 % – a"};
+        QTest::newRow("mode 1: 120 %") << 1 << QStringList{} << "120 %" << 100 << QStringList{"100 %"}
+                                       << QStringList{"Client 1: 100 %"};
+        QTest::newRow("mode 1: -5 %") << 1 << QStringList{} << "-5 %" << 0 << QStringList{"0 %"}
+                                      << QStringList{"Client 1: 0 %"};
+        QTest::newRow("mode 1: 99.95 %, the text as the list shows it")
+            << 1 << QStringList{} << "99.95 %" << 99 << QStringList{"99.95 %"} << QStringList{"Client 1: 99.95 %"};
+    }
+    void progressByTheListsRule()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, progress);
+        QFETCH(QString, progressText);
+        QFETCH(int, percent);
+        QFETCH(QStringList, tile);
+        QFETCH(QStringList, lines);
+
+        Eigenschaften.PrefDockMode = mode;
+        QList<std::pair<QString, QString>> rows;
+        for (qsizetype i = 0; i < progress.size(); ++i)
+            rows.append({progress.at(i), QString(QChar(char16_t(u'a' + i)))});
+        setProgressColumn(rows);
+        m_app->DrawDockIcon(mode == 1 ? QStringLiteral("1") : QString(), progressText);
+
+        // The tile.
+        QCOMPARE(DockTile::instance().currentImage().convertToFormat(QImage::Format_ARGB32),
+                 DockIconRenderer::renderTile(plainIcon(), DockIconRenderer::Overlay{0, tile})
+                     .convertToFormat(QImage::Format_ARGB32));
+        // The tray: ring and number, tooltip.
+        QCOMPARE(m_app->trayBadge().percent, std::optional<int>(percent));
+        QCOMPARE(m_app->trayBadge().lines, lines);
+        const QSystemTrayIcon *shown = m_app->findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon"));
+        QVERIFY(shown);
+        QCOMPARE(shownText(shown->toolTip()), (QStringList{"ProteinSentinel"} + lines).join(QLatin1Char('\n')));
+        QCOMPARE(shown->icon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32),
+                 TrayIconRenderer::render(plainIcon(), 32, percent).convertToFormat(QImage::Format_ARGB32));
     }
 
     // Two clients swap their progress (alpha 80 -> 50, beta 50 -> 80): the figures stay, the

@@ -46,6 +46,9 @@ void installWidgetMessageBoxBackend()
     MessageBox::setBackend([](const MessageBox::Request &r) {
         QMessageBox box;
         box.setTextFormat(Qt::PlainText);
+        // The text can be selected and copied (an address that could not be opened, a path),
+        // whichever style draws the box: some make a box's text selectable, others do not.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
         box.setText(r.text);
         box.setInformativeText(r.informativeText);
         box.setWindowTitle(r.title.isEmpty() ? QStringLiteral("ProteinSentinel") : r.title);

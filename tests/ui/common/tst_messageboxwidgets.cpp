@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -97,6 +100,41 @@ private Q_SLOTS:
         FolderDialog::choose(nullptr, {"Ordner wählen", "Wählen", "Abbrechen", empty.path()});
         QCOMPARE(headings, (QStringList{"Name", "Größe", "Typ", "Änderungsdatum"}));
         QCOMPARE(fileType, QString("Verzeichnisse"));
+    }
+
+    // A box's text can be selected (to copy an address that could not be opened) whichever
+    // style draws it, also one that would not allow it by itself; it stays plain text.
+    void textCanBeSelected()
+    {
+        const QString styleBefore = QApplication::style()->name();
+        QStyle *plain = QStyleFactory::create(QStringLiteral("Windows"));
+        QVERIFY(plain);
+        QApplication::setStyle(plain);
+        QLabel probe;
+        const bool styleSelects = Qt::TextInteractionFlags(QApplication::style()->styleHint(
+                                      QStyle::SH_MessageBox_TextInteractionFlags, nullptr, &probe)) &
+                                  Qt::TextSelectableByMouse;
+
+        Qt::TextInteractionFlags flags;
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+                        flags = label->textInteractionFlags();
+                        text = label->text();
+                        format = label->textFormat();
+                    }
+            MessageBox::setAnswerAllWithDefault(true);
+        });
+        const QString message = QStringLiteral("Die Adresse:\n\nhttps://example.org/?u=<b>x</b>\n\nBitte kopieren.");
+        MessageBox::showCaution(message);
+        QApplication::setStyle(styleBefore);
+        QVERIFY(!styleSelects);
+        QVERIFY(flags.testFlag(Qt::TextSelectableByMouse));
+        QCOMPARE(text, message);
+        QCOMPARE(format, Qt::PlainText);
     }
 
     // A box opened from within another box's loop: both close.

@@ -191,6 +191,13 @@ private Q_SLOTS:
         QTest::newRow("same file system, same file")
             << QStringList{plain, path("fs2/fah/client.cfg")} << path("fs2/fah/client.cfg") << 1;
         QTest::newRow("empty table") << QStringList{} << plain << -1;
+        // Two listed clients under one path text whose file is gone: the first is the one
+        // found, whether the path asked about is gone too or there now.
+        QTest::newRow("one text listed twice, file gone: the first")
+            << QStringList{path("nowhere/client.cfg"), plain, path("nowhere/client.cfg")} << path("nowhere/client.cfg")
+            << 0;
+        QTest::newRow("one text listed twice, file gone, then there: the first")
+            << QStringList{plain, path("Gone/client.cfg"), path("GONE/client.cfg")} << path("gone/client.cfg") << 1;
     }
     void listedRow()
     {
@@ -218,10 +225,19 @@ private Q_SLOTS:
         listed.follow(table);
         QCOMPARE(listed.find(path("cases/fah/client.cfg")), 2);
         QCOMPARE(listed.find(path("gone/client.cfg")), 1);
+        // A later row under the same text does not take the earlier one's place.
+        addListed(table, path("GONE/client.cfg"));
+        addListed(table, path("nowhere/client.cfg"));
+        addListed(table, path("NOWHERE/client.cfg"));
+        listed.follow(table);
+        QCOMPARE(listed.find(path("gone/client.cfg")), 1);
+        QCOMPARE(listed.find(path("nowhere/client.cfg")), 4);
         QVERIFY(table.removeRow(0));
         listed.follow(table);
         QCOMPARE(listed.find(path("cases/fah/client.cfg")), 1);
         QCOMPARE(listed.find(path("plain/client.cfg")), -1);
+        QCOMPARE(listed.find(path("gone/client.cfg")), 0);
+        QCOMPARE(listed.find(path("nowhere/client.cfg")), 3);
     }
 
     void configPathForFolder()
