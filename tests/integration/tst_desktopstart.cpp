@@ -471,9 +471,6 @@ private Q_SLOTS:
         QProcess first;
         first.setWorkingDirectory(working);
         startWith(first, env, base.filePath("ready"), QProcess::SeparateChannels);
-        QByteArray said;
-        QTRY_VERIFY((said += first.readAllStandardError()).contains("XDG_RUNTIME_DIR"));
-        QVERIFY2(said.contains("is passed over"), said.constData());
 
         QCOMPARE(names(working), QStringList());
         QCOMPARE(names(base.filePath(named.mid(1))), QStringList());
@@ -482,6 +479,9 @@ private Q_SLOTS:
         QCOMPARE(modeOf(own), 0700);
         QVERIFY2(names(own).filter(QRegularExpression("^ProteinSentinel-[0-9a-f]{16}$")).size() == 1,
                  qPrintable(names(own).join(' ')));
+        QByteArray said;
+        QTRY_VERIFY((said += first.readAllStandardError()).contains("XDG_RUNTIME_DIR"));
+        QVERIFY2(said.contains("is passed over"), said.constData());
         startHandsOver(env, base.filePath("ready-later"));
         stop(first);
         QCOMPARE(names(working), QStringList());

@@ -174,6 +174,8 @@ private Q_SLOTS:
         QTest::newRow("own folder, not UTF-8") << Here + "own\xff"
                                                << "missing" << 022 << QByteArray("named");
         QTest::newRow("relative") << QByteArray("relrt") << "missing" << 022 << QByteArray("fallback");
+        QTest::newRow("relative, naming an own folder")
+            << QByteArray("relown") << "missing" << 022 << QByteArray("fallback");
         QTest::newRow("empty") << QByteArray() << "missing" << 022 << QByteArray("fallback");
         QTest::newRow("missing folder") << Here + "missing"
                                         << "missing" << 022 << QByteArray("fallback");
@@ -207,6 +209,8 @@ private Q_SLOTS:
         QVERIFY(place(m_base + "/others", 0700, Nobody));
         QVERIFY(::symlink("own", (m_base + "/link").constData()) == 0);
         QVERIFY(::close(::open((m_base + "/file").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600)) == 0);
+        // One below the working folder too, which a relative value would name.
+        QVERIFY(place(m_workingFolder + "/relown", 0700, 0));
         const QByteArray temporary = m_base + "/tmp";
         QVERIFY(place(temporary, 01777, 0));
         const QByteArray fallbackPath = temporary + "/runtime-" + userName();
@@ -241,7 +245,9 @@ private Q_SLOTS:
         else
             QCOMPARE(describe(fallbackPath), fallbackBefore);
         QCOMPARE(describe(m_base + "/missing"), QByteArray("missing"));
-        QVERIFY(workingFolderIsEmpty());
+        QVERIFY(QDir(FileNames::fromBytes(m_workingFolder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot) ==
+                QStringList{"relown"});
+        QVERIFY(std::filesystem::is_empty(std::filesystem::path((m_workingFolder + "/relown").toStdString())));
     }
 
     // A relative temporary folder is passed over like the others: the fallback is never made
