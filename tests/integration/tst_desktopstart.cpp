@@ -538,9 +538,10 @@ private Q_SLOTS:
             QVERIFY2(said.contains("not yours") && said.contains("lock file"), said.constData());
             QCOMPARE(listing(home), before);
         } else {
-            QVERIFY2(ProgramRun::waitForFile(other.runtime + "/ready", 30000),
-                     process.readAllStandardError().constData());
-            QByteArray said;
+            const QString ready = other.runtime + "/ready";
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready) || process.state() == QProcess::NotRunning, 30000);
+            QByteArray said = process.readAllStandardError();
+            QVERIFY2(QFile::exists(ready), said.constData());
             QTRY_VERIFY((said += process.readAllStandardError()).contains("is unguarded"));
             stop(process);
         }
