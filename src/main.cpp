@@ -31,6 +31,17 @@ constexpr int NoAnswerExitCode = 2;
 
 int main(int argc, char *argv[])
 {
+    // The runtime folder is settled before Qt starts: Qt looks at XDG_RUNTIME_DIR while the
+    // application object is made and would make a folder it names that is missing, even a
+    // relative one below the working folder. Qt and the programs started from here see the
+    // folder that passed the checks; without one, nothing in the environment names one.
+    QString runtimeNote;
+    const QString runtimeFolder = Paths::runtimeFolder(&runtimeNote);
+    if (runtimeFolder.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", FileNames::encodeName(runtimeFolder));
+
     // Without a display Qt would abort; the guard ends the start with one line instead.
     std::unique_ptr<GraphicalSessionGuard> guard = std::make_unique<GraphicalSessionGuard>();
     QApplication application(argc, argv);
@@ -40,12 +51,26 @@ int main(int argc, char *argv[])
     // Qt's own dialogs speak German where Qt's translations are installed.
     QtTranslations::install();
 
+    // The configuration folder is made where it is missing (the lock lies in it, and the files
+    // are written there at quit); where it cannot be, the start says why.
+    const QString configFolder = Paths::preferencesFolder();
+    const QString folder = FileNames::displayName(configFolder);
+    if (configFolder.isEmpty()) {
+        QTextStream(stderr) << "ProteinSentinel: no configuration folder (neither XDG_CONFIG_HOME nor HOME nor the "
+                               "user's entry in the password database names an absolute path), so settings are not "
+                               "kept"
+                            << Qt::endl;
+    } else if (const QString why = Paths::makeFolder(configFolder); !why.isEmpty()) {
+        QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder
+                            << " cannot be made, so settings are not kept: " << why << Qt::endl;
+    }
+    if (!runtimeNote.isEmpty())
+        QTextStream(stderr) << "ProteinSentinel: " << runtimeNote << Qt::endl;
+
     // One program per configuration folder: a second start brings the running one to the
     // front and ends (two would send the same clients under one ID and overwrite each
     // other's settings).
-    const QString configFolder = Paths::preferencesFolder();
-    const QString folder = FileNames::displayName(configFolder);
-    SingleInstance instance(configFolder, Paths::runtimeFolder());
+    SingleInstance instance(configFolder, runtimeFolder);
     const SingleInstance::Claim claim = instance.claim();
     switch (claim) {
     case SingleInstance::Claim::Primary:

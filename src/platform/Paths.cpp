@@ -2,26 +2,96 @@
 
 #include "platform/FileNames.h"
 
-#include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Paths {
 
 namespace {
 
-// A folder named by the environment, as the bytes stand there (a name that is not UTF-8
-// names the same folder); empty when the variable is unset or not an absolute path, which
-// the desktop's rules say to pass over. Trailing slashes are dropped, so that names joined
-// to it read plainly.
-QString folderFromEnvironment(const char *variable, const QByteArray &below = {})
+// An absolute path as the bytes stand (a name that is not UTF-8 names the same folder), with
+// trailing slashes dropped so that names joined to it read plainly; empty when the text is
+// empty or relative, which the desktop's rules say to pass over.
+QByteArray absoluteFolder(QByteArray path)
 {
-    QByteArray path = qgetenv(variable);
     if (!path.startsWith('/'))
         return {};
     while (path.size() > 1 && path.endsWith('/'))
         path.chop(1);
-    if (!below.isEmpty())
-        path += (path.endsWith('/') ? "" : "/") + below;
-    return FileNames::fromBytes(path);
+    return path;
+}
+
+// A name below a folder of absoluteFolder().
+QByteArray below(const QByteArray &folder, const char *name)
+{
+    return folder + (folder.endsWith('/') ? "" : "/") + name;
+}
+
+QByteArray folderFromEnvironment(const char *variable)
+{
+    return absoluteFolder(qgetenv(variable));
+}
+
+// $HOME, else the home folder of the user's entry in the password database. Qt's own home
+// path would take a relative $HOME as it stands.
+QByteArray homeFolder()
+{
+    QByteArray home = folderFromEnvironment("HOME");
+    if (home.isEmpty()) {
+        const passwd *entry = ::getpwuid(::geteuid());
+        if (entry && entry->pw_dir)
+            home = absoluteFolder(QByteArray(entry->pw_dir));
+    }
+    return home;
+}
+
+QString shown(const QByteArray &path)
+{
+    return FileNames::displayName(FileNames::fromBytes(path));
+}
+
+QString describeErrno(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Makes one folder, the user's alone whatever the umask. False with errno set when it was
+// not made (EEXIST: something is there under that name).
+bool makeOwnFolder(const QByteArray &path)
+{
+    if (::mkdir(path.constData(), 0700) != 0)
+        return false;
+    // The umask may have taken bits the owner needs; the folder made here is set right
+    // through a descriptor, never through a name that could have been swapped for a link.
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fchmod(fd, 0700);
+        ::close(fd);
+    }
+    return true;
+}
+
+// Why a folder does not do as the runtime folder, or an empty text when it does: it must be a
+// folder itself (a link could be turned elsewhere later), the effective user's, and closed to
+// everybody else.
+QString unfitRuntimeFolder(const QByteArray &path)
+{
+    struct stat st = {};
+    if (::lstat(path.constData(), &st) != 0)
+        return describeErrno(errno);
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("it is a link");
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("it is not a folder");
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user (uid %1)").arg(st.st_uid);
+    if ((st.st_mode & 0777) != 0700)
+        return QStringLiteral("its mode is %1, not 700").arg(st.st_mode & 0777, 3, 8, QLatin1Char('0'));
+    return {};
 }
 
 } // namespace
@@ -33,25 +103,104 @@ QString inFolder(const QString &folder, const QString &name)
 
 QString preferencesFolder()
 {
-    QString folder = folderFromEnvironment("XDG_CONFIG_HOME");
-    if (folder.isEmpty())
-        folder = folderFromEnvironment("HOME", ".config");
-    return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) : folder;
+    QByteArray folder = folderFromEnvironment("XDG_CONFIG_HOME");
+    if (folder.isEmpty()) {
+        const QByteArray home = homeFolder();
+        if (!home.isEmpty())
+            folder = below(home, ".config");
+    }
+    return FileNames::fromBytes(folder);
 }
 
-QString runtimeFolder()
+QString makeFolder(const QString &folder)
 {
-    const QString folder = folderFromEnvironment("XDG_RUNTIME_DIR");
-    return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : folder;
+    const QByteArray path = FileNames::encodeName(folder);
+    if (!path.startsWith('/'))
+        return QStringLiteral("%1 is not an absolute path").arg(FileNames::displayName(folder));
+    // Each folder of the path from the top, as mkdir -p goes: what is there is used as it is
+    // (a link followed), what is missing is made.
+    qsizetype end = 0;
+    while (end < path.size()) {
+        end = path.indexOf('/', end + 1);
+        if (end < 0)
+            end = path.size();
+        const QByteArray part = path.left(end);
+        if (part.endsWith('/')) // two slashes in a row
+            continue;
+        struct stat st = {};
+        if (::stat(part.constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                continue;
+            return QStringLiteral("%1 is not a folder").arg(shown(part));
+        }
+        if (errno != ENOENT)
+            return QStringLiteral("cannot look at %1: %2").arg(shown(part), describeErrno(errno));
+        if (makeOwnFolder(part))
+            continue;
+        const int error = errno;
+        // Something is there that stat did not reach: a link whose target is missing (made
+        // only by its owner, where the link's owner meant it), or a folder made just now by
+        // another start.
+        if (error == EEXIST) {
+            if (::stat(part.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                continue;
+            if (::lstat(part.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+                return QStringLiteral("%1 is a link to a missing folder, which is not made").arg(shown(part));
+            return QStringLiteral("%1 is not a folder").arg(shown(part));
+        }
+        return QStringLiteral("cannot make %1: %2").arg(shown(part), describeErrno(error));
+    }
+    return {};
+}
+
+QString runtimeFolder(QString *note)
+{
+    QString passedOver;
+    const QByteArray named = qgetenv("XDG_RUNTIME_DIR");
+    if (!named.isEmpty()) {
+        const QByteArray folder = absoluteFolder(named);
+        const QString why =
+            folder.isEmpty() ? QStringLiteral("it is not an absolute path") : unfitRuntimeFolder(folder);
+        if (why.isEmpty()) {
+            if (note)
+                note->clear();
+            return FileNames::fromBytes(folder);
+        }
+        passedOver = QStringLiteral("XDG_RUNTIME_DIR %1 is passed over: %2").arg(shown(named), why);
+    }
+
+    // The fallback in the temporary folder, named after the user (by number where the user
+    // has no name).
+    QByteArray temporary = folderFromEnvironment("TMPDIR");
+    if (temporary.isEmpty())
+        temporary = "/tmp";
+    const passwd *entry = ::getpwuid(::geteuid());
+    const QByteArray user =
+        entry && entry->pw_name && *entry->pw_name ? QByteArray(entry->pw_name) : QByteArray::number(::geteuid());
+    const QByteArray fallback = below(temporary, "runtime-") + user;
+    QString why;
+    if (!makeOwnFolder(fallback) && errno != EEXIST)
+        why = describeErrno(errno);
+    else
+        why = unfitRuntimeFolder(fallback);
+    if (note) {
+        *note = passedOver;
+        if (!why.isEmpty())
+            *note += (passedOver.isEmpty() ? QString() : QStringLiteral("; ")) +
+                     QStringLiteral("no runtime folder: %1 is refused: %2").arg(shown(fallback), why);
+    }
+    return why.isEmpty() ? FileNames::fromBytes(fallback) : QString();
 }
 
 QString prefsFile()
 {
-    return inFolder(preferencesFolder(), QLatin1String(PrefsFileName));
+    const QString folder = preferencesFolder();
+    return folder.isEmpty() ? QString() : inFolder(folder, QLatin1String(PrefsFileName));
 }
 QString statisticsFile()
 {
-    return inFolder(preferencesFolder(), QLatin1String(StatisticsFileName));
+    const QString folder = preferencesFolder();
+    return folder.isEmpty() ? QString() : inFolder(folder, QLatin1String(StatisticsFileName));
 }
 
 } // namespace Paths

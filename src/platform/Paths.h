@@ -5,11 +5,27 @@
 
 namespace Paths {
 
-// The user's preferences folder ($XDG_CONFIG_HOME, by default ~/.config), as a path that
-// keeps the bytes the environment gives (FileNames). Not made when it is missing.
+// The user's preferences folder, as a path that keeps the bytes the environment gives
+// (FileNames): $XDG_CONFIG_HOME, else ".config" in the home folder ($HOME, else the user's
+// entry in the password database). Values that are empty or not absolute paths are passed
+// over, as the desktop's base-folder rules say: a relative one would name a folder below
+// whatever folder the program was started in. Empty when nothing names a home folder.
 QString preferencesFolder();
-// The user's runtime folder ($XDG_RUNTIME_DIR), for the program's local socket, the same way.
-QString runtimeFolder();
+
+// Makes a missing folder and the missing folders above it (as mkdir -p), each one the user's
+// alone (mode 0700, whatever the umask); an existing folder is left as it is. A link is
+// followed to an existing folder, but a folder that only a link's target names is never
+// made. Returns an empty text, or why the folder is not there.
+QString makeFolder(const QString &folder);
+
+// The user's runtime folder, for the program's local socket, with the bytes of its name
+// kept. $XDG_RUNTIME_DIR is taken only when it is an absolute path to a folder (not a link)
+// of the effective user with mode 0700: another user's folder, or one that others may
+// enter, would let them listen in the program's place or block it. Otherwise the folder is
+// "runtime-" and the user's name in the temporary folder ($TMPDIR when it is absolute, else
+// /tmp), made 0700 when missing and refused when it fails the same checks. Empty when no
+// folder passes. `note` (when given) says why a value was passed over, or is cleared.
+QString runtimeFolder(QString *note = nullptr);
 
 inline constexpr auto PrefsFileName = "ProteinSentinel.prefs";
 inline constexpr auto StatisticsFileName = "ProteinSentinel.statistics";
@@ -25,6 +41,7 @@ inline constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
 // resolves the path as it stands).
 QString inFolder(const QString &folder, const QString &name);
 
+// The two files in the preferences folder; empty (no file at all) without that folder.
 QString prefsFile();
 QString statisticsFile();
 

@@ -1,7 +1,8 @@
 #include "platform/ProcessList.h"
 
+#include "platform/FileNames.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QSet>
 
 #include <dirent.h>
@@ -115,13 +116,13 @@ double ProcessList::now() const
 {
     if (m_clock)
         return m_clock();
-    return readUptime(QFile::encodeName(m_root));
+    return readUptime(FileNames::encodeName(m_root));
 }
 
 QList<ProcessList::Core> ProcessList::runningCores()
 {
     QList<Core> cores;
-    const QByteArray root = QFile::encodeName(m_root);
+    const QByteArray root = FileNames::encodeName(m_root);
     const double at = now();
     QSet<qint64> seen;
 

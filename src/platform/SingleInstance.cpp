@@ -10,7 +10,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QVariant>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -48,18 +50,63 @@ void drop(QLocalSocket *socket)
     socket->deleteLater();
 }
 
+// The path the system reaches through these bytes, also where a link leads to a folder that
+// does not exist yet: each link is followed as the system follows it (".." goes up from where
+// the links so far led, not from the text as written), and what is missing is taken as named. So a start
+// whose folder is a link to a folder not yet made, and a later start after it was made, are
+// starts with the same folder. The path as given where it is not absolute or links loop.
+QByteArray resolvedFolder(const QByteArray &path)
+{
+    if (char *resolved = ::realpath(path.constData(), nullptr)) {
+        const QByteArray bytes(resolved);
+        ::free(resolved);
+        return bytes;
+    }
+    if (!path.startsWith('/'))
+        return path;
+    QByteArray reached; // a real folder (no link in it); empty for the root
+    QList<QByteArray> rest = path.split('/');
+    bool missing = false; // below a missing name nothing exists, so nothing is followed
+    for (int links = 0; !rest.isEmpty();) {
+        const QByteArray name = rest.takeFirst();
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (name == "..") {
+            reached.truncate(std::max<qsizetype>(reached.lastIndexOf('/'), 0));
+            continue;
+        }
+        const QByteArray next = reached + '/' + name;
+        struct stat st = {};
+        const bool exists = !missing && ::lstat(next.constData(), &st) == 0;
+        if (exists && S_ISLNK(st.st_mode)) {
+            QByteArray target(PATH_MAX, Qt::Uninitialized);
+            const ssize_t n = ::readlink(next.constData(), target.data(), size_t(target.size()));
+            if (n <= 0 || n >= target.size() || ++links > 40)
+                return path;
+            target.truncate(n);
+            if (target.startsWith('/'))
+                reached.clear();
+            rest = target.split('/') + rest;
+            continue;
+        }
+        missing = !exists;
+        reached = next;
+    }
+    return reached.isEmpty() ? QByteArray("/") : reached;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &configFolder, const QString &runtimeFolder, QObject *parent)
     : QObject(parent)
 {
     // The same folder reached by another spelling (a link, a trailing slash) is the same
-    // folder: the system's own resolution of the bytes. A missing folder is not made.
+    // folder: the system's own resolution of the bytes. A missing folder is not made here.
+    // Without a folder there is no lock (never one in the root folder).
     const QByteArray named = FileNames::encodeName(configFolder);
-    char *resolved = named.isEmpty() ? nullptr : ::realpath(named.constData(), nullptr);
-    m_configFolder = resolved ? FileNames::fromBytes(QByteArray(resolved)) : configFolder;
-    ::free(resolved);
-    m_lockPath = Paths::inFolder(m_configFolder, QLatin1String(LockFileName));
+    m_configFolder = named.isEmpty() ? configFolder : FileNames::fromBytes(resolvedFolder(named));
+    if (!m_configFolder.isEmpty())
+        m_lockPath = Paths::inFolder(m_configFolder, QLatin1String(LockFileName));
     if (!runtimeFolder.isEmpty()) {
         const QByteArray key = QCryptographicHash::hash(FileNames::toBytes(m_configFolder), QCryptographicHash::Sha256);
         m_serverPath = Paths::inFolder(runtimeFolder,
@@ -106,6 +153,10 @@ bool SingleInstance::belongsToAnotherUser(const QByteArray &path, const char *wh
 
 SingleInstance::Lock SingleInstance::openLockFile()
 {
+    if (m_lockPath.isEmpty()) {
+        m_error = QStringLiteral("there is no configuration folder");
+        return Lock::Failed;
+    }
     const QByteArray path = FileNames::encodeName(m_lockPath);
     // Another user's folder or lock file is not this program's: nothing there is opened for
     // writing, made or locked (it would run with that user's settings, or keep that user out).
@@ -128,9 +179,8 @@ SingleInstance::Lock SingleInstance::openLockFile()
         fd = ::open(path.constData(), O_RDONLY | flags);
         if (fd < 0) {
             m_error =
-                writeError == ENOENT // the folder itself is missing, and is not made here
-                    ? QStringLiteral("the folder does not exist and is not made, so settings are not kept "
-                                     "(make it with mkdir -p)")
+                writeError == ENOENT // the folder itself is missing: it could not be made at start
+                    ? QStringLiteral("the folder does not exist, so settings are not kept")
                     : QStringLiteral("cannot open %1: %2")
                           .arg(FileNames::displayName(m_lockPath), QString::fromLocal8Bit(std::strerror(writeError)));
             return Lock::Failed;
@@ -187,32 +237,60 @@ SingleInstance::Lock SingleInstance::lockRuntime()
     return errno == EWOULDBLOCK || errno == EINTR ? Lock::Held : Lock::Failed;
 }
 
+void SingleInstance::releaseLocks()
+{
+    if (m_lockFd >= 0)
+        ::flock(m_lockFd, LOCK_UN);
+    if (m_runtimeLockFd >= 0)
+        ::flock(m_runtimeLockFd, LOCK_UN);
+    m_locked = false;
+}
+
 SingleInstance::Claim SingleInstance::claim(int timeoutMs)
 {
     m_error.clear();
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        switch (tryLock()) {
-        case Lock::Taken:
-            listen();
-            return Claim::Primary;
-        case Lock::Failed:
+        const Lock lock = tryLock();
+        if (lock == Lock::Failed)
             return claimUnguarded(deadline);
-        case Lock::Foreign:
+        if (lock == Lock::Foreign)
             return Claim::Refused;
-        case Lock::Held:
-            break;
-        }
         if (m_serverPath.isEmpty()) {
+            if (lock == Lock::Taken) {
+                listen(); // says why nobody can reach this one
+                return Claim::Primary;
+            }
             m_error = QStringLiteral("another process holds %1 and there is no runtime folder to reach it")
                           .arg(FileNames::displayName(m_lockPath));
             return Claim::NoAnswer;
         }
-        if (askRunningInstance(int(std::min<qint64>(deadline.remainingTime(), 1000))) == Asked::Answered)
+        // The lock only keeps out starts that can take it: a program of this folder may run
+        // unguarded all the same (started while no lock could be had), or be deciding whether it
+        // listens (it holds the lock beside the socket). Holding the lock, this start asks the
+        // socket first as any later start does, and listens only where nobody answers there
+        // and no unguarded start is deciding.
+        const bool mayListen = lock == Lock::Taken && lockRuntime() != Lock::Held;
+        switch (askRunningInstance(int(std::min<qint64>(deadline.remainingTime(), 1000)))) {
+        case Asked::Answered:
+            releaseLocks();
             return Claim::HandedOver;
+        case Asked::Nobody:
+            if (!mayListen)
+                break;
+            listen();
+            return Claim::Primary;
+        case Asked::Refused: // a program that is quitting: wait for it to end
+            break;
+        }
         if (deadline.hasExpired()) {
-            m_error = QStringLiteral("another process holds %1 but does not answer on %2")
-                          .arg(FileNames::displayName(m_lockPath), FileNames::displayName(m_serverPath));
+            const QString server = FileNames::displayName(m_serverPath);
+            m_error = lock == Lock::Held ? QStringLiteral("another process holds %1 but does not answer on %2")
+                                               .arg(FileNames::displayName(m_lockPath), server)
+                                         : QStringLiteral("another program of this folder, started unguarded, does "
+                                                          "not answer on %1")
+                                               .arg(server);
+            releaseLocks();
             return Claim::NoAnswer;
         }
         QThread::msleep(50);
@@ -230,6 +308,7 @@ SingleInstance::Claim SingleInstance::claimUnguarded(const QDeadlineTimer &deadl
         const bool mayListen = lockRuntime() != Lock::Held;
         switch (askRunningInstance(int(std::min<qint64>(deadline.remainingTime(), 1000)))) {
         case Asked::Answered:
+            releaseLocks();
             return Claim::HandedOver;
         case Asked::Nobody:
             if (!mayListen)
@@ -244,6 +323,7 @@ SingleInstance::Claim SingleInstance::claimUnguarded(const QDeadlineTimer &deadl
         if (deadline.hasExpired()) {
             m_error = lockError +
                       QStringLiteral("; a program on %1 does not answer").arg(FileNames::displayName(m_serverPath));
+            releaseLocks();
             return Claim::NoAnswer;
         }
         QThread::msleep(50);
@@ -297,8 +377,9 @@ void SingleInstance::listen()
     };
     if (fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    // A socket left behind by a process that ended without closing it: this process holds a
-    // lock, so nobody listens there any more. Only a socket is removed, nothing else.
+    // A socket left behind by a process that ended without closing it: nobody answered there
+    // just now, and this process holds a lock that keeps other starts from listening. Only a
+    // socket is removed, nothing else (then the bind below fails and says so).
     struct stat st = {};
     if (::lstat(address.sun_path, &st) == 0 && S_ISSOCK(st.st_mode))
         ::unlink(address.sun_path);

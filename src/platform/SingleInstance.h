@@ -25,6 +25,15 @@ class QLocalSocket;
 // name is a folder, a link or a FIFO, or a read-only folder holds no lock file), the runtime
 // folder decides: a lock beside the socket lets one start at a time listen there, a program
 // that answers gets the hand-over, else this one runs unguarded and listens itself.
+//
+// A program that runs unguarded keeps running once the lock can be had again (the folder was
+// mended): a start that takes the lock asks the socket first, as any later start, and hands
+// over to a program that answers there; one that is ending is waited for, and so is an
+// unguarded start that holds the lock beside the socket while it decides. A folder named by a
+// link to a folder not made yet is the folder the link leads to, so a start before the target
+// is made and one after it meet on one socket. Only a socket that
+// nobody answers on is removed, and only a socket: anything else under its name stays, and
+// the program then does not listen.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -32,6 +41,7 @@ public:
     enum class Claim {
         Primary,    // this process is the program of the folder (and listens when it can)
         HandedOver, // another process runs with the folder and took the request to show itself
+                    // (also one that runs unguarded while this start took the lock)
         NoAnswer,   // another process holds the folder but did not answer in time
         Unguarded,  // no lock could be had at all and nobody answers on the socket: runs unguarded
         Refused,    // the folder or its lock file belongs to another user: nothing there was touched
@@ -77,6 +87,8 @@ private:
     // another user; then says so in the error text. The superuser may use anybody's.
     bool belongsToAnotherUser(const QByteArray &path, const char *what, bool followLink);
     Lock lockRuntime();
+    // Frees both locks (a start that handed over or gave up holds nothing).
+    void releaseLocks();
     enum class Asked { Answered, Refused, Nobody };
     Asked askRunningInstance(int timeoutMs);
     Claim claimUnguarded(const QDeadlineTimer &deadline);

@@ -5,9 +5,11 @@
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,11 +45,39 @@ class TestDesktopStart : public QObject
     // Starts the program and waits until its open sequence has run.
     void start(QProcess &program, const QString &configHome, const QString &ready)
     {
-        program.setProcessEnvironment(environment(configHome));
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        startWith(program, environment(configHome), ready, QProcess::ForwardedErrorChannel);
+    }
+    void startWith(QProcess &program, const QProcessEnvironment &env, const QString &ready,
+                   QProcess::ProcessChannelMode channels)
+    {
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(channels);
         program.start(PS_BINARY, {"--ready-file", ready});
         QVERIFY(program.waitForStarted());
         QVERIFY2(ProgramRun::waitForFile(ready, 30000), "the program did not finish starting");
+    }
+    // A later start with the same environment hands over to the running program and ends at
+    // once with 0, without running a program of its own.
+    void startHandsOver(const QProcessEnvironment &env, const QString &ready)
+    {
+        QProcess later;
+        later.setProcessEnvironment(env);
+        later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        later.start(PS_BINARY, {"--ready-file", ready});
+        QVERIFY2(later.waitForFinished(15000), "the later start ran a program of its own");
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), 0);
+        QVERIFY2(!QFile::exists(ready), "the later start ran a program of its own");
+    }
+    // What a folder holds, by name (nothing for a folder that is not there).
+    static QStringList names(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+    }
+    static int modeOf(const QString &path)
+    {
+        struct stat st = {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     }
 
     static void stop(QProcess &program)
@@ -327,6 +357,196 @@ private Q_SLOTS:
                      qPrintable(QString::number(other.exitCode())));
             stop(programs[runner]);
         }
+    }
+
+    // A new account has no configuration folder yet: the program makes it (the user's alone,
+    // with any missing folders above it), takes its lock there and writes both files at quit.
+    // An existing folder keeps its mode.
+    void missingConfigurationFolderIsMade_data()
+    {
+        QTest::addColumn<QString>("configHome"); // below the home folder; empty: XDG_CONFIG_HOME unset
+        QTest::addColumn<int>("existingMode");   // of the folder before the start; 0: missing
+        QTest::addColumn<QStringList>("made");   // folders the start makes, below the home folder
+        QTest::newRow("no .config in the home folder") << QString() << 0 << QStringList{".config"};
+        QTest::newRow("an existing .config open to others") << QString() << 0755 << QStringList();
+        QTest::newRow("XDG_CONFIG_HOME with missing folders above it")
+            << "settings/of/mine" << 0 << QStringList{"settings", "settings/of", "settings/of/mine"};
+    }
+    void missingConfigurationFolderIsMade()
+    {
+        QFETCH(QString, configHome);
+        QFETCH(int, existingMode);
+        QFETCH(QStringList, made);
+        QTemporaryDir home, outside;
+        const QString folder = home.filePath(configHome.isEmpty() ? QStringLiteral(".config") : configHome);
+        if (existingMode) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(existingMode)) == 0);
+        }
+        QProcessEnvironment env = environment(folder);
+        if (configHome.isEmpty())
+            env.remove("XDG_CONFIG_HOME");
+        env.insert("HOME", home.path());
+        QProcess program;
+        startWith(program, env, outside.filePath("ready"), QProcess::SeparateChannels);
+        stop(program);
+
+        const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(!said.contains("unguarded") && !said.contains("not kept"), qPrintable(said));
+        for (const char *name : {"ProteinSentinel.prefs", "ProteinSentinel.statistics", "ProteinSentinel.lock"})
+            QVERIFY2(QFile::exists(QDir(folder).filePath(QLatin1String(name))), name);
+        if (existingMode)
+            QCOMPARE(modeOf(folder), existingMode);
+        for (const QString &name : made)
+            QCOMPARE(modeOf(home.filePath(name)), 0700);
+    }
+
+    // A program runs unguarded (no lock could be had at its start); the folder is mended and
+    // the program started again: the new start takes the lock, finds the running program on
+    // the socket and hands over to it, and so does every later start. One program runs.
+    void unguardedProgramGetsTheHandOver_data()
+    {
+        QTest::addColumn<QString>("broken");
+        QTest::newRow("the lock's name was a folder") << "lock folder";
+        QTest::newRow("the configuration folder was a link to a missing folder") << "dangling link";
+    }
+    void unguardedProgramGetsTheHandOver()
+    {
+        QFETCH(QString, broken);
+        QTemporaryDir base;
+        QString config = base.filePath("config");
+        const QString target = base.filePath("target");
+        if (broken == "lock folder") {
+            QVERIFY(QDir().mkpath(config + "/ProteinSentinel.lock"));
+            QVERIFY(TextIO::writeFileAtomically(config + "/ProteinSentinel.prefs", hiddenMainPrefs()));
+        } else {
+            QVERIFY(QFile::link(target, config));
+        }
+        QProcess first;
+        startWith(first, environment(config), base.filePath("ready"), QProcess::SeparateChannels);
+        QByteArray said;
+        QTRY_VERIFY((said += first.readAllStandardError()).contains("is unguarded"));
+        if (broken == "dangling link")
+            QVERIFY2(said.contains("is a link to a missing folder, which is not made"), said.constData());
+
+        QVERIFY(broken == "lock folder" ? QDir().rmdir(config + "/ProteinSentinel.lock") : QDir().mkpath(target));
+        startHandsOver(environment(config), base.filePath("ready-later"));
+        startHandsOver(environment(config), base.filePath("ready-again"));
+        QCOMPARE(first.state(), QProcess::Running);
+        stop(first);
+        QVERIFY(QFile::exists(config + "/ProteinSentinel.prefs"));
+    }
+
+    // XDG_RUNTIME_DIR that is not the user's own folder closed to others is passed over (and
+    // never made): the program listens in "runtime-<user>" of the temporary folder instead,
+    // where a later start finds it, and says why on standard error. Nothing is put in the
+    // folder that was named, nor below the working folder.
+    void runtimeFolderIsTheUsersOwn_data()
+    {
+        QTest::addColumn<QString>("named"); // XDG_RUNTIME_DIR, in the test's folder unless relative
+        QTest::newRow("relative") << "relrt";
+        QTest::newRow("a folder shared by all users, as /tmp is") << "@shared";
+        QTest::newRow("another user's folder") << "@others";
+        QTest::newRow("a missing folder") << "@missing";
+    }
+    void runtimeFolderIsTheUsersOwn()
+    {
+        QFETCH(QString, named);
+        QVERIFY2(::geteuid() == 0, "this test makes a folder of another user: it needs root");
+        QTemporaryDir base;
+        const QString working = base.filePath("working");
+        const QString temporary = base.filePath("tmp");
+        const QString config = base.filePath("config");
+        QVERIFY(QDir().mkpath(working) && QDir().mkpath(temporary) && QDir().mkpath(config));
+        QVERIFY(QDir().mkpath(base.filePath("shared")) && QDir().mkpath(base.filePath("others")));
+        QVERIFY(::chmod(QFile::encodeName(base.filePath("shared")).constData(), 01777) == 0);
+        QVERIFY(::chown(QFile::encodeName(base.filePath("others")).constData(), Nobody, Nobody) == 0);
+        QVERIFY(::chmod(QFile::encodeName(base.filePath("others")).constData(), 0700) == 0);
+        QVERIFY(::chmod(QFile::encodeName(temporary).constData(), 01777) == 0);
+        const QString folder = named.startsWith('@') ? base.filePath(named.mid(1)) : named;
+
+        QProcessEnvironment env = environment(config);
+        env.insert("XDG_RUNTIME_DIR", folder);
+        env.insert("TMPDIR", temporary);
+        QProcess first;
+        first.setWorkingDirectory(working);
+        startWith(first, env, base.filePath("ready"), QProcess::SeparateChannels);
+
+        QCOMPARE(names(working), QStringList());
+        QCOMPARE(names(base.filePath(named.mid(1))), QStringList());
+        QVERIFY(!QFileInfo::exists(base.filePath("missing")));
+        const QString own = temporary + "/runtime-root";
+        QCOMPARE(modeOf(own), 0700);
+        QVERIFY2(names(own).filter(QRegularExpression("^ProteinSentinel-[0-9a-f]{16}$")).size() == 1,
+                 qPrintable(names(own).join(' ')));
+        QByteArray said;
+        QTRY_VERIFY((said += first.readAllStandardError()).contains("XDG_RUNTIME_DIR"));
+        QVERIFY2(said.contains("is passed over"), said.constData());
+        startHandsOver(env, base.filePath("ready-later"));
+        stop(first);
+        QCOMPARE(names(working), QStringList());
+    }
+
+    // A link under the lock's name is judged by its own owner, not by its target's: another
+    // user's link is refused even where it leads to a file of the starting user, and the
+    // starting user's own link is not refused for the file it leads to (it is no lock file to
+    // take: the program runs unguarded).
+    void lockLinkIsJudgedByItsOwnOwner_data()
+    {
+        QTest::addColumn<uint>("linkOwner");
+        QTest::addColumn<uint>("targetOwner");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("another user's link to the starting user's file") << 0u << uint(Nobody) << true;
+        QTest::newRow("the starting user's link to another user's file") << uint(Nobody) << 0u << false;
+    }
+    void lockLinkIsJudgedByItsOwnOwner()
+    {
+        QFETCH(uint, linkOwner);
+        QFETCH(uint, targetOwner);
+        QFETCH(bool, refused);
+        QVERIFY2(::geteuid() == 0, "this test starts the program as another user: it needs root");
+        OtherUser other;
+        QVERIFY(prepareOtherUser(other));
+        // The starting user's own folder, with the link, and the file it leads to beside it.
+        QTemporaryDir base;
+        QVERIFY(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadOther | QFile::ExeOther));
+        const QString home = base.filePath("home");
+        const QByteArray target = QFile::encodeName(base.filePath("lock-target"));
+        const QByteArray link = QFile::encodeName(home + "/ProteinSentinel.lock");
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(TextIO::writeFileAtomically(home + "/ProteinSentinel.prefs", hiddenMainPrefs()));
+        QVERIFY(::chown(QFile::encodeName(home).constData(), Nobody, Nobody) == 0);
+        QVERIFY(::chown(QFile::encodeName(home + "/ProteinSentinel.prefs").constData(), Nobody, Nobody) == 0);
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QVERIFY(::chown(target.constData(), targetOwner, targetOwner) == 0);
+        QVERIFY(::symlink(target.constData(), link.constData()) == 0);
+        QVERIFY(::lchown(link.constData(), linkOwner, linkOwner) == 0);
+        const QStringList before = listing(home);
+
+        QProcess process;
+        startAsOtherUser(process, other, home, {});
+        QVERIFY2(process.waitForStarted(), "the other user's copy of the program did not start");
+        if (refused) {
+            if (!process.waitForFinished(15000))
+                QFAIL("the start ran although the link under the lock's name is another user's");
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 2);
+            const QByteArray said = process.readAllStandardError();
+            QVERIFY2(said.contains("not yours") && said.contains("lock file"), said.constData());
+            QCOMPARE(listing(home), before);
+        } else {
+            const QString ready = other.runtime + "/ready";
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready) || process.state() == QProcess::NotRunning, 30000);
+            QByteArray said = process.readAllStandardError();
+            QVERIFY2(QFile::exists(ready), said.constData());
+            QTRY_VERIFY((said += process.readAllStandardError()).contains("is unguarded"));
+            stop(process);
+        }
+        struct stat st = {};
+        QVERIFY(::lstat(link.constData(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid == linkOwner);
     }
 
     // A program that was killed leaves its lock file and its socket behind: the next start

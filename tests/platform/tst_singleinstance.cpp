@@ -406,6 +406,169 @@ private Q_SLOTS:
         QCOMPARE(m_requests, 1);
     }
 
+    // A program that runs unguarded (no lock could be had when it started) stays the program
+    // of the folder once the folder is mended: a start that now takes the lock hands over to
+    // it and leaves its socket alone. One that is ending is waited for until the time-out, and
+    // taken over once it has ended.
+    void unguardedProgramGetsTheHandOver_data()
+    {
+        QTest::addColumn<QString>("broken"); // what kept the first start from the lock
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("the lock's name was a folder") << "lock folder" << true;
+        QTest::newRow("the folder was a link to a missing folder") << "dangling link" << true;
+        QTest::newRow("the lock's name was a folder, the program is ending") << "lock folder" << false;
+        QTest::newRow("the folder was a link to a missing folder, the program is ending") << "dangling link" << false;
+    }
+    void unguardedProgramGetsTheHandOver()
+    {
+        QFETCH(QString, broken);
+        QFETCH(bool, answers);
+        QString config = m_config;
+        const QString lockFolder = QDir(m_config).filePath(QStringLiteral("ProteinSentinel.lock"));
+        const QString target = m_dir->filePath(QStringLiteral("target"));
+        if (broken == "lock folder") {
+            QVERIFY(QDir().mkpath(lockFolder));
+        } else {
+            config = m_dir->filePath(QStringLiteral("link"));
+            QVERIFY(QFile::link(target, config));
+        }
+        auto first = makePrimary(config, answers);
+        QCOMPARE(first->claim(300), Claim::Unguarded);
+        QVERIFY(first->isListening());
+        const QByteArray socket = FileNames::encodeName(first->serverPath());
+        struct stat before = {};
+        QVERIFY(::lstat(socket.constData(), &before) == 0 && S_ISSOCK(before.st_mode));
+
+        // Mended: the lock can be had now.
+        QVERIFY(broken == "lock folder" ? QDir().rmdir(lockFolder) : QDir().mkpath(target));
+        if (answers) {
+            QCOMPARE(claimElsewhere(config, m_runtime, 5000), Claim::HandedOver);
+            QCOMPARE(m_requests, 1);
+            QCOMPARE(claimElsewhere(config, m_runtime, 5000), Claim::HandedOver);
+            QCOMPARE(m_requests, 2);
+        } else {
+            qint64 elapsed = 0;
+            QCOMPARE(claimElsewhere(config, m_runtime, 400, &elapsed), Claim::NoAnswer);
+            QVERIFY(m_requests >= 1);
+            QVERIFY2(elapsed < 3000, "the wait is bounded by the time-out");
+        }
+        struct stat after = {};
+        QVERIFY2(::lstat(socket.constData(), &after) == 0 && after.st_ino == before.st_ino,
+                 "the running program's socket was removed");
+        QVERIFY(first->isListening());
+
+        first.reset(); // it ends; the next start is the program of the folder
+        auto next = makePrimary(config);
+        QCOMPARE(next->claim(300), Claim::Primary);
+        QVERIFY(next->holdsLock() && next->isListening());
+    }
+
+    // While a start holds the lock beside the socket (it is deciding, or runs unguarded) and
+    // nobody answers there, a start without a lock of its own only asks and never listens, and
+    // neither does a start that took the folder's lock: it gives up at its time-out. Once that
+    // lock is free, the start listens.
+    void runtimeLockKeepsOtherStartsFromListening_data()
+    {
+        QTest::addColumn<bool>("folderLock"); // whether the folder's lock can be had
+        QTest::newRow("no lock in the folder") << false;
+        QTest::newRow("the folder's lock taken") << true;
+    }
+    void runtimeLockKeepsOtherStartsFromListening()
+    {
+        QFETCH(bool, folderLock);
+        if (!folderLock)
+            QVERIFY(QDir().mkpath(QDir(m_config).filePath(QStringLiteral("ProteinSentinel.lock"))));
+        auto start = makePrimary(m_config);
+        const QByteArray socket = FileNames::encodeName(start->serverPath());
+        const QByteArray runtimeLock = socket + ".lock";
+        const int holder = ::open(runtimeLock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+        QCOMPARE(start->claim(300), Claim::NoAnswer);
+        QVERIFY(!start->isListening() && !start->holdsLock());
+        QVERIFY(!start->errorString().isEmpty());
+        struct stat st = {};
+        QVERIFY2(::lstat(socket.constData(), &st) != 0, "a socket was made");
+
+        ::close(holder);
+        QCOMPARE(start->claim(300), folderLock ? Claim::Primary : Claim::Unguarded);
+        QVERIFY(start->isListening());
+    }
+
+    // The superuser may use any user's folder and lock file (an administrator starting the
+    // program with another user's settings on purpose).
+    void superuserMayUseAnotherUsersFolder()
+    {
+        QVERIFY2(::geteuid() == 0, "this test needs root");
+        constexpr uid_t Nobody = 65534;
+        const QByteArray folder = FileNames::encodeName(m_config);
+        const QByteArray lock = folder + "/ProteinSentinel.lock";
+        const int fd = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QVERIFY(::chown(lock.constData(), Nobody, Nobody) == 0 && ::chown(folder.constData(), Nobody, Nobody) == 0);
+
+        auto running = makePrimary(m_config);
+        QCOMPARE(running->claim(300), Claim::Primary);
+        QVERIFY2(running->holdsLock(), qPrintable(running->errorString()));
+        struct stat st = {};
+        QVERIFY(::stat(lock.constData(), &st) == 0);
+        QCOMPARE(st.st_uid, Nobody);
+        QCOMPARE(claimElsewhere(m_config, m_runtime, 5000), Claim::HandedOver);
+    }
+
+    // Only a socket is removed from the socket's name before listening: anything else there is
+    // left exactly as it is, and the program runs without listening and says why.
+    void onlyASocketIsRemoved_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("regular file") << "file";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to a socket") << "link";
+    }
+    void onlyASocketIsRemoved()
+    {
+        QFETCH(QString, kind);
+        auto running = makePrimary(m_config);
+        const QByteArray name = FileNames::encodeName(running->serverPath());
+        if (kind == "file") {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0 && ::write(fd, "kept\n", 5) == 5);
+            ::close(fd);
+        } else if (kind == "fifo") {
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        } else if (kind == "folder") {
+            QVERIFY(::mkdir(name.constData(), 0700) == 0);
+        } else {
+            // A socket nobody listens on, under another name, and a link to it under this one.
+            const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere.socket"));
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            const QByteArray native = FileNames::encodeName(elsewhere);
+            std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+            ::close(fd);
+            QVERIFY(::symlink(native.constData(), name.constData()) == 0);
+        }
+        struct stat before = {};
+        QVERIFY(::lstat(name.constData(), &before) == 0);
+
+        QCOMPARE(running->claim(300), Claim::Primary);
+        QVERIFY(!running->isListening());
+        QVERIFY2(running->errorString().startsWith(QStringLiteral("cannot listen on ")),
+                 qPrintable(running->errorString()));
+        struct stat after = {};
+        QVERIFY(::lstat(name.constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_size, before.st_size);
+        running.reset(); // and not at the end either
+        QVERIFY(::lstat(name.constData(), &after) == 0 && after.st_ino == before.st_ino);
+    }
+
     // Nowhere to put the lock: the program runs unguarded rather than not at all.
     void noLockPossible()
     {

@@ -1,0 +1,331 @@
+#include "platform/Paths.h"
+
+#include "platform/FileNames.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A variable a case leaves unset (any other value, the empty one too, is set as it stands).
+const QByteArray Unset = QByteArrayLiteral("(unset)");
+// In expected values: the home folder of the user's entry in the password database.
+const QByteArray PasswordHome = QByteArrayLiteral("(password database)");
+// In names of the runtime cases: a path in the test's own folder.
+const QByteArray Here = QByteArrayLiteral("@/");
+
+constexpr uid_t Nobody = 65534;
+
+void setVariable(const char *name, const QByteArray &value)
+{
+    if (value == Unset)
+        qunsetenv(name);
+    else
+        qputenv(name, value);
+}
+
+QByteArray userName()
+{
+    const passwd *entry = ::getpwuid(::geteuid());
+    return entry && entry->pw_name && *entry->pw_name ? QByteArray(entry->pw_name) : QByteArray::number(::geteuid());
+}
+
+// Kind, owner and mode of what is under a name ("missing" when nothing is).
+QByteArray describe(const QByteArray &path)
+{
+    struct stat st = {};
+    if (::lstat(path.constData(), &st) != 0)
+        return "missing";
+    const char *kind = S_ISLNK(st.st_mode) ? "link" : S_ISDIR(st.st_mode) ? "folder" : "other";
+    return kind + QByteArray(" uid ") + QByteArray::number(st.st_uid) + " mode " +
+           QByteArray::number(st.st_mode & 07777, 8);
+}
+
+} // namespace
+
+// Where the program's folders are, from the environment's bytes: the configuration folder
+// and the runtime folder, with the values the desktop's rules pass over (unset, empty,
+// relative) and folders that others could reach; and the making of a missing configuration
+// folder.
+class TestPaths : public QObject
+{
+    Q_OBJECT
+    static constexpr const char *Variables[] = {"XDG_CONFIG_HOME", "HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
+    QList<QByteArray> m_saved;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QByteArray m_base; // the test's folder, as bytes
+    QByteArray m_workingFolder;
+    mode_t m_umask = 022;
+
+    QByteArray at(const QByteArray &name) const { return name.startsWith(Here) ? m_base + name.mid(1) : name; }
+
+    // Nothing was made in the working folder (where a relative value would lead).
+    bool workingFolderIsEmpty() const
+    {
+        return std::filesystem::is_empty(std::filesystem::path(m_workingFolder.toStdString()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char *name : Variables)
+            m_saved.append(qEnvironmentVariableIsSet(name) ? qgetenv(name) : Unset);
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_base = FileNames::encodeName(m_dir->path());
+        m_workingFolder = m_base + "/working";
+        QVERIFY(::mkdir(m_workingFolder.constData(), 0755) == 0);
+        // The cases run from a folder of their own: a relative value would land there.
+        QVERIFY(QDir::setCurrent(FileNames::fromBytes(m_workingFolder)));
+        m_umask = ::umask(022);
+    }
+    void cleanup()
+    {
+        ::umask(m_umask);
+        QDir::setCurrent(QDir::tempPath());
+        for (int i = 0; i < m_saved.size(); ++i)
+            setVariable(Variables[i], m_saved.at(i));
+        std::error_code ignored; // names that are not UTF-8, which QTemporaryDir cannot remove
+        std::filesystem::remove_all(m_base.toStdString(), ignored);
+        m_dir.reset();
+    }
+
+    // $XDG_CONFIG_HOME, else ".config" in the home folder; relative and empty values are passed
+    // over, the home folder then taken from the password database; the bytes stay as they are.
+    void preferencesFolder_data()
+    {
+        QTest::addColumn<QByteArray>("configHome");
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QByteArray>("expected"); // bytes; PasswordHome stands for that folder
+
+        QTest::newRow("unset: .config in the home folder")
+            << Unset << QByteArray("/home/ann") << QByteArray("/home/ann/.config");
+        QTest::newRow("unset, home with a trailing slash")
+            << Unset << QByteArray("/home/ann/") << QByteArray("/home/ann/.config");
+        QTest::newRow("unset, home is the root") << Unset << QByteArray("/") << QByteArray("/.config");
+        QTest::newRow("absolute") << QByteArray("/srv/settings") << QByteArray("/home/ann")
+                                  << QByteArray("/srv/settings");
+        QTest::newRow("absolute, trailing slashes")
+            << QByteArray("/srv/settings//") << QByteArray("/home/ann") << QByteArray("/srv/settings");
+        QTest::newRow("relative") << QByteArray("relcfg") << QByteArray("/home/ann") << QByteArray("/home/ann/.config");
+        QTest::newRow("empty") << QByteArray() << QByteArray("/home/ann") << QByteArray("/home/ann/.config");
+        QTest::newRow("not UTF-8") << QByteArray("/srv/s\xe4ttings\xff") << QByteArray("/home/ann")
+                                   << QByteArray("/srv/s\xe4ttings\xff");
+        QTest::newRow("unset, home not UTF-8")
+            << Unset << QByteArray("/home/\xe4nn") << QByteArray("/home/\xe4nn/.config");
+        QTest::newRow("unset, home relative") << Unset << QByteArray("relhome") << PasswordHome + "/.config";
+        QTest::newRow("unset, home empty") << Unset << QByteArray() << PasswordHome + "/.config";
+        QTest::newRow("unset, home unset") << Unset << Unset << PasswordHome + "/.config";
+        QTest::newRow("relative, home unset") << QByteArray("relcfg") << Unset << PasswordHome + "/.config";
+        QTest::newRow("relative, home relative")
+            << QByteArray("relcfg") << QByteArray("relhome") << PasswordHome + "/.config";
+        QTest::newRow("empty, home empty") << QByteArray() << QByteArray() << PasswordHome + "/.config";
+    }
+    void preferencesFolder()
+    {
+        QFETCH(QByteArray, configHome);
+        QFETCH(QByteArray, home);
+        QFETCH(QByteArray, expected);
+        const passwd *entry = ::getpwuid(::geteuid());
+        QVERIFY2(entry && entry->pw_dir && entry->pw_dir[0] == '/', "the user's entry names no absolute home");
+        expected.replace(PasswordHome, QByteArray(entry->pw_dir) == "/" ? QByteArray() : QByteArray(entry->pw_dir));
+        setVariable("XDG_CONFIG_HOME", configHome);
+        setVariable("HOME", home);
+
+        const QString folder = Paths::preferencesFolder();
+        QCOMPARE(FileNames::encodeName(folder), expected);
+        QCOMPARE(FileNames::encodeName(Paths::prefsFile()), expected + "/ProteinSentinel.prefs");
+        QCOMPARE(FileNames::encodeName(Paths::statisticsFile()), expected + "/ProteinSentinel.statistics");
+        QVERIFY(workingFolderIsEmpty());
+    }
+
+    // $XDG_RUNTIME_DIR only when it names the user's own folder closed to others (mode 700, not
+    // a link); otherwise "runtime-<user>" in the temporary folder, made 700 where it is missing
+    // and refused where it fails the same checks. A folder that was passed over is never made,
+    // nor is anything made below the working folder.
+    void runtimeFolder_data()
+    {
+        QTest::addColumn<QByteArray>("runtimeDir");
+        QTest::addColumn<QString>("fallback"); // what is there before: missing, own, open, others, link
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<QByteArray>("expected"); // "named", "fallback" or "none"
+
+        QTest::newRow("unset: the fallback is made") << Unset << "missing" << 022 << QByteArray("fallback");
+        QTest::newRow("unset: the fallback is made 700 under any umask")
+            << Unset << "missing" << 0777 << QByteArray("fallback");
+        QTest::newRow("unset: the fallback exists") << Unset << "own" << 022 << QByteArray("fallback");
+        QTest::newRow("unset: the fallback is open to others") << Unset << "open" << 022 << QByteArray("none");
+        QTest::newRow("unset: the fallback is another user's") << Unset << "others" << 022 << QByteArray("none");
+        QTest::newRow("unset: the fallback is a link") << Unset << "link" << 022 << QByteArray("none");
+        QTest::newRow("own folder") << Here + "own"
+                                    << "missing" << 022 << QByteArray("named");
+        QTest::newRow("own folder, trailing slash") << Here + "own/"
+                                                    << "missing" << 022 << QByteArray("named");
+        QTest::newRow("own folder, not UTF-8") << Here + "own\xff"
+                                               << "missing" << 022 << QByteArray("named");
+        QTest::newRow("relative") << QByteArray("relrt") << "missing" << 022 << QByteArray("fallback");
+        QTest::newRow("relative, naming an own folder")
+            << QByteArray("relown") << "missing" << 022 << QByteArray("fallback");
+        QTest::newRow("empty") << QByteArray() << "missing" << 022 << QByteArray("fallback");
+        QTest::newRow("missing folder") << Here + "missing"
+                                        << "missing" << 022 << QByteArray("fallback");
+        QTest::newRow("folder open to others") << Here + "open"
+                                               << "missing" << 022 << QByteArray("fallback");
+        QTest::newRow("folder shared as /tmp is") << Here + "shared"
+                                                  << "missing" << 022 << QByteArray("fallback");
+        QTest::newRow("another user's folder") << Here + "others"
+                                               << "missing" << 022 << QByteArray("fallback");
+        QTest::newRow("link to the own folder") << Here + "link"
+                                                << "missing" << 022 << QByteArray("fallback");
+        QTest::newRow("a file") << Here + "file"
+                                << "missing" << 022 << QByteArray("fallback");
+        QTest::newRow("passed over, the fallback is another user's") << Here + "open"
+                                                                     << "others" << 022 << QByteArray("none");
+    }
+    void runtimeFolder()
+    {
+        QFETCH(QByteArray, runtimeDir);
+        QFETCH(QString, fallback);
+        QFETCH(int, umask);
+        QFETCH(QByteArray, expected);
+        QVERIFY2(::geteuid() == 0, "the cases of another user's folders need root");
+        // The folders the cases name, in the test's folder.
+        const auto place = [](const QByteArray &path, mode_t mode, uid_t owner) {
+            return ::mkdir(path.constData(), 0700) == 0 && ::chmod(path.constData(), mode) == 0 &&
+                   ::chown(path.constData(), owner, owner) == 0;
+        };
+        QVERIFY(place(m_base + "/own", 0700, 0) && place(m_base + "/own\xff", 0700, 0));
+        QVERIFY(place(m_base + "/open", 0755, 0) && place(m_base + "/shared", 01777, 0));
+        QVERIFY(place(m_base + "/others", 0700, Nobody));
+        QVERIFY(::symlink("own", (m_base + "/link").constData()) == 0);
+        QVERIFY(::close(::open((m_base + "/file").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600)) == 0);
+        // One below the working folder too, which a relative value would name.
+        QVERIFY(place(m_workingFolder + "/relown", 0700, 0));
+        const QByteArray temporary = m_base + "/tmp";
+        QVERIFY(place(temporary, 01777, 0));
+        const QByteArray fallbackPath = temporary + "/runtime-" + userName();
+        if (fallback == "own")
+            QVERIFY(place(fallbackPath, 0700, 0));
+        else if (fallback == "open")
+            QVERIFY(place(fallbackPath, 0755, 0));
+        else if (fallback == "others")
+            QVERIFY(place(fallbackPath, 0700, Nobody));
+        else if (fallback == "link")
+            QVERIFY(::symlink("../own", fallbackPath.constData()) == 0);
+        const QByteArray fallbackBefore = describe(fallbackPath);
+        setVariable("XDG_RUNTIME_DIR", at(runtimeDir));
+        qputenv("TMPDIR", temporary);
+
+        ::umask(mode_t(umask));
+        QString note = QStringLiteral("left from before");
+        const QString folder = Paths::runtimeFolder(&note);
+        ::umask(022);
+
+        QByteArray wanted;
+        if (expected == "named")
+            wanted = at(runtimeDir.endsWith('/') ? runtimeDir.chopped(1) : runtimeDir);
+        else if (expected == "fallback")
+            wanted = fallbackPath;
+        QCOMPARE(FileNames::encodeName(folder), wanted);
+        // Said where a value was passed over or nothing could be had; quiet otherwise.
+        const bool passedOver = runtimeDir != Unset && !runtimeDir.isEmpty() && expected != "named";
+        QCOMPARE(!note.isEmpty(), passedOver || expected == "none");
+        if (fallback == "missing" && expected == "fallback")
+            QCOMPARE(describe(fallbackPath), QByteArray("folder uid 0 mode 700"));
+        else
+            QCOMPARE(describe(fallbackPath), fallbackBefore);
+        QCOMPARE(describe(m_base + "/missing"), QByteArray("missing"));
+        QVERIFY(QDir(FileNames::fromBytes(m_workingFolder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot) ==
+                QStringList{"relown"});
+        QVERIFY(std::filesystem::is_empty(std::filesystem::path((m_workingFolder + "/relown").toStdString())));
+    }
+
+    // A relative temporary folder is passed over like the others: the fallback is never made
+    // below the working folder, even where a folder of that name is there.
+    void relativeTemporaryFolder()
+    {
+        QVERIFY(::mkdir((m_workingFolder + "/reltmp").constData(), 0777) == 0);
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", "reltmp");
+        const QByteArray folder = FileNames::encodeName(Paths::runtimeFolder());
+        QVERIFY2(folder.isEmpty() || folder.startsWith("/tmp/runtime-"), folder.constData());
+        QVERIFY(std::filesystem::is_empty(std::filesystem::path((m_workingFolder + "/reltmp").toStdString())));
+    }
+
+    // A missing configuration folder is made with the missing folders above it, each one 700
+    // whatever the umask; what exists keeps its mode, a link to a folder is followed, but a
+    // folder that only a link's target names is never made.
+    void makeFolder_data()
+    {
+        QTest::addColumn<QByteArray>("folder"); // in the test's folder unless absolute
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<QString>("error");          // a part of the answer; empty: made
+        QTest::addColumn<QByteArrayList>("results"); // name=what is there afterwards
+
+        const QByteArray made = "folder uid 0 mode 700";
+        QTest::newRow("one folder") << Here + "a" << 022 << QString() << QByteArrayList{"a=" + made};
+        QTest::newRow("with the folders above it")
+            << Here + "a/b/c" << 022 << QString() << QByteArrayList{"a=" + made, "a/b=" + made, "a/b/c=" + made};
+        QTest::newRow("under a umask that takes the owner's bits")
+            << Here + "a/b" << 0777 << QString() << QByteArrayList{"a=" + made, "a/b=" + made};
+        QTest::newRow("doubled and trailing slashes")
+            << Here + "a//b/" << 022 << QString() << QByteArrayList{"a=" + made, "a/b=" + made};
+        QTest::newRow("not UTF-8") << Here + "\xe4/\xff" << 022 << QString()
+                                   << QByteArrayList{"\xe4=" + made, "\xe4/\xff=" + made};
+        QTest::newRow("an existing folder keeps its mode")
+            << Here + "open" << 022 << QString() << QByteArrayList{"open=folder uid 0 mode 755"};
+        QTest::newRow("below an existing folder")
+            << Here + "open/a" << 022 << QString() << QByteArrayList{"open=folder uid 0 mode 755", "open/a=" + made};
+        QTest::newRow("through a link to a folder")
+            << Here + "link/a" << 022 << QString() << QByteArrayList{"link=link uid 0 mode 777", "open/a=" + made};
+        QTest::newRow("a link to a missing folder")
+            << Here + "dangling" << 022 << QStringLiteral("is a link to a missing folder, which is not made")
+            << QByteArrayList{"target=missing"};
+        QTest::newRow("below a link to a missing folder")
+            << Here + "dangling/a" << 022 << QStringLiteral("dangling is a link to a missing folder")
+            << QByteArrayList{"target=missing"};
+        QTest::newRow("a file in the way") << Here + "file/a" << 022 << QStringLiteral("file is not a folder")
+                                           << QByteArrayList{"file=other uid 0 mode 600"};
+        QTest::newRow("relative") << QByteArray("rel/a") << 022 << QStringLiteral("not an absolute path")
+                                  << QByteArrayList();
+    }
+    void makeFolder()
+    {
+        QFETCH(QByteArray, folder);
+        QFETCH(int, umask);
+        QFETCH(QString, error);
+        QFETCH(QByteArrayList, results);
+        QVERIFY(::mkdir((m_base + "/open").constData(), 0755) == 0 &&
+                ::chmod((m_base + "/open").constData(), 0755) == 0);
+        QVERIFY(::symlink("open", (m_base + "/link").constData()) == 0);
+        QVERIFY(::symlink("target", (m_base + "/dangling").constData()) == 0);
+        QVERIFY(::close(::open((m_base + "/file").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600)) == 0);
+
+        ::umask(mode_t(umask));
+        const QString answer = Paths::makeFolder(FileNames::fromBytes(at(folder)));
+        ::umask(022);
+
+        if (error.isEmpty())
+            QVERIFY2(answer.isEmpty(), qPrintable(answer));
+        else
+            QVERIFY2(answer.contains(error), qPrintable(answer));
+        for (const QByteArray &result : results) {
+            const qsizetype equals = result.indexOf('=');
+            QCOMPARE(describe(m_base + '/' + result.left(equals)), result.mid(equals + 1));
+        }
+        QVERIFY(workingFolderIsEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPaths)
+#include "tst_paths.moc"
