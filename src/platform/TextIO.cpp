@@ -78,8 +78,11 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray
     struct stat before = {};
     if (native.isEmpty())
         return RegularFileRead::Missing;
+    // Only "no such file" is a missing file: a path the system could not look at (a loop of
+    // links, a part that is not a folder, a name too long, no permission) is there as far as
+    // anybody knows, and is not read.
     if ((follow ? ::stat(native.constData(), &before) : ::lstat(native.constData(), &before)) != 0)
-        return errno == EACCES ? RegularFileRead::Unreadable : RegularFileRead::Missing;
+        return errno == ENOENT ? RegularFileRead::Missing : RegularFileRead::Unreadable;
     if (!S_ISREG(before.st_mode))
         return RegularFileRead::NotRegular;
     if (before.st_size > maxBytes)
@@ -137,7 +140,8 @@ QString describe(RegularFileRead outcome)
     case RegularFileRead::NotRegular:
         return QStringLiteral("not a regular file");
     case RegularFileRead::Unreadable:
-        return QStringLiteral("no permission to read it, or a read error");
+        return QStringLiteral("the system could not look at it or read it: no permission, a loop of links, a read "
+                              "error");
     case RegularFileRead::TooLarge:
         return QStringLiteral("too large");
     }
@@ -345,8 +349,12 @@ QByteArray joinLines(const QStringList &lines)
 
 bool keepUnreadBeside(const QString &path, const QString &unreadFile, qint64 maxBytes, QString *error)
 {
+    if (unreadFile.isEmpty() || unreadFile != path)
+        return true;
+    // Gone since the start: nothing to keep. Anything else the system says (a loop of links,
+    // no permission) leaves the file there, and the copy below fails for it.
     struct stat st = {};
-    if (unreadFile.isEmpty() || unreadFile != path || ::stat(FileNames::encodeName(path).constData(), &st) != 0)
+    if (::stat(FileNames::encodeName(path).constData(), &st) != 0 && errno == ENOENT)
         return true;
     const QString kept = path + QStringLiteral(".unread");
     QString reason;

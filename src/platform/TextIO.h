@@ -23,7 +23,10 @@ QList<QByteArray> splitLines(const QByteArray &bytes);
 // Reads a small file that must be a regular file: a folder, a FIFO or a device is not
 // opened at all, the file is opened without blocking, and a file larger than maxBytes is
 // not read. A link at the last part of the path counts as not regular unless followLink is
-// set (then the file it leads to must be regular). On any outcome but Ok the text is empty.
+// set (then the file it leads to must be regular). Missing means that the system said there
+// is no such file; a path it could not look at (a loop of links, a part that is not a
+// folder, a name too long, no permission) is Unreadable, as is a file it could not read. On
+// any outcome but Ok the text is empty.
 enum class RegularFileRead { Ok, Missing, NotRegular, Unreadable, TooLarge };
 enum class LinkPolicy { Refuse, Follow };
 RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text,
@@ -58,11 +61,13 @@ QStringList removeLeftoverTemporaryFiles(const QStringList &paths);
 // to `to` the same way (an existing `to` stays as it was on failure).
 bool copyFileAtomically(const QString &from, const QString &to, qint64 maxBytes, QString *error = nullptr);
 
-// A file that was found at start but not read (a newer version, unreadable) is kept once
-// beside the new one before the new one replaces it: when `unreadFile` names `path` and the
-// file is there, it is copied atomically to `path` + ".unread" (copyFileAtomically, so a
-// FIFO, a device or a file larger than maxBytes is not copied). False, with the reason in
-// *error, when that copy failed (the caller then must not write over the file).
+// A file that was found at start but not read (a newer version, unreadable, a path the
+// system could not look at) is kept once beside the new one before the new one replaces it:
+// when `unreadFile` names `path` and the system does not say that there is no such file
+// (any other failure to look at it counts as a file there), it is copied atomically to
+// `path` + ".unread" (copyFileAtomically, so a FIFO, a device, a file larger than maxBytes
+// or a path the system cannot resolve is not copied). False, with the reason in *error, when
+// that copy failed (the caller then must not write over the file).
 bool keepUnreadBeside(const QString &path, const QString &unreadFile, qint64 maxBytes, QString *error);
 
 // Lines joined with LF, each line ended by LF.
