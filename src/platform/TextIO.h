@@ -44,9 +44,15 @@ QString describe(RegularFileRead outcome);
 // link's folder as the system resolves it, never by cleaning ".." as text), so the file
 // replaced is the file a read of `path` reads: a regular file is replaced (the link stays), a
 // link that leads to nothing gets the file the system would make through it; anything else
-// found at the path or at the link's end (a device, a FIFO, a socket, a folder, a link loop)
-// is left as it is and the write fails. No folder is made: a missing one fails the write.
-// On failure returns false and gives the reason in *error.
+// found at the path or at the link's end (a device, a FIFO, a socket, a folder) is left as it
+// is and the write fails. So does a path the system cannot resolve itself (more links than
+// it follows, a name too long): nothing is written by a count of links of the writer's own.
+// A link in a folder that everybody may write to and whose sticky bit is set (/tmp, a shared
+// folder) is followed only when it belongs to the effective user or to the folder's owner, the
+// system's rule for such folders (fs.protected_symlinks), applied whatever the system's setting
+// is: another user's link there fails the write and nothing is replaced. No folder is made: a
+// missing one fails the write. The folder made durable after the new file took its name is
+// the folder of the file replaced. On failure returns false and gives the reason in *error.
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
 
 // Removes what writes of `paths` left unfinished when the program was killed during them: the
