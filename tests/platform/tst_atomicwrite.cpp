@@ -195,9 +195,23 @@ private Q_SLOTS:
 
     // The order that makes the write safe against a crash: the new file's data synced, then
     // renamed over the old name, then the folder synced (so the new name is on the disk too).
+    // Through a link into another folder, the folder synced is the one of the file replaced,
+    // where the new name was made, not the link's.
+    void syncedBeforeRenamed_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("the file itself") << false;
+        QTest::newRow("a link into another folder") << true;
+    }
     void syncedBeforeRenamed()
     {
-        QVERIFY(TextIO::writeFileAtomically(target(), "old\n"));
+        QFETCH(bool, throughLink);
+        const QString store = m_dir->filePath(QStringLiteral("store"));
+        QVERIFY(QDir().mkpath(store));
+        const QString replaced = throughLink ? store + QStringLiteral("/shared.prefs") : target();
+        QVERIFY(TextIO::writeFileAtomically(replaced, "old\n"));
+        if (throughLink)
+            QVERIFY(::symlink("store/shared.prefs", QFile::encodeName(target()).constData()) == 0);
         g_trace.clear();
         g_tracing = true;
         const bool written = TextIO::writeFileAtomically(target(), "new\n");
@@ -205,16 +219,18 @@ private Q_SLOTS:
         QVERIFY(written);
         QCOMPARE(g_trace.size(), 3);
         const QString temporary = g_trace.at(0).mid(QStringLiteral("fsync ").size());
-        QVERIFY2(temporary.startsWith(target() + QStringLiteral(".tmp-")), qPrintable(g_trace.join('\n')));
-        QCOMPARE(g_trace.at(1), QStringLiteral("rename %1 %2").arg(temporary, target()));
-        QCOMPARE(g_trace.at(2), QStringLiteral("fsync ") + folder());
-        QCOMPARE(contentOf(target()), QByteArray("new\n"));
+        QVERIFY2(temporary.startsWith(replaced + QStringLiteral(".tmp-")), qPrintable(g_trace.join('\n')));
+        QCOMPARE(g_trace.at(1), QStringLiteral("rename %1 %2").arg(temporary, replaced));
+        QCOMPARE(g_trace.at(2), QStringLiteral("fsync ") + QFileInfo(replaced).path());
+        QCOMPARE(contentOf(replaced), QByteArray("new\n"));
+        QCOMPARE(QFileInfo(target()).isSymLink(), throughLink);
 
         // What a write killed between its sync and its rename leaves is cleared at the next
         // start (removeLeftoverTemporaryFiles), by exactly the writer's name.
         QVERIFY(TextIO::writeFileAtomically(temporary, "cut short"));
-        QCOMPARE(TextIO::removeLeftoverTemporaryFiles({target()}), QStringList{QFileInfo(temporary).fileName()});
-        QCOMPARE(entries(), QStringList{QStringLiteral("ProteinSentinel.prefs")});
+        QCOMPARE(TextIO::removeLeftoverTemporaryFiles({replaced}), QStringList{QFileInfo(temporary).fileName()});
+        QCOMPARE(QDir(QFileInfo(replaced).path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QFileInfo(replaced).fileName()});
     }
 
     // Through a link the write replaces a regular file or makes a missing one; anything else at
