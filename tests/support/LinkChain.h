@@ -23,7 +23,8 @@ inline bool makeLinkChain(const QString &folder, const QString &name, int hops, 
     const auto link = [&](const QString &from, const QString &to) {
         return ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(dir.filePath(from)).constData()) == 0;
     };
-    if (!QFileInfo(dir.filePath(QStringLiteral("hop"))).isSymLink() && !link(QStringLiteral("hop"), QStringLiteral(".")))
+    if (!QFileInfo(dir.filePath(QStringLiteral("hop"))).isSymLink() &&
+        !link(QStringLiteral("hop"), QStringLiteral(".")))
         return false;
     for (int k = 0; k <= hops; ++k) {
         const QString from = k == 0 ? name : QStringLiteral("%1-%2").arg(name).arg(k);
