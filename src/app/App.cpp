@@ -637,8 +637,9 @@ void App::endEventLoop(int exitCode)
 
 namespace {
 
-// A file that is there but was not read: the program runs with start values, and the quit
-// will not write over the file (the copy aside fails, so the write is refused).
+// A file that is there, or that the system could not look at, but was not read: the program
+// runs with start values, and the quit will not write over the file (the copy aside fails,
+// so the write is refused).
 void reportUnread(const char *what, const QString &path, TextIO::RegularFileRead read)
 {
     if (read == TextIO::RegularFileRead::Ok || read == TextIO::RegularFileRead::Missing)

@@ -78,8 +78,11 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray
     struct stat before = {};
     if (native.isEmpty())
         return RegularFileRead::Missing;
+    // Only "no such file" is a missing file: a path the system could not look at (a loop of
+    // links, a part that is not a folder, a name too long, no permission) is there as far as
+    // anybody knows, and is not read.
     if ((follow ? ::stat(native.constData(), &before) : ::lstat(native.constData(), &before)) != 0)
-        return errno == EACCES ? RegularFileRead::Unreadable : RegularFileRead::Missing;
+        return errno == ENOENT ? RegularFileRead::Missing : RegularFileRead::Unreadable;
     if (!S_ISREG(before.st_mode))
         return RegularFileRead::NotRegular;
     if (before.st_size > maxBytes)
@@ -137,7 +140,8 @@ QString describe(RegularFileRead outcome)
     case RegularFileRead::NotRegular:
         return QStringLiteral("not a regular file");
     case RegularFileRead::Unreadable:
-        return QStringLiteral("no permission to read it, or a read error");
+        return QStringLiteral("the system could not look at it or read it: no permission, a loop of links, a read "
+                              "error");
     case RegularFileRead::TooLarge:
         return QStringLiteral("too large");
     }
@@ -192,27 +196,108 @@ QByteArray folderOf(const QByteArray &path)
     return path.left(path.lastIndexOf('/') + 1);
 }
 
-// The file a write to `path` replaces (a preference file may be a link into the user's own
-// collection of settings): links at the last part are followed the way the system follows
-// them. A relative target is read from the link's own folder as the path names it, and that
-// folder is left to the system to resolve ("link/../x" goes up from where the link leads,
-// which cleaning ".." as text would get wrong). A loop or a chain too long for the system
-// leaves a link at the end, which the writer refuses.
-QByteArray followLinks(const QByteArray &path)
+// The most links the system follows in one path (MAXSYMLINKS): one more and it refuses the
+// path as a loop.
+constexpr int MaxLinks = 40;
+
+// Whether the system's rule for links in shared folders lets the effective user follow this
+// link: in a folder that everybody may write to and whose sticky bit is set (/tmp, a shared
+// folder), only a link of the follower's own or of the folder's owner is followed, so that a
+// link another user planted there cannot lead a write to the follower's files. The system
+// applies this rule only where fs.protected_symlinks is set; the writer applies it always.
+bool mayFollow(const struct stat &link, const struct stat &folder)
 {
-    QByteArray current = path;
-    for (int depth = 0; depth < 40; ++depth) {
+    if (link.st_uid == ::geteuid())
+        return true;
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+        return true;
+    return link.st_uid == folder.st_uid;
+}
+
+// The file a write to `path` replaces (a preference file may be a link into the user's own
+// collection of settings), found the way the system finds it: part by part from the start of
+// the path, every link on the way (in the folders and at the end) followed where it lies, so
+// a relative target is read from where the link's folder really is ("link/../x" goes up from
+// where the link leads, which cleaning ".." as text would get wrong). The result names no
+// link: a ".." in it goes up from a real folder. A name missing at the end is the new file
+// the system would make there; a missing folder, a part that is not a folder, more links than
+// the system follows or a link the shared-folder rule forbids fail, with the reason in
+// *error.
+QByteArray resolveForWrite(const QByteArray &path, QString *error)
+{
+    const auto fail = [error](const QByteArray &where, int errorNumber) {
+        failWith(error, QStringLiteral("cannot resolve %1").arg(FileNames::displayName(FileNames::fromBytes(where))),
+                 errorNumber);
+        return QByteArray();
+    };
+    bool absolute = path.startsWith('/');
+    QList<QByteArray> done; // the real folders walked so far (a relative path may start with "..")
+    QList<QByteArray> left = path.split('/');
+    const auto joined = [&] {
+        QByteArray folder = absolute ? QByteArray("/") : QByteArray();
+        for (const QByteArray &part : std::as_const(done))
+            folder += part + '/';
+        return folder;
+    };
+    int links = 0;
+    while (!left.isEmpty()) {
+        const QByteArray part = left.takeFirst();
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!done.isEmpty() && done.last() != "..")
+                done.removeLast();
+            else if (!absolute)
+                done.append(part);
+            continue;
+        }
+        const bool last = left.isEmpty();
+        const QByteArray folder = joined();
+        const QByteArray here = folder + part;
         struct stat st = {};
-        if (::lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return current;
-        QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t n = ::readlink(current.constData(), target.data(), size_t(target.size()));
-        if (n <= 0 || n >= target.size())
-            return current;
-        target.truncate(n);
-        current = target.startsWith('/') ? target : folderOf(current) + target;
+        if (::lstat(here.constData(), &st) != 0) {
+            if (errno == ENOENT && last) {
+                done.append(part); // the new file
+                break;
+            }
+            return fail(here, errno);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            struct stat folderStat = {};
+            if (::stat(folder.isEmpty() ? "." : folder.constData(), &folderStat) != 0)
+                return fail(folder, errno);
+            if (!mayFollow(st, folderStat)) {
+                const QByteArray shownFolder = folder.size() > 1 ? folder.chopped(1) : folder.isEmpty() ? "." : folder;
+                failBecause(error, QStringLiteral("%1 is a link of another user (uid %2) in %3, a folder everybody "
+                                                  "may write to: it is not followed and nothing is replaced")
+                                       .arg(FileNames::displayName(FileNames::fromBytes(here)))
+                                       .arg(st.st_uid)
+                                       .arg(FileNames::displayName(FileNames::fromBytes(shownFolder))));
+                return {};
+            }
+            if (++links > MaxLinks)
+                return fail(here, ELOOP);
+            QByteArray target(PATH_MAX, Qt::Uninitialized);
+            const ssize_t n = ::readlink(here.constData(), target.data(), size_t(target.size()));
+            if (n < 0)
+                return fail(here, errno);
+            if (n == 0 || n >= target.size())
+                return fail(here, n == 0 ? ENOENT : ENAMETOOLONG);
+            target.truncate(n);
+            if (target.startsWith('/')) {
+                absolute = true;
+                done.clear();
+            }
+            left = target.split('/') + left;
+            continue;
+        }
+        if (!last && !S_ISDIR(st.st_mode))
+            return fail(here, ENOTDIR);
+        done.append(part);
     }
-    return current;
+    QByteArray resolved = joined();
+    resolved.chop(1); // the last part is no folder
+    return resolved.isEmpty() ? QByteArray(absolute ? "/" : ".") : resolved;
 }
 
 } // namespace
@@ -222,13 +307,29 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     const QByteArray named = FileNames::encodeName(path);
     if (named.isEmpty())
         return failWith(error, QStringLiteral("not a file name"), EINVAL);
-    const QByteArray target = followLinks(named);
+    const QByteArray target = resolveForWrite(named, error);
+    if (target.isEmpty())
+        return false;
     const QString shown = FileNames::displayName(FileNames::fromBytes(target));
-    // Only a regular file is replaced (or a new one made): a device, a FIFO, a socket or a
-    // folder at the path or at a link's end is not the user's file, and a link still found
-    // here leads nowhere that can be written.
     struct stat old = {};
     const bool exists = ::lstat(target.constData(), &old) == 0;
+    // The system must find the same file through the path (or none yet): a path it cannot
+    // resolve (a loop of links, a name too long) is not written by a count of this program's
+    // own, and a path that leads elsewhere now (changed meanwhile) is not written at all.
+    struct stat seen = {};
+    if (::stat(named.constData(), &seen) != 0) {
+        if (errno != ENOENT)
+            return failWith(error, QStringLiteral("the system cannot resolve %1").arg(FileNames::displayName(path)),
+                            errno);
+        if (exists)
+            return failBecause(error, QStringLiteral("%1 does not lead to %2 for the system; nothing is replaced")
+                                          .arg(FileNames::displayName(path), shown));
+    } else if (!exists || seen.st_dev != old.st_dev || seen.st_ino != old.st_ino) {
+        return failBecause(error, QStringLiteral("%1 does not lead to %2 for the system; nothing is replaced")
+                                      .arg(FileNames::displayName(path), shown));
+    }
+    // Only a regular file is replaced (or a new one made): a device, a FIFO, a socket or a
+    // folder at the path or at a link's end is not the user's file.
     if (exists && !S_ISREG(old.st_mode))
         return failBecause(error, QStringLiteral("%1 is not a regular file and is left as it is").arg(shown));
 
@@ -345,8 +446,12 @@ QByteArray joinLines(const QStringList &lines)
 
 bool keepUnreadBeside(const QString &path, const QString &unreadFile, qint64 maxBytes, QString *error)
 {
+    if (unreadFile.isEmpty() || unreadFile != path)
+        return true;
+    // Gone since the start: nothing to keep. Anything else the system says (a loop of links,
+    // no permission) leaves the file there, and the copy below fails for it.
     struct stat st = {};
-    if (unreadFile.isEmpty() || unreadFile != path || ::stat(FileNames::encodeName(path).constData(), &st) != 0)
+    if (::stat(FileNames::encodeName(path).constData(), &st) != 0 && errno == ENOENT)
         return true;
     const QString kept = path + QStringLiteral(".unread");
     QString reason;

@@ -23,7 +23,10 @@ QList<QByteArray> splitLines(const QByteArray &bytes);
 // Reads a small file that must be a regular file: a folder, a FIFO or a device is not
 // opened at all, the file is opened without blocking, and a file larger than maxBytes is
 // not read. A link at the last part of the path counts as not regular unless followLink is
-// set (then the file it leads to must be regular). On any outcome but Ok the text is empty.
+// set (then the file it leads to must be regular). Missing means that the system said there
+// is no such file; a path it could not look at (a loop of links, a part that is not a
+// folder, a name too long, no permission) is Unreadable, as is a file it could not read. On
+// any outcome but Ok the text is empty.
 enum class RegularFileRead { Ok, Missing, NotRegular, Unreadable, TooLarge };
 enum class LinkPolicy { Refuse, Follow };
 RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text,
@@ -41,9 +44,15 @@ QString describe(RegularFileRead outcome);
 // link's folder as the system resolves it, never by cleaning ".." as text), so the file
 // replaced is the file a read of `path` reads: a regular file is replaced (the link stays), a
 // link that leads to nothing gets the file the system would make through it; anything else
-// found at the path or at the link's end (a device, a FIFO, a socket, a folder, a link loop)
-// is left as it is and the write fails. No folder is made: a missing one fails the write.
-// On failure returns false and gives the reason in *error.
+// found at the path or at the link's end (a device, a FIFO, a socket, a folder) is left as it
+// is and the write fails. So does a path the system cannot resolve itself (more links than
+// it follows, a name too long): nothing is written by a count of links of the writer's own.
+// A link in a folder that everybody may write to and whose sticky bit is set (/tmp, a shared
+// folder) is followed only when it belongs to the effective user or to the folder's owner, the
+// system's rule for such folders (fs.protected_symlinks), applied whatever the system's setting
+// is: another user's link there fails the write and nothing is replaced. No folder is made: a
+// missing one fails the write. The folder made durable after the new file took its name is
+// the folder of the file replaced. On failure returns false and gives the reason in *error.
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
 
 // Removes what writes of `paths` left unfinished when the program was killed during them: the
@@ -58,11 +67,13 @@ QStringList removeLeftoverTemporaryFiles(const QStringList &paths);
 // to `to` the same way (an existing `to` stays as it was on failure).
 bool copyFileAtomically(const QString &from, const QString &to, qint64 maxBytes, QString *error = nullptr);
 
-// A file that was found at start but not read (a newer version, unreadable) is kept once
-// beside the new one before the new one replaces it: when `unreadFile` names `path` and the
-// file is there, it is copied atomically to `path` + ".unread" (copyFileAtomically, so a
-// FIFO, a device or a file larger than maxBytes is not copied). False, with the reason in
-// *error, when that copy failed (the caller then must not write over the file).
+// A file that was found at start but not read (a newer version, unreadable, a path the
+// system could not look at) is kept once beside the new one before the new one replaces it:
+// when `unreadFile` names `path` and the system does not say that there is no such file
+// (any other failure to look at it counts as a file there), it is copied atomically to
+// `path` + ".unread" (copyFileAtomically, so a FIFO, a device, a file larger than maxBytes
+// or a path the system cannot resolve is not copied). False, with the reason in *error, when
+// that copy failed (the caller then must not write over the file).
 bool keepUnreadBeside(const QString &path, const QString &unreadFile, qint64 maxBytes, QString *error);
 
 // Lines joined with LF, each line ended by LF.

@@ -19,15 +19,17 @@ struct ReadResult
 {
     bool unknownVersion = false; // a version no reader handles: nothing was read
     QString oldColumnWidths;     // the width list of layouts 1.0 to 1.2 (else empty)
-    // The path of the file found at start that was not read (unknown version or
-    // unreadable), else empty. Hand it to WritePrefs so that the file is kept, not
-    // overwritten unseen.
+    // The path of the file found at start that was not read (unknown version, unreadable,
+    // or a path the system could not look at), else empty. Hand it to WritePrefs so that the
+    // file is kept, not overwritten unseen.
     QString unreadFile;
     // How the file was read: Ok, Missing (first run) or why it was not read (a FIFO, a device
-    // or a folder under its name, a file too large or without permission): then nothing was
-    // read and the settings keep their start values.
+    // or a folder under its name, a file too large or without permission, a path the system
+    // could not look at, such as links it refuses as a loop): then nothing was read and the
+    // settings keep their start values.
     TextIO::RegularFileRead fileRead = TextIO::RegularFileRead::Missing;
-    // No file was found.
+    // The system said there is no such file. A file that could not be looked at is not
+    // missing: it is a file not read (unreadFile), and no first run.
     bool firstRun() const { return fileRead == TextIO::RegularFileRead::Missing; }
     // Client paths of an old layout whose client.cfg is missing: dropped from the list, in
     // file order.

@@ -12,9 +12,9 @@ namespace Statistics {
 
 struct ReadResult
 {
-    // The path of the file found at start that was not read (another version, or
-    // unreadable), else empty. Hand it to WriteStatistics so that the file is kept, not
-    // overwritten unseen.
+    // The path of the file found at start that was not read (another version, unreadable,
+    // or a path the system could not look at), else empty. Hand it to WriteStatistics so that
+    // the file is kept, not overwritten unseen.
     QString unreadFile;
     // How the file was read: Ok, Missing, or why it was not read (see Prefs::ReadResult).
     TextIO::RegularFileRead fileRead = TextIO::RegularFileRead::Missing;

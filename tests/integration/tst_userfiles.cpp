@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 #include "platform/FileNames.h"
 #include "platform/TextIO.h"
+#include "support/LinkChain.h"
 #include "support/TestSupport.h"
 
 #include "support/MountNamespace.h"
@@ -308,6 +309,86 @@ private Q_SLOTS:
         QCOMPARE(top, expected);
         std::error_code ignored; // names that are not UTF-8, which QTemporaryDir cannot remove
         std::filesystem::remove_all(base.toStdString(), ignored);
+    }
+
+    // A preference or statistics file the system could not look at is not a missing one: at the
+    // end of links it refuses as a loop (20 hops through a linked folder; links at the last
+    // part alone would reach the file), the start says it was not read, and the quit, which
+    // cannot keep it beside first, leaves the file at the chain's end exactly as it was, says
+    // so and ends with exit code 1.
+    void linksTheSystemRefusesAreNotMissing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("preference file") << "ProteinSentinel.prefs" << QByteArray("preference file");
+        QTest::newRow("statistics file") << "ProteinSentinel.statistics" << QByteArray("statistics file");
+    }
+    void linksTheSystemRefusesAreNotMissing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, said);
+        QTemporaryDir home;
+        const bool prefs = name == QStringLiteral("ProteinSentinel.prefs");
+        const QByteArray old = prefs ? prefsWith({}) : QByteArray("Version 170\n1\nP2653 R1 C2 G3\n600\n3\n");
+        const QString real = home.filePath(QStringLiteral("real"));
+        QVERIFY(TextIO::writeFileAtomically(real, old));
+        QVERIFY(TestSupport::makeLinkChain(home.path(), name, 20, QStringLiteral("real")));
+        if (!prefs)
+            QVERIFY(TextIO::writeFileAtomically(home.filePath(QStringLiteral("ProteinSentinel.prefs")), prefsWith({})));
+        struct stat before = {};
+        QVERIFY(::stat(QFile::encodeName(real).constData(), &before) == 0);
+
+        const Run run = runAndStop(home.path());
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QVERIFY2(run.errorOutput.contains(said + ' ' + QFile::encodeName(home.filePath(name)) + " not read"),
+                 run.errorOutput.constData());
+        QVERIFY2(run.errorOutput.contains(said + " not written"), run.errorOutput.constData());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(contentOf(real), old);
+        struct stat after = {};
+        QVERIFY(::stat(QFile::encodeName(real).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QVERIFY(QFileInfo(home.filePath(name)).isSymLink());
+        QVERIFY(!QFileInfo::exists(home.filePath(name + QStringLiteral(".unread"))));
+    }
+
+    // A link that another user planted in a shared folder (everybody may write to it, its
+    // sticky bit is set) where the preference file leads does not get the quit's write to a
+    // file of the user's, whatever fs.protected_symlinks says: the quit reports the file not
+    // written (exit code 1), and that file keeps its bytes.
+    void linkPlantedInSharedFolder()
+    {
+        QTemporaryDir base;
+        const QString home = base.filePath(QStringLiteral("home"));
+        const QString shared = base.filePath(QStringLiteral("shared"));
+        const QString important = base.filePath(QStringLiteral("important.txt"));
+        QVERIFY(QDir().mkpath(home));
+        const QByteArray sharedNative = QFile::encodeName(shared);
+        QVERIFY(::mkdir(sharedNative.constData(), 0700) == 0);
+        QVERIFY(::chown(sharedNative.constData(), 0, 0) == 0);
+        QVERIFY(::chmod(sharedNative.constData(), 01777) == 0);
+        const QByteArray mine = prefsWith({}); // a file of the user's (here: settings of another copy)
+        QVERIFY(TextIO::writeFileAtomically(important, mine));
+        const QByteArray planted = sharedNative + "/ps.prefs";
+        QVERIFY(::symlink(QFile::encodeName(important).constData(), planted.constData()) == 0);
+        QVERIFY(::lchown(planted.constData(), 65534, 65534) == 0);
+        QVERIFY(QFile::link(QFile::decodeName(planted), home + QStringLiteral("/ProteinSentinel.prefs")));
+        struct stat before = {};
+        QVERIFY(::stat(QFile::encodeName(important).constData(), &before) == 0);
+
+        const Run run = runAndStop(home);
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QVERIFY2(run.errorOutput.contains("preference file not written") && run.errorOutput.contains(planted) &&
+                     run.errorOutput.contains("not followed"),
+                 run.errorOutput.constData());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(contentOf(important), mine);
+        struct stat after = {};
+        QVERIFY(::stat(QFile::encodeName(important).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("ps.prefs")});
+        QVERIFY(QFileInfo::exists(home + QStringLiteral("/ProteinSentinel.statistics"))); // the other file is written
     }
 
     void unreadableClientFilesHoldNothing()

@@ -1,5 +1,6 @@
 #include "platform/FileNames.h"
 #include "platform/TextIO.h"
+#include "support/LinkChain.h"
 #include "support/TestSupport.h"
 
 #include "support/MountNamespace.h"
@@ -194,9 +195,23 @@ private Q_SLOTS:
 
     // The order that makes the write safe against a crash: the new file's data synced, then
     // renamed over the old name, then the folder synced (so the new name is on the disk too).
+    // Through a link into another folder, the folder synced is the one of the file replaced,
+    // where the new name was made, not the link's.
+    void syncedBeforeRenamed_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("the file itself") << false;
+        QTest::newRow("a link into another folder") << true;
+    }
     void syncedBeforeRenamed()
     {
-        QVERIFY(TextIO::writeFileAtomically(target(), "old\n"));
+        QFETCH(bool, throughLink);
+        const QString store = m_dir->filePath(QStringLiteral("store"));
+        QVERIFY(QDir().mkpath(store));
+        const QString replaced = throughLink ? store + QStringLiteral("/shared.prefs") : target();
+        QVERIFY(TextIO::writeFileAtomically(replaced, "old\n"));
+        if (throughLink)
+            QVERIFY(::symlink("store/shared.prefs", QFile::encodeName(target()).constData()) == 0);
         g_trace.clear();
         g_tracing = true;
         const bool written = TextIO::writeFileAtomically(target(), "new\n");
@@ -204,16 +219,18 @@ private Q_SLOTS:
         QVERIFY(written);
         QCOMPARE(g_trace.size(), 3);
         const QString temporary = g_trace.at(0).mid(QStringLiteral("fsync ").size());
-        QVERIFY2(temporary.startsWith(target() + QStringLiteral(".tmp-")), qPrintable(g_trace.join('\n')));
-        QCOMPARE(g_trace.at(1), QStringLiteral("rename %1 %2").arg(temporary, target()));
-        QCOMPARE(g_trace.at(2), QStringLiteral("fsync ") + folder());
-        QCOMPARE(contentOf(target()), QByteArray("new\n"));
+        QVERIFY2(temporary.startsWith(replaced + QStringLiteral(".tmp-")), qPrintable(g_trace.join('\n')));
+        QCOMPARE(g_trace.at(1), QStringLiteral("rename %1 %2").arg(temporary, replaced));
+        QCOMPARE(g_trace.at(2), QStringLiteral("fsync ") + QFileInfo(replaced).path());
+        QCOMPARE(contentOf(replaced), QByteArray("new\n"));
+        QCOMPARE(QFileInfo(target()).isSymLink(), throughLink);
 
         // What a write killed between its sync and its rename leaves is cleared at the next
         // start (removeLeftoverTemporaryFiles), by exactly the writer's name.
         QVERIFY(TextIO::writeFileAtomically(temporary, "cut short"));
-        QCOMPARE(TextIO::removeLeftoverTemporaryFiles({target()}), QStringList{QFileInfo(temporary).fileName()});
-        QCOMPARE(entries(), QStringList{QStringLiteral("ProteinSentinel.prefs")});
+        QCOMPARE(TextIO::removeLeftoverTemporaryFiles({replaced}), QStringList{QFileInfo(temporary).fileName()});
+        QCOMPARE(QDir(QFileInfo(replaced).path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QFileInfo(replaced).fileName()});
     }
 
     // Through a link the write replaces a regular file or makes a missing one; anything else at
@@ -223,22 +240,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("found"); // what is at the end of the path
         QTest::addColumn<bool>("throughLink");
         QTest::addColumn<bool>("written");
-        QTest::newRow("link to a regular file") << "file" << true << true;
-        QTest::newRow("link to nothing") << "nothing" << true << true;
-        QTest::newRow("link to a device") << "device" << true << false;
-        QTest::newRow("link to a FIFO") << "fifo" << true << false;
-        QTest::newRow("link to a socket") << "socket" << true << false;
-        QTest::newRow("link to a folder") << "folder" << true << false;
-        QTest::newRow("link in a loop") << "loop" << true << false;
-        QTest::newRow("a device") << "device" << false << false;
-        QTest::newRow("a FIFO") << "fifo" << false << false;
-        QTest::newRow("a socket") << "socket" << false << false;
+        QTest::addColumn<QString>("said"); // in the reason of a write that failed
+        const QString notRegular = QStringLiteral("not a regular file");
+        QTest::newRow("link to a regular file") << "file" << true << true << QString();
+        QTest::newRow("link to nothing") << "nothing" << true << true << QString();
+        QTest::newRow("link to a device") << "device" << true << false << notRegular;
+        QTest::newRow("link to a FIFO") << "fifo" << true << false << notRegular;
+        QTest::newRow("link to a socket") << "socket" << true << false << notRegular;
+        QTest::newRow("link to a folder") << "folder" << true << false << notRegular;
+        QTest::newRow("link in a loop") << "loop" << true << false << QString::fromLocal8Bit(::strerror(ELOOP));
+        QTest::newRow("a device") << "device" << false << false << notRegular;
+        QTest::newRow("a FIFO") << "fifo" << false << false << notRegular;
+        QTest::newRow("a socket") << "socket" << false << false << notRegular;
     }
     void onlyRegularFilesReplaced()
     {
         QFETCH(QString, found);
         QFETCH(bool, throughLink);
         QFETCH(bool, written);
+        QFETCH(QString, said);
         const QString end =
             m_dir->filePath(throughLink ? QStringLiteral("elsewhere") : QStringLiteral("ProteinSentinel.prefs"));
         const QByteArray native = QFile::encodeName(end);
@@ -275,7 +295,7 @@ private Q_SLOTS:
             QCOMPARE(contentOf(end), QByteArray("new\n"));
             return;
         }
-        QVERIFY2(error.contains(QStringLiteral("not a regular file")), qPrintable(error));
+        QVERIFY2(error.contains(said), qPrintable(error));
         struct stat after = {};
         QVERIFY(::lstat(native.constData(), &after) == 0);
         QCOMPARE(after.st_mode, before.st_mode);
@@ -363,6 +383,109 @@ private Q_SLOTS:
                 QVERIFY(::lstat(raw(entry.left(entry.indexOf('='))).constData(), &st) == 0 && S_ISLNK(st.st_mode));
         }
         QCOMPARE(rawEntries(QFile::encodeName(folder())), topLevel);
+    }
+
+    // A chain of links is written where the system itself finds its end, and only there: 19
+    // hops through a linked folder (40 links, the most the system follows) reach the file; 20
+    // hops are a loop to the system, though the links at the last part alone are only 21, and
+    // the file at the end keeps its bytes.
+    void linksCountedAsTheSystemCounts_data()
+    {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("19 hops, 40 links") << 19 << true;
+        QTest::newRow("20 hops, 42 links: a loop to the system") << 20 << false;
+    }
+    void linksCountedAsTheSystemCounts()
+    {
+        QFETCH(int, hops);
+        QFETCH(bool, written);
+        const QString real = m_dir->filePath(QStringLiteral("real.prefs"));
+        QVERIFY(TextIO::writeFileAtomically(real, "old\n"));
+        QVERIFY(TestSupport::makeLinkChain(folder(), QStringLiteral("ProteinSentinel.prefs"), hops,
+                                           QStringLiteral("real.prefs")));
+        QCOMPARE(TextIO::readRegularFile(target(), 100, static_cast<QByteArray *>(nullptr), TextIO::LinkPolicy::Follow),
+                 written ? TextIO::RegularFileRead::Ok : TextIO::RegularFileRead::Unreadable);
+        const QStringList before = entries();
+
+        QString error;
+        QCOMPARE(TextIO::writeFileAtomically(target(), "new\n", &error), written);
+        QCOMPARE(contentOf(real), written ? QByteArray("new\n") : QByteArray("old\n"));
+        if (!written)
+            QVERIFY2(error.contains(QString::fromLocal8Bit(::strerror(ELOOP))), qPrintable(error));
+        QVERIFY(QFileInfo(target()).isSymLink());
+        QCOMPARE(entries(), before);
+    }
+
+    // A link in a shared folder (everybody may write to it and its sticky bit is set, as /tmp)
+    // is followed only when it belongs to the writer or to the folder's owner: the system's rule
+    // against links that another user plants there, applied whether or not the system applies
+    // it (fs.protected_symlinks). Another user's link where the preference file leads, to a file
+    // of the writer's or to a folder of the writer's, gets no write: the file keeps its bytes,
+    // nothing is made, and the reason names the link. Each row: the shared folder's mode and
+    // owner, the owner of the link in it, and whether it links the file or the file's folder.
+    void linksInSharedFolders_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("folderOwner");
+        QTest::addColumn<int>("linkOwner");
+        QTest::addColumn<bool>("linkedFolder");
+        QTest::addColumn<bool>("followed");
+        const int me = int(::geteuid());
+        const int other = 65534, third = 65533;
+        QTest::newRow("another user's link") << 01777 << me << other << false << false;
+        QTest::newRow("another user's linked folder") << 01777 << me << other << true << false;
+        QTest::newRow("another user's link, folder of a third") << 01777 << third << other << false << false;
+        QTest::newRow("the writer's own link, another user's folder") << 01777 << other << me << false << true;
+        QTest::newRow("the folder owner's link") << 01777 << other << other << false << true;
+        QTest::newRow("the folder owner's linked folder") << 01777 << other << other << true << true;
+        QTest::newRow("sticky, not writable by all") << 01775 << me << other << false << true;
+        QTest::newRow("writable by all, not sticky") << 0777 << me << other << false << true;
+    }
+    void linksInSharedFolders()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, folderOwner);
+        QFETCH(int, linkOwner);
+        QFETCH(bool, linkedFolder);
+        QFETCH(bool, followed);
+        const QString mine = m_dir->filePath(QStringLiteral("mine"));
+        const QString important = mine + QStringLiteral("/important.txt");
+        const QString shared = m_dir->filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(mine));
+        QVERIFY(TextIO::writeFileAtomically(important, "wichtig\n"));
+        const QByteArray sharedNative = QFile::encodeName(shared);
+        QVERIFY(::mkdir(sharedNative.constData(), 0700) == 0);
+        QVERIFY(::chown(sharedNative.constData(), uid_t(folderOwner), gid_t(folderOwner)) == 0);
+        QVERIFY(::chmod(sharedNative.constData(), mode_t(mode)) == 0);
+        // The link in the shared folder, and the preference file that leads through it.
+        const QByteArray planted = sharedNative + (linkedFolder ? "/cfg" : "/ps.prefs");
+        QVERIFY(::symlink(QFile::encodeName(linkedFolder ? mine : important).constData(), planted.constData()) == 0);
+        QVERIFY(::lchown(planted.constData(), uid_t(linkOwner), gid_t(linkOwner)) == 0);
+        QVERIFY(::symlink(linkedFolder ? "shared/cfg/important.txt" : "shared/ps.prefs",
+                          QFile::encodeName(target()).constData()) == 0);
+        struct stat before = {};
+        QVERIFY(::stat(QFile::encodeName(important).constData(), &before) == 0);
+
+        QString error;
+        QCOMPARE(TextIO::writeFileAtomically(target(), "new\n", &error), followed);
+        QVERIFY(QFileInfo(target()).isSymLink());
+        QVERIFY(QFileInfo(QFile::decodeName(planted)).isSymLink());
+        if (followed) {
+            QCOMPARE(contentOf(important), QByteArray("new\n"));
+            return;
+        }
+        QVERIFY2(error.contains(QStringLiteral("not followed")) && error.contains(QFile::decodeName(planted)),
+                 qPrintable(error));
+        QCOMPARE(contentOf(important), QByteArray("wichtig\n"));
+        struct stat after = {};
+        QVERIFY(::stat(QFile::encodeName(important).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(QDir(mine).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("important.txt")});
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList{QFileInfo(QFile::decodeName(planted)).fileName()});
+        QCOMPARE(entries(), QStringList{QStringLiteral("ProteinSentinel.prefs")});
     }
 
     // Only regular files of the writer's own temporary name, beside the file, are removed.

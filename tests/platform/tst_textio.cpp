@@ -1,4 +1,5 @@
 #include "platform/TextIO.h"
+#include "support/LinkChain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -43,6 +44,8 @@ extern "C" ssize_t read(int fd, void *buffer, size_t size)
     }
     return real(fd, buffer, size);
 }
+
+Q_DECLARE_METATYPE(TextIO::RegularFileRead)
 
 class TestTextIO : public QObject
 {
@@ -163,6 +166,62 @@ private Q_SLOTS:
             QCOMPARE(outcome, TextIO::RegularFileRead::Ok);
             QCOMPARE(bytes, start + happened.appended);
         }
+    }
+
+    // Only "no such file" is a missing file. A path the system could not look at (a loop of
+    // links, a part that is not a folder, a name too long) is a file not read, and a file not
+    // read is never written over unless it was kept beside first: keepUnreadBeside refuses
+    // where it cannot copy it, and leaves everything as it was.
+    void lookFailureIsNotMissing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<TextIO::RegularFileRead>("read");
+        using R = TextIO::RegularFileRead;
+        QTest::newRow("no such file") << "none" << R::Missing;
+        QTest::newRow("no such folder") << "no folder" << R::Missing;
+        QTest::newRow("link to nothing") << "dangling" << R::Missing;
+        QTest::newRow("20 hops through a linked folder (a loop to the system)") << "chain" << R::Unreadable;
+        QTest::newRow("link to itself") << "self" << R::Unreadable;
+        QTest::newRow("below a regular file") << "below file" << R::Unreadable;
+        QTest::newRow("name too long") << "long name" << R::Unreadable;
+    }
+    void lookFailureIsNotMissing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(TextIO::RegularFileRead, read);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString real = dir.filePath(QStringLiteral("real.prefs"));
+        QVERIFY(TextIO::writeFileAtomically(real, "Version 170\nID4711\n"));
+        QString path = dir.filePath(QStringLiteral("ProteinSentinel.prefs"));
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == "no folder")
+            path = dir.filePath(QStringLiteral("gone/ProteinSentinel.prefs"));
+        else if (kind == "dangling")
+            QVERIFY(::symlink("gone.prefs", native.constData()) == 0);
+        else if (kind == "chain")
+            QVERIFY(TestSupport::makeLinkChain(dir.path(), QStringLiteral("ProteinSentinel.prefs"), 20,
+                                               QStringLiteral("real.prefs")));
+        else if (kind == "self")
+            QVERIFY(::symlink("ProteinSentinel.prefs", native.constData()) == 0);
+        else if (kind == "below file")
+            path = real + QStringLiteral("/ProteinSentinel.prefs");
+        else if (kind == "long name")
+            path = dir.filePath(QString(300, u'p'));
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+
+        QByteArray bytes("left from before");
+        QCOMPARE(TextIO::readRegularFile(path, 1 << 20, &bytes, TextIO::LinkPolicy::Follow), read);
+        QCOMPARE(bytes, QByteArray());
+
+        const bool missing = read == TextIO::RegularFileRead::Missing;
+        QString error;
+        QCOMPARE(TextIO::keepUnreadBeside(path, path, 1 << 20, &error), missing);
+        QCOMPARE(error.isEmpty(), missing);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+        QByteArray kept;
+        QVERIFY(TestSupport::readFile(real, &kept));
+        QCOMPARE(kept, QByteArray("Version 170\nID4711\n"));
     }
 };
 

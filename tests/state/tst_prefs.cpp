@@ -3,6 +3,7 @@
 #include "platform/TextIO.h"
 #include "state/Eigenschaften.h"
 #include "state/Prefs.h"
+#include "support/LinkChain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -828,8 +829,10 @@ private Q_SLOTS:
 
     // The file is read only as a regular file (also through a link) of sensible size, never
     // blocking: a FIFO, a device, a folder or a file beyond the limit is not read (start
-    // values; the caller reports it) and is never replaced by the write at quit. A real file
-    // naming thousands of clients reads whole.
+    // values; the caller reports it) and is never replaced by the write at quit. A path the
+    // system could not look at is such a file too, never a missing one (not a first run): links
+    // it refuses as a loop leave the file at their end exactly as it was, though links at the
+    // last part alone would reach it. A real file naming thousands of clients reads whole.
     void oddFilesNotRead_data()
     {
         QTest::addColumn<QString>("kind");
@@ -840,6 +843,7 @@ private Q_SLOTS:
         QTest::newRow("link to an endless device") << "link to device" << R::NotRegular;
         QTest::newRow("folder") << "folder" << R::NotRegular;
         QTest::newRow("beyond the limit") << "huge" << R::TooLarge;
+        QTest::newRow("20 hops through a linked folder (a loop to the system)") << "link chain" << R::Unreadable;
         QTest::newRow("20,000 client paths") << "many clients" << R::Ok;
     }
     void oddFilesNotRead()
@@ -851,7 +855,10 @@ private Q_SLOTS:
         const QString elsewhere = dir.filePath("elsewhere");
         const QByteArray node = QFile::encodeName(kind.startsWith("link") ? elsewhere : path);
         QStringList many;
-        if (kind.endsWith("fifo")) {
+        if (kind == "link chain") {
+            QVERIFY(TextIO::writeFileAtomically(elsewhere, "Version 170\nID4711\n"));
+            QVERIFY(TestSupport::makeLinkChain(dir.path(), "ProteinSentinel.prefs", 20, "elsewhere"));
+        } else if (kind.endsWith("fifo")) {
             QVERIFY(::mkfifo(node.constData(), 0600) == 0);
         } else if (kind.endsWith("device")) {
             QVERIFY(::mknod(node.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0);
@@ -870,7 +877,7 @@ private Q_SLOTS:
                 path, TextIO::joinLines(QStringList{"Version 170", "ID9", "3"} + QStringList(23, "0") +
                                         QStringList{QString::number(many.size())} + many)));
         }
-        if (kind.startsWith("link"))
+        if (kind.startsWith("link") && kind != "link chain")
             QVERIFY(QFile::link(elsewhere, path));
         struct stat before = {};
         QVERIFY(::lstat(node.constData(), &before) == 0);
@@ -898,6 +905,11 @@ private Q_SLOTS:
         QCOMPARE(after.st_size, before.st_size);
         QCOMPARE(QFileInfo(path).isSymLink(), kind.startsWith("link"));
         QVERIFY(!QFile::exists(path + ".unread"));
+        if (kind == "link chain") {
+            QByteArray kept;
+            QVERIFY(TestSupport::readFile(elsewhere, &kept));
+            QCOMPARE(kept, QByteArray("Version 170\nID4711\n"));
+        }
     }
 
     void unwritableTargetKeepsOldFile()

@@ -1,6 +1,7 @@
 #include "platform/TextIO.h"
 #include "state/Eigenschaften.h"
 #include "state/Statistics.h"
+#include "support/LinkChain.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -114,6 +115,42 @@ private Q_SLOTS:
         QVERIFY(Statistics::WriteStatistics(e, path()));
         QVERIFY(TestSupport::readTextFile(aside, &copy));
         QCOMPARE(copy.toUtf8(), content);
+    }
+
+    // Only "no such file" is a missing file, which the quit makes. Links the system refuses as a
+    // loop (20 hops through a linked folder) are a file not read: the quit keeps it beside
+    // first, and where it cannot (it cannot be read either), the file at their end stays as
+    // it was and the write fails.
+    void lookFailureIsNotMissing_data()
+    {
+        QTest::addColumn<bool>("chain");
+        QTest::newRow("no such file") << false;
+        QTest::newRow("20 hops through a linked folder") << true;
+    }
+    void lookFailureIsNotMissing()
+    {
+        QFETCH(bool, chain);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("ProteinSentinel.statistics");
+        const QString real = dir.filePath("real.statistics");
+        const QByteArray old("Version 170\n1\nP1\n60\n1\n");
+        QVERIFY(TextIO::writeFileAtomically(real, old));
+        if (chain)
+            QVERIFY(TestSupport::makeLinkChain(dir.path(), "ProteinSentinel.statistics", 20, "real.statistics"));
+        EigenschaftenState e;
+        const Statistics::ReadResult r = Statistics::ReadStatistics(e, file);
+        QCOMPARE(r.fileRead, chain ? TextIO::RegularFileRead::Unreadable : TextIO::RegularFileRead::Missing);
+        QCOMPARE(r.unreadFile, chain ? file : QString());
+        QCOMPARE(e.LocalClientsProgPerHCache.rowCount(), 0);
+
+        QString error;
+        QCOMPARE(Statistics::WriteStatistics(e, file, r.unreadFile, &error), !chain);
+        QByteArray now;
+        QVERIFY(TestSupport::readFile(real, &now));
+        QCOMPARE(now, old);
+        QCOMPARE(QFileInfo(file).isSymLink(), chain);
+        QCOMPARE(QFile::exists(file), !chain);
+        QVERIFY(!QFile::exists(file + ".unread"));
     }
 
     void missingFileKeepsCache()
