@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/FileNames.h"
+#include "platform/LinkWalk.h"
 #include "platform/Paths.h"
 
 #include <QCryptographicHash>
@@ -12,8 +13,6 @@
 #include <QVariant>
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -50,51 +49,6 @@ void drop(QLocalSocket *socket)
     socket->deleteLater();
 }
 
-// The path the system reaches through these bytes, also where a link leads to a folder that
-// does not exist yet: each link is followed as the system follows it (".." goes up from where
-// the links so far led, not from the text as written), and what is missing is taken as named. So a start
-// whose folder is a link to a folder not yet made, and a later start after it was made, are
-// starts with the same folder. The path as given where it is not absolute or links loop.
-QByteArray resolvedFolder(const QByteArray &path)
-{
-    if (char *resolved = ::realpath(path.constData(), nullptr)) {
-        const QByteArray bytes(resolved);
-        ::free(resolved);
-        return bytes;
-    }
-    if (!path.startsWith('/'))
-        return path;
-    QByteArray reached; // a real folder (no link in it); empty for the root
-    QList<QByteArray> rest = path.split('/');
-    bool missing = false; // below a missing name nothing exists, so nothing is followed
-    for (int links = 0; !rest.isEmpty();) {
-        const QByteArray name = rest.takeFirst();
-        if (name.isEmpty() || name == ".")
-            continue;
-        if (name == "..") {
-            reached.truncate(std::max<qsizetype>(reached.lastIndexOf('/'), 0));
-            continue;
-        }
-        const QByteArray next = reached + '/' + name;
-        struct stat st = {};
-        const bool exists = !missing && ::lstat(next.constData(), &st) == 0;
-        if (exists && S_ISLNK(st.st_mode)) {
-            QByteArray target(PATH_MAX, Qt::Uninitialized);
-            const ssize_t n = ::readlink(next.constData(), target.data(), size_t(target.size()));
-            if (n <= 0 || n >= target.size() || ++links > 40)
-                return path;
-            target.truncate(n);
-            if (target.startsWith('/'))
-                reached.clear();
-            rest = target.split('/') + rest;
-            continue;
-        }
-        missing = !exists;
-        reached = next;
-    }
-    return reached.isEmpty() ? QByteArray("/") : reached;
-}
-
 } // namespace
 
 SingleInstance::SingleInstance(const QString &configFolder, const QString &runtimeFolder, QObject *parent)
@@ -104,7 +58,13 @@ SingleInstance::SingleInstance(const QString &configFolder, const QString &runti
     // folder: the system's own resolution of the bytes. A missing folder is not made here.
     // Without a folder there is no lock (never one in the root folder).
     const QByteArray named = FileNames::encodeName(configFolder);
-    m_configFolder = named.isEmpty() ? configFolder : FileNames::fromBytes(resolvedFolder(named));
+    // A link to a folder not made yet counts as that folder, so that a start before it is made
+    // and one after are starts with the same folder; a path that cannot be resolved (links in
+    // a loop) is taken as given.
+    const QByteArray resolved =
+        named.isEmpty() ? QByteArray()
+                        : LinkWalk::resolve(named, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::FollowAny);
+    m_configFolder = resolved.isEmpty() ? configFolder : FileNames::fromBytes(resolved);
     if (!m_configFolder.isEmpty())
         m_lockPath = Paths::inFolder(m_configFolder, QLatin1String(LockFileName));
     if (!runtimeFolder.isEmpty()) {

@@ -1,12 +1,12 @@
 #include "platform/TextIO.h"
 
 #include "platform/FileNames.h"
+#include "platform/LinkWalk.h"
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -196,110 +196,6 @@ QByteArray folderOf(const QByteArray &path)
     return path.left(path.lastIndexOf('/') + 1);
 }
 
-// The most links the system follows in one path (MAXSYMLINKS): one more and it refuses the
-// path as a loop.
-constexpr int MaxLinks = 40;
-
-// Whether the system's rule for links in shared folders lets the effective user follow this
-// link: in a folder that everybody may write to and whose sticky bit is set (/tmp, a shared
-// folder), only a link of the follower's own or of the folder's owner is followed, so that a
-// link another user planted there cannot lead a write to the follower's files. The system
-// applies this rule only where fs.protected_symlinks is set; the writer applies it always.
-bool mayFollow(const struct stat &link, const struct stat &folder)
-{
-    if (link.st_uid == ::geteuid())
-        return true;
-    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
-        return true;
-    return link.st_uid == folder.st_uid;
-}
-
-// The file a write to `path` replaces (a preference file may be a link into the user's own
-// collection of settings), found the way the system finds it: part by part from the start of
-// the path, every link on the way (in the folders and at the end) followed where it lies, so
-// a relative target is read from where the link's folder really is ("link/../x" goes up from
-// where the link leads, which cleaning ".." as text would get wrong). The result names no
-// link: a ".." in it goes up from a real folder. A name missing at the end is the new file
-// the system would make there; a missing folder, a part that is not a folder, more links than
-// the system follows or a link the shared-folder rule forbids fail, with the reason in
-// *error.
-QByteArray resolveForWrite(const QByteArray &path, QString *error)
-{
-    const auto fail = [error](const QByteArray &where, int errorNumber) {
-        failWith(error, QStringLiteral("cannot resolve %1").arg(FileNames::displayName(FileNames::fromBytes(where))),
-                 errorNumber);
-        return QByteArray();
-    };
-    bool absolute = path.startsWith('/');
-    QList<QByteArray> done; // the real folders walked so far (a relative path may start with "..")
-    QList<QByteArray> left = path.split('/');
-    const auto joined = [&] {
-        QByteArray folder = absolute ? QByteArray("/") : QByteArray();
-        for (const QByteArray &part : std::as_const(done))
-            folder += part + '/';
-        return folder;
-    };
-    int links = 0;
-    while (!left.isEmpty()) {
-        const QByteArray part = left.takeFirst();
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!done.isEmpty() && done.last() != "..")
-                done.removeLast();
-            else if (!absolute)
-                done.append(part);
-            continue;
-        }
-        const bool last = left.isEmpty();
-        const QByteArray folder = joined();
-        const QByteArray here = folder + part;
-        struct stat st = {};
-        if (::lstat(here.constData(), &st) != 0) {
-            if (errno == ENOENT && last) {
-                done.append(part); // the new file
-                break;
-            }
-            return fail(here, errno);
-        }
-        if (S_ISLNK(st.st_mode)) {
-            struct stat folderStat = {};
-            if (::stat(folder.isEmpty() ? "." : folder.constData(), &folderStat) != 0)
-                return fail(folder, errno);
-            if (!mayFollow(st, folderStat)) {
-                const QByteArray shownFolder = folder.size() > 1 ? folder.chopped(1) : folder.isEmpty() ? "." : folder;
-                failBecause(error, QStringLiteral("%1 is a link of another user (uid %2) in %3, a folder everybody "
-                                                  "may write to: it is not followed and nothing is replaced")
-                                       .arg(FileNames::displayName(FileNames::fromBytes(here)))
-                                       .arg(st.st_uid)
-                                       .arg(FileNames::displayName(FileNames::fromBytes(shownFolder))));
-                return {};
-            }
-            if (++links > MaxLinks)
-                return fail(here, ELOOP);
-            QByteArray target(PATH_MAX, Qt::Uninitialized);
-            const ssize_t n = ::readlink(here.constData(), target.data(), size_t(target.size()));
-            if (n < 0)
-                return fail(here, errno);
-            if (n == 0 || n >= target.size())
-                return fail(here, n == 0 ? ENOENT : ENAMETOOLONG);
-            target.truncate(n);
-            if (target.startsWith('/')) {
-                absolute = true;
-                done.clear();
-            }
-            left = target.split('/') + left;
-            continue;
-        }
-        if (!last && !S_ISDIR(st.st_mode))
-            return fail(here, ENOTDIR);
-        done.append(part);
-    }
-    QByteArray resolved = joined();
-    resolved.chop(1); // the last part is no folder
-    return resolved.isEmpty() ? QByteArray(absolute ? "/" : ".") : resolved;
-}
-
 } // namespace
 
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)
@@ -307,7 +203,11 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     const QByteArray named = FileNames::encodeName(path);
     if (named.isEmpty())
         return failWith(error, QStringLiteral("not a file name"), EINVAL);
-    const QByteArray target = resolveForWrite(named, error);
+    // The file a write replaces (a preference file may be a link into the user's own collection
+    // of settings) is found as the system finds it; a link another user planted in a shared
+    // folder is not followed.
+    const QByteArray target =
+        LinkWalk::resolve(named, LinkWalk::Missing::LastPartOnly, LinkWalk::SharedFolders::Protected, error);
     if (target.isEmpty())
         return false;
     const QString shown = FileNames::displayName(FileNames::fromBytes(target));
