@@ -442,6 +442,76 @@ private Q_SLOTS:
         QCOMPARE(below(), withEstimate);
     }
 
+    // A value is cut where its label ends once the sheet is laid out, not where the label
+    // ended before: one that fits the laid-out label shows whole, a longer one shows as much
+    // as fits there, then "…" (and whole in its tooltip). The values are in place before the
+    // sheet is first shown, as when it opens from the list; the second tab is laid out when
+    // it is chosen.
+    void valuesCutAtTheLaidOutWidth_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("fits");
+        const struct
+        {
+            const char *label;
+            int column;
+            int tab;
+        } values[] = {{"StaticTextComputer", FcaComputerName, 0},
+                      {"StaticTextUser", FcaUserName, 0},
+                      {"StaticTextTeam", FcaTeamNumber, 0},
+                      {"StaticTextProtein", FcaProteinName, 1}};
+        for (const auto &v : values) {
+            QTest::addRow("%s fits", v.label) << v.label << v.column << v.tab << true;
+            QTest::addRow("%s too long", v.label) << v.label << v.column << v.tab << false;
+        }
+    }
+    void valuesCutAtTheLaidOutWidth()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, column);
+        QFETCH(int, tab);
+        QFETCH(bool, fits);
+        // The label's width in the laid-out sheet, from a sheet opened before.
+        const auto open = [&](int row) -> QLabel * {
+            FensterInfoSheet *sheet = openOn(row);
+            if (!sheet || !QTest::qWaitForWindowExposed(sheet))
+                return nullptr;
+            sheet->TabPanel1->setCurrentIndex(tab);
+            QLabel *shown = sheet->findChild<QLabel *>(label);
+            return shown && shown->isVisible() ? shown : nullptr;
+        };
+        QLabel *before = open(addClient(client("Labor", "S1", "10.0.0.1")));
+        QVERIFY(before);
+        const int room = before->contentsRect().width();
+        const QFontMetrics metrics = before->fontMetrics();
+        FensterInfoSheet::ifOpen()->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // A value as wide as the label but for a letter, or twice that.
+        const QString filler = column == FcaTeamNumber ? "223518" : "rechenknecht-im-keller-";
+        QString value;
+        while (metrics.horizontalAdvance(value + filler[value.size() % filler.size()]) <= room)
+            value += filler[value.size() % filler.size()];
+        if (!fits)
+            value += value;
+        const int row = addClient(client("Keller", "S2", "10.0.0.2"));
+        Eigenschaften.FoldingClientArray.setCell(row, column, value);
+
+        QLabel *shown = open(row);
+        QVERIFY(shown);
+        QCOMPARE(shown->contentsRect().width(), room);
+        const QString line = shown->text().section('\n', 0, 0);
+        if (fits) {
+            QCOMPARE(line, value);
+        } else {
+            QCOMPARE(line, metrics.elidedText(value, Qt::ElideRight, room));
+            QVERIFY2(line.endsWith(QChar(0x2026)), qPrintable(line));
+            QCOMPARE(shownText(shown->toolTip()).section('\n', 0, 0), value);
+        }
+    }
+
     // The values placed into the statistics pages are percent-encoded ("+" arrives as "+").
     void statisticsLinks()
     {
