@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QToolButton>
@@ -513,7 +514,11 @@ void FensterInfoSheet::showEvent(QShowEvent *event)
 
 void FensterInfoSheet::hideEvent(QHideEvent *event)
 {
-    attachToMainWindow(false);
+    // Minimised (by the window manager, through a task entry, or with its window) the sheet
+    // is still its window's: the display sends that hide. Hidden by the program without a
+    // close, it lets go of the window, which could not be used or closed otherwise.
+    if (!event->spontaneous())
+        attachToMainWindow(false);
     QDialog::hideEvent(event);
 }
 
@@ -522,8 +527,9 @@ QWidget *FensterInfoSheet::mainWindow() const
     return parentWidget() ? parentWidget()->window() : nullptr;
 }
 
-// While the sheet is shown it is part of its main window: the window's menus serve the
-// sheet, the window takes input only through its menu bar and does not close.
+// From its first show until it closes the sheet is part of its main window (minimised with
+// it too): the window's menus serve the sheet, the window takes input only through its menu
+// bar and does not close.
 void FensterInfoSheet::attachToMainWindow(bool attach)
 {
     QWidget *main = mainWindow();
@@ -532,10 +538,63 @@ void FensterInfoSheet::attachToMainWindow(bool attach)
     m_attached = attach;
     if (Menueleiste1::exists())
         Menueleiste1::instance().setSheet(main, attach ? this : nullptr);
-    if (attach)
+    if (attach) {
+        m_sheetActive = isActiveWindow();
+        m_userActed = true;
         qApp->installEventFilter(this);
-    else
+    } else {
         qApp->removeEventFilter(this);
+    }
+}
+
+void FensterInfoSheet::followWindowState(QWidget *changed)
+{
+    QWidget *main = mainWindow();
+    if (!m_attached || !main || m_followingState)
+        return;
+    QWidget *other = changed == main ? static_cast<QWidget *>(this) : main;
+    const bool minimised = changed->isMinimized();
+    if (other->isMinimized() == minimised)
+        return;
+    const QScopedValueRollback<bool> following(m_followingState, true);
+    if (minimised) {
+        other->setWindowState(other->windowState() | Qt::WindowMinimized);
+        return;
+    }
+    other->setWindowState(other->windowState() & ~Qt::WindowMinimized);
+    // The pair comes back as it was: the window under its sheet, the sheet with the keys.
+    // A restore is the user's doing, so the window manager activating the window right after
+    // is no ping-pong.
+    m_userActed = true;
+    main->raise();
+    raise();
+    activateWindow();
+}
+
+void FensterInfoSheet::handKeysToSheet()
+{
+    // Later, once the activation that asked for it is through (and only once for several).
+    if (m_handOverQueued)
+        return;
+    m_handOverQueued = true;
+    QTimer::singleShot(0, this, &FensterInfoSheet::giveSheetTheKeys);
+}
+
+void FensterInfoSheet::giveSheetTheKeys()
+{
+    m_handOverQueued = false;
+    QWidget *main = mainWindow();
+    // Nothing while the pair is minimised, or once the window is no longer the active one.
+    if (!m_attached || !main || !isVisible() || isMinimized() || QApplication::activeWindow() != main)
+        return;
+    // A menu the click opened has the keys until it closes; the sheet takes them then.
+    if (QApplication::activePopupWidget()) {
+        m_keysAfterMenu = true;
+        return;
+    }
+    m_userActed = false;
+    raise();
+    activateWindow();
 }
 
 bool FensterInfoSheet::eventFilter(QObject *watched, QEvent *event)
@@ -543,17 +602,51 @@ bool FensterInfoSheet::eventFilter(QObject *watched, QEvent *event)
     QWidget *main = mainWindow();
     if (!m_attached || !main || !watched->isWidgetType())
         return QDialog::eventFilter(watched, event);
+    if (watched == this) {
+        switch (event->type()) {
+        case QEvent::WindowStateChange:
+            followWindowState(this);
+            break;
+        case QEvent::WindowActivate:
+            m_sheetActive = true;
+            break;
+        case QEvent::WindowDeactivate:
+            m_sheetActive = false;
+            break;
+        default:
+            break;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched == main) {
         // The window does not close under its sheet: its close box (the window manager's
-        // close request) and any other close of it are refused while the sheet is shown, as
-        // its mouse and keys are. The sheet is closed first (the quit closes it first too).
+        // close request) and any other close of it are refused while the sheet is open (shown
+        // or minimised with it), as its mouse and keys are. The sheet is closed first (the
+        // quit closes it first too).
         if (event->type() == QEvent::Close) {
             event->ignore();
             return true;
         }
-        // The sheet moves with its window.
-        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            // The sheet moves with its window.
             placeOnMainWindow();
+            break;
+        case QEvent::WindowStateChange:
+            followWindowState(main);
+            break;
+        case QEvent::WindowActivate:
+            // A click on the window, or the window manager bringing it back, activates the
+            // window: its keys go to the sheet, as a sheet's window's do. The window taking
+            // the activation straight from the sheet while the user did nothing is left be
+            // (the next click or key on the window hands over).
+            if (!m_sheetActive || m_userActed)
+                handKeysToSheet();
+            break;
+        default:
+            break;
+        }
         return QDialog::eventFilter(watched, event);
     }
     switch (event->type()) {
@@ -566,14 +659,33 @@ bool FensterInfoSheet::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
     case QEvent::DragEnter: {
-        // Input for the window behind the sheet is dropped, but for its menu bar.
         auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() != main && widget->window() != this)
+            break;
         const auto *window = qobject_cast<QMainWindow *>(main);
         const QWidget *bar = window ? window->menuWidget() : nullptr;
-        if (widget->window() == main && !(bar && (widget == bar || bar->isAncestorOf(widget))))
+        const bool onMain = widget->window() == main;
+        const bool onBar = onMain && bar && (widget == bar || bar->isAncestorOf(widget));
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+            m_userActed = true;
+            // A click on the window (on its menu bar too: after the menu it opens) or a key
+            // for it gives the sheet the keyboard; keys that move through the menu bar stay
+            // there.
+            if (onMain && !(onBar && event->type() == QEvent::KeyPress))
+                handKeysToSheet();
+        }
+        // Input for the window behind the sheet is dropped, but for its menu bar.
+        if (onMain && !onBar)
             return true;
         break;
     }
+    case QEvent::Hide:
+        // The window's menu closed while the window had the keys: now the sheet takes them.
+        if (m_keysAfterMenu && static_cast<QWidget *>(watched)->windowType() == Qt::Popup) {
+            m_keysAfterMenu = false;
+            handKeysToSheet();
+        }
+        break;
     default:
         break;
     }

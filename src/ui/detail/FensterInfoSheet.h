@@ -23,7 +23,10 @@ class QToolButton;
 // window's content and moves with it, and while it is shown the window takes input only
 // through its menu bar, whose items then serve the sheet ("Übersicht aktualisieren",
 // "Checkpunkt setzen", "Schließen"), as a sheet's window's menus do; nor does the window
-// close (its close box included) before the sheet is closed. It remembers which client it
+// close (its close box included) before the sheet is closed. The sheet and its window are
+// one until the sheet closes: minimising either (a window manager may give each its own task
+// entry) minimises both, restoring either restores both, and the window, when it is
+// activated, hands the keyboard to its sheet. It remembers which client it
 // shows (sender ID or address, and machine ID), not only the row: when the table was
 // cleared it shows no values until the client reports again (in whatever row), it never
 // reads or writes a row that does not hold its client.
@@ -136,9 +139,22 @@ private:
     void placeOnMainWindow();
     QWidget *mainWindow() const;
     void attachToMainWindow(bool attach);
+    // `changed` (the sheet or its window) was minimised or restored: the other follows.
+    void followWindowState(QWidget *changed);
+    // The window was activated, or took a click or key: the sheet takes the keyboard.
+    void handKeysToSheet();
+    void giveSheetTheKeys();
 
     InfoSheetTexts::ClientKey m_client;
     bool m_opened = false;
     bool m_closed = false;
     bool m_attached = false;
+    bool m_followingState = false; // minimising or restoring the other of the pair
+    bool m_handOverQueued = false;
+    bool m_keysAfterMenu = false; // the sheet takes the keys when the open menu closes
+    bool m_sheetActive = false;   // the sheet is the active window
+    // The user clicked, typed or restored the pair since the sheet was last handed the keys:
+    // without that, the window taking the activation straight back from the sheet is the
+    // window manager's doing, and handing it over again would start a ping-pong.
+    bool m_userActed = true;
 };

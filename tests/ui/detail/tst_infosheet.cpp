@@ -23,6 +23,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -37,6 +39,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrlQuery>
+#include <QWindow>
 #include <memory>
 
 namespace {
@@ -136,6 +139,60 @@ QString dateOf(qint64 seconds)
 {
     return DateFunctions::FormatDateTimeString(double(seconds), 3);
 }
+
+// A click on a widget of a window, as the display sends it to the window.
+void clickOn(QWidget *widget, QPoint at)
+{
+    QWidget *window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, at));
+}
+
+// The window manager's close request (the close box, wmctrl -c, Alt+F4): true when the window
+// accepted it.
+bool closeBox(QWidget *window)
+{
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window->windowHandle(), &close);
+    return close.isAccepted();
+}
+
+// A heading click and a click on another row of the main window's list: whether the list
+// took either (sorted anew, or another row selected).
+bool listTookClicks(FensterMain *main)
+{
+    QTreeView *list = main->ListBox1;
+    const int column = main->sortedColumn();
+    const int direction = main->sortDirection();
+    const int current = list->currentIndex().row();
+    QHeaderView *h = list->header();
+    clickOn(h->viewport(), QPoint(h->sectionViewportPosition(0) + h->sectionSize(0) / 2, h->height() / 2));
+    const int other = current == 0 ? 1 : 0;
+    clickOn(list->viewport(), list->visualRect(list->model()->index(other, 0)).center());
+    return main->sortedColumn() != column || main->sortDirection() != direction ||
+           list->currentIndex().row() != current;
+}
+
+// Counts the activations of a window and, like a window manager that keeps the focus where
+// it was, hands each straight back to another window.
+class FocusTaker : public QObject
+{
+public:
+    FocusTaker(QWidget *watched, QWidget *back) : m_back(back) { watched->installEventFilter(this); }
+    int activations = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate) {
+            ++activations;
+            m_back->windowHandle()->requestActivate();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_back;
+};
 
 } // namespace
 
@@ -442,6 +499,76 @@ private Q_SLOTS:
         QCOMPARE(below(), withEstimate);
     }
 
+    // A value is cut where its label ends once the sheet is laid out, not where the label
+    // ended before: one that fits the laid-out label shows whole, a longer one shows as much
+    // as fits there, then "…" (and whole in its tooltip). The values are in place before the
+    // sheet is first shown, as when it opens from the list; the second tab is laid out when
+    // it is chosen.
+    void valuesCutAtTheLaidOutWidth_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("fits");
+        const struct
+        {
+            const char *label;
+            int column;
+            int tab;
+        } values[] = {{"StaticTextComputer", FcaComputerName, 0},
+                      {"StaticTextUser", FcaUserName, 0},
+                      {"StaticTextTeam", FcaTeamNumber, 0},
+                      {"StaticTextProtein", FcaProteinName, 1}};
+        for (const auto &v : values) {
+            QTest::addRow("%s fits", v.label) << v.label << v.column << v.tab << true;
+            QTest::addRow("%s too long", v.label) << v.label << v.column << v.tab << false;
+        }
+    }
+    void valuesCutAtTheLaidOutWidth()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, column);
+        QFETCH(int, tab);
+        QFETCH(bool, fits);
+        // The label's width in the laid-out sheet, from a sheet opened before.
+        const auto open = [&](int row) -> QLabel * {
+            FensterInfoSheet *sheet = openOn(row);
+            if (!sheet || !QTest::qWaitForWindowExposed(sheet))
+                return nullptr;
+            sheet->TabPanel1->setCurrentIndex(tab);
+            QLabel *shown = sheet->findChild<QLabel *>(label);
+            return shown && shown->isVisible() ? shown : nullptr;
+        };
+        QLabel *before = open(addClient(client("Labor", "S1", "10.0.0.1")));
+        QVERIFY(before);
+        const int room = before->contentsRect().width();
+        const QFontMetrics metrics = before->fontMetrics();
+        FensterInfoSheet::ifOpen()->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // A value as wide as the label but for a letter, or twice that.
+        const QString filler = column == FcaTeamNumber ? "223518" : "rechenknecht-im-keller-";
+        QString value;
+        while (metrics.horizontalAdvance(value + filler[value.size() % filler.size()]) <= room)
+            value += filler[value.size() % filler.size()];
+        if (!fits)
+            value += value;
+        const int row = addClient(client("Keller", "S2", "10.0.0.2"));
+        Eigenschaften.FoldingClientArray.setCell(row, column, value);
+
+        QLabel *shown = open(row);
+        QVERIFY(shown);
+        QCOMPARE(shown->contentsRect().width(), room);
+        const QString line = shown->text().section('\n', 0, 0);
+        if (fits) {
+            QCOMPARE(line, value);
+        } else {
+            QCOMPARE(line, metrics.elidedText(value, Qt::ElideRight, room));
+            QVERIFY2(line.endsWith(QChar(0x2026)), qPrintable(line));
+            QCOMPARE(shownText(shown->toolTip()).section('\n', 0, 0), value);
+        }
+    }
+
     // The values placed into the statistics pages are percent-encoded ("+" arrives as "+").
     void statisticsLinks()
     {
@@ -746,6 +873,171 @@ private Q_SLOTS:
         QVERIFY(!FensterInfoSheet::ifOpen());
         QVERIFY(closeMain(main));
         QVERIFY(!FensterMain::ifOpen());
+    }
+
+    // The sheet and its main window are one while the sheet is open. A window manager that
+    // gives each window its own task entry lets the user minimise either alone (the display
+    // then tells the program the window's new state): both are minimised, restoring either
+    // brings both back with the sheet in front, and all the while the window takes no clicks
+    // and does not close. Minimising is not closing: the sheet and its wait go on. Only the
+    // sheet's own close lets go of the window.
+    void minimisedAndRestoredTogether_data()
+    {
+        QTest::addColumn<bool>("minimiseSheet"); // else the main window is minimised
+        QTest::addColumn<bool>("restoreSheet");  // else the main window is restored
+        QTest::newRow("sheet minimised, sheet restored") << true << true;
+        QTest::newRow("sheet minimised, window restored") << true << false;
+        QTest::newRow("window minimised, sheet restored") << false << true;
+        QTest::newRow("window minimised, window restored") << false << false;
+    }
+    void minimisedAndRestoredTogether()
+    {
+        QFETCH(bool, minimiseSheet);
+        QFETCH(bool, restoreSheet);
+        addClient(client("Charlie", "S1", "10.0.0.1"));
+        addClient(client("Alpha", "S2", "10.0.0.2"));
+        const int bravo = addClient(client("Bravo", "S3", "10.0.0.3"));
+        QPointer<FensterMain> main = openMain();
+        main->ListBox1->setCurrentIndex(main->ListBox1->model()->index(1, 0)); // "Bravo"
+        QPointer<FensterInfoSheet> sheet = openOn(bravo);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        sheet->PushButton2_Action();
+        const auto minimised = [&](bool both) { return sheet->isMinimized() == both && main->isMinimized() == both; };
+
+        QWindow *first = (minimiseSheet ? static_cast<QWidget *>(sheet) : main)->windowHandle();
+        first->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(minimised(true));
+        QCOMPARE(FensterInfoSheet::ifOpen(), sheet.data());
+        QVERIFY(sheet->isWaitingForUpdate());
+        QVERIFY(sheet->TimerRemainingUpdate.isActive());
+        QVERIFY(!closeBox(main)); // a close request reaches a minimised window too
+        QVERIFY(!listTookClicks(main));
+
+        QWindow *second = (restoreSheet ? static_cast<QWidget *>(sheet) : main)->windowHandle();
+        second->setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY(minimised(false));
+        QVERIFY(sheet->isVisible());
+        QVERIFY(main->isVisible());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+        QVERIFY(!listTookClicks(main));
+        QVERIFY(!closeBox(main));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(FensterMain::ifOpen(), main.data());
+        QCOMPARE(FensterInfoSheet::ifOpen(), sheet.data());
+        QVERIFY(sheet->isWaitingForUpdate());
+
+        sheet->PushButton1->click();
+        QVERIFY(!FensterInfoSheet::ifOpen());
+        QVERIFY(closeBox(main));
+        QVERIFY(!FensterMain::ifOpen());
+    }
+
+    // The main window activated while its sheet is shown hands the keyboard to the sheet, as a
+    // sheet's window does: after a click on the window (after the menu a click on its menu bar
+    // opens), after the pair is restored, after the window is brought back from another
+    // window. Keys then reach the sheet: Escape and Return close it, Tab moves the focus inside
+    // it.
+    void keysReachTheSheet_data()
+    {
+        QTest::addColumn<QString>("activation");
+        QTest::addColumn<int>("key");
+        QTest::newRow("click on the window, Escape") << "click" << int(Qt::Key_Escape);
+        QTest::newRow("click on the window, Return") << "click" << int(Qt::Key_Return);
+        QTest::newRow("click on the window, Tab") << "click" << int(Qt::Key_Tab);
+        QTest::newRow("menu of the window used, Escape") << "menu" << int(Qt::Key_Escape);
+        QTest::newRow("pair restored, Escape") << "restore" << int(Qt::Key_Escape);
+        QTest::newRow("back from another window, Return") << "back" << int(Qt::Key_Return);
+    }
+    void keysReachTheSheet()
+    {
+        QFETCH(QString, activation);
+        QFETCH(int, key);
+        addClient(client("Alpha", "S1", "10.0.0.1"));
+        const int row = addClient(client("Bravo", "S2", "10.0.0.2"));
+        QPointer<FensterInfoSheet> sheet = openOn(row);
+        FensterMain *main = FensterMain::ifOpen();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QWindow *mainWindow = main->windowHandle();
+        QWidget elsewhere; // a stand-in for another program's window
+        if (activation == "click") {
+            // The window manager activates the window clicked and passes the click on.
+            mainWindow->requestActivate();
+            clickOn(main->ListBox1->viewport(), QPoint(5, 5));
+        } else if (activation == "menu") {
+            // A click on the window's menu bar activates the window and opens a menu, which
+            // has the keys until an item is chosen.
+            QApplication::setActiveWindow(main);
+            QMenu *fileMenu = Menueleiste1::instance().Child(QStringLiteral("AblageMenu"));
+            QMenuBar *bar = main->menuBar();
+            clickOn(bar, bar->actionGeometry(fileMenu->menuAction()).center());
+            QTRY_VERIFY(fileMenu->isVisible());
+            QCOMPARE(QApplication::activeWindow(), main);
+            QTest::mouseClick(fileMenu->windowHandle(), Qt::LeftButton, {},
+                              fileMenu->actionGeometry(item("MenuFileUpdate")).center());
+            QTRY_VERIFY(!fileMenu->isVisible());
+            QCOMPARE(updateRequestsSent(*m_port), 1);
+        } else if (activation == "restore") {
+            sheet->windowHandle()->setWindowState(Qt::WindowMinimized);
+            QTRY_VERIFY(main->isMinimized());
+            mainWindow->setWindowState(Qt::WindowNoState);
+            mainWindow->requestActivate(); // the window manager activates what it restored
+        } else {
+            // Another window has the keys.
+            elsewhere.show();
+            elsewhere.windowHandle()->requestActivate();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), elsewhere.windowHandle());
+            mainWindow->requestActivate();
+        }
+        QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->window() == sheet);
+        // The keys as the display sends them: to the window that has the focus.
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key(key));
+        if (key == Qt::Key_Tab) {
+            QTRY_VERIFY(QApplication::focusWidget() != focus);
+            QCOMPARE(QApplication::focusWidget()->window(), sheet.data());
+            QCOMPARE(FensterInfoSheet::ifOpen(), sheet.data());
+        } else {
+            QTRY_VERIFY(!FensterInfoSheet::ifOpen());
+            QVERIFY(closeBox(main));
+        }
+    }
+
+    // A window manager that gives the main window its activation straight back whenever the
+    // sheet takes it: the sheet is handed the keys once for each act of the user (the window
+    // activated from elsewhere, a click or key on it), never in a loop.
+    void noActivationPingPong()
+    {
+        const int row = addClient(client("Alpha", "S1", "10.0.0.1"));
+        FensterInfoSheet *sheet = openOn(row);
+        FensterMain *main = FensterMain::ifOpen();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        // Another window has the keys (a stand-in for another program's).
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.windowHandle()->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), elsewhere.windowHandle());
+        FocusTaker windowManager(sheet, main);
+        const auto settle = [] {
+            for (int round = 0; round < 50; ++round)
+                QCoreApplication::processEvents();
+        };
+
+        main->windowHandle()->requestActivate();
+        QTRY_COMPARE(windowManager.activations, 1);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), main->windowHandle());
+        settle();
+        QCOMPARE(windowManager.activations, 1);
+        QCOMPARE(QGuiApplication::focusWindow(), main->windowHandle());
+
+        // The user's key on the window (dropped there) hands over once more.
+        QTest::keyClick(main->windowHandle(), Qt::Key_Escape);
+        QTRY_COMPARE(windowManager.activations, 2);
+        settle();
+        QCOMPARE(windowManager.activations, 2);
+        QCOMPARE(FensterInfoSheet::ifOpen(), sheet);
     }
 
     // While the sheet is in front it serves "Schließen" and "Übersicht aktualisieren"; each
