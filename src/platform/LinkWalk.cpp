@@ -82,8 +82,9 @@ QByteArray resolve(const QByteArray &path, Missing missing, SharedFolders shared
                 if (::stat(folder.isEmpty() ? "." : folder.constData(), &folderStat) != 0)
                     return fail(folder, errno);
                 if (!mayFollow(st, folderStat)) {
-                    const QByteArray shownFolder =
-                        folder.size() > 1 ? folder.chopped(1) : folder.isEmpty() ? QByteArray(".") : folder;
+                    const QByteArray shownFolder = folder.size() > 1  ? folder.chopped(1)
+                                                   : folder.isEmpty() ? QByteArray(".")
+                                                                      : folder;
                     if (error)
                         *error = QStringLiteral("%1 is a link of another user (uid %2) in %3, a folder everybody may "
                                                 "write to: it is not followed and nothing is replaced")

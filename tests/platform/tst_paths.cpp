@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include "platform/FileNames.h"
+#include "support/MountNamespace.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -72,9 +73,17 @@ class TestPaths : public QObject
         return std::filesystem::is_empty(std::filesystem::path(m_workingFolder.toStdString()));
     }
 
+public:
+    explicit TestPaths(QString namespaceError) : m_namespaceError(std::move(namespaceError)) {}
+
+private:
+    QString m_namespaceError;
+
 private Q_SLOTS:
     void initTestCase()
     {
+        // Fails rather than skips: without its own /tmp the test would touch the machine's.
+        QVERIFY2(m_namespaceError.isEmpty(), qPrintable(m_namespaceError));
         for (const char *name : Variables)
             m_saved.append(qEnvironmentVariableIsSet(name) ? qgetenv(name) : Unset);
     }
@@ -327,5 +336,17 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPaths)
+int main(int argc, char *argv[])
+{
+    // The cases make and look at folders from the root down, /tmp among them: in a mount
+    // namespace of its own, with a file system of its own on /tmp, a fault that changes a
+    // folder on the way (its mode, say) changes nothing the machine uses.
+    QString namespaceError = TestSupport::enterPrivateMountNamespace();
+    if (namespaceError.isEmpty())
+        namespaceError = TestSupport::mountTmpfs(QStringLiteral("/tmp"), "mode=1777,size=16m");
+    QCoreApplication app(argc, argv);
+    TestPaths test(namespaceError);
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_paths.moc"
