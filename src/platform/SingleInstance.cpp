@@ -210,62 +210,36 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs)
 {
     m_error.clear();
     const QDeadlineTimer deadline(timeoutMs);
+    Lock lock = Lock::Held;
+    QString lockError; // why no lock could be had at all
     for (;;) {
-        const Lock lock = tryLock();
-        if (lock == Lock::Failed)
-            return claimUnguarded(deadline);
-        if (lock == Lock::Foreign)
-            return Claim::Refused;
+        // A lock another process holds may come free (that one ended); one that could not be
+        // had at all is not tried again.
+        if (lock != Lock::Failed) {
+            lock = tryLock();
+            if (lock == Lock::Foreign)
+                return Claim::Refused;
+            if (lock == Lock::Failed)
+                lockError = m_error;
+        }
         if (m_serverPath.isEmpty()) {
-            if (lock == Lock::Taken) {
-                listen(); // says why nobody can reach this one
-                return Claim::Primary;
+            if (lock == Lock::Held) {
+                m_error = QStringLiteral("another process holds %1 and there is no runtime folder to reach it")
+                              .arg(FileNames::displayName(m_lockPath));
+                return Claim::NoAnswer;
             }
-            m_error = QStringLiteral("another process holds %1 and there is no runtime folder to reach it")
-                          .arg(FileNames::displayName(m_lockPath));
-            return Claim::NoAnswer;
-        }
-        // The lock only keeps out starts that can take it: a program of this folder may run
-        // unguarded all the same (started while no lock could be had), or be deciding whether it
-        // listens (it holds the lock beside the socket). Holding the lock, this start asks the
-        // socket first as any later start does, and listens only where nobody answers there
-        // and no unguarded start is deciding.
-        const bool mayListen = lock == Lock::Taken && lockRuntime() != Lock::Held;
-        switch (askRunningInstance(int(std::min<qint64>(deadline.remainingTime(), 1000)))) {
-        case Asked::Answered:
-            releaseLocks();
-            return Claim::HandedOver;
-        case Asked::Nobody:
-            if (!mayListen)
-                break;
-            listen();
+            if (lock == Lock::Failed)
+                return Claim::Unguarded;
+            listen(); // says why nobody can reach this one
             return Claim::Primary;
-        case Asked::Refused: // a program that is quitting: wait for it to end
-            break;
         }
-        if (deadline.hasExpired()) {
-            const QString server = FileNames::displayName(m_serverPath);
-            m_error = lock == Lock::Held ? QStringLiteral("another process holds %1 but does not answer on %2")
-                                               .arg(FileNames::displayName(m_lockPath), server)
-                                         : QStringLiteral("another program of this folder, started unguarded, does "
-                                                          "not answer on %1")
-                                               .arg(server);
-            releaseLocks();
-            return Claim::NoAnswer;
-        }
-        QThread::msleep(50);
-    }
-}
-
-SingleInstance::Claim SingleInstance::claimUnguarded(const QDeadlineTimer &deadline)
-{
-    const QString lockError = m_error;
-    if (m_serverPath.isEmpty())
-        return Claim::Unguarded;
-    for (;;) {
-        // While another start holds the runtime lock it is deciding or running: only it may
-        // listen, this one only asks. A runtime lock that cannot be had at all decides nothing.
-        const bool mayListen = lockRuntime() != Lock::Held;
+        // The folder's lock only keeps out starts that can take it: a program of this folder
+        // may run unguarded all the same (started while no lock could be had), or a start
+        // without the lock may be deciding whether it listens (it holds the lock beside the
+        // socket). So every start asks the socket first, and listens only where nobody answers
+        // there, no other process holds the folder's lock and no other start holds the lock
+        // beside the socket. A runtime lock that cannot be had at all decides nothing.
+        const bool mayListen = lock != Lock::Held && lockRuntime() != Lock::Held;
         switch (askRunningInstance(int(std::min<qint64>(deadline.remainingTime(), 1000)))) {
         case Asked::Answered:
             releaseLocks();
@@ -275,14 +249,28 @@ SingleInstance::Claim SingleInstance::claimUnguarded(const QDeadlineTimer &deadl
                 break;
             // Nobody listens: this program runs, and a later start finds it on the socket.
             listen();
+            if (lock == Lock::Taken)
+                return Claim::Primary;
             m_error = isListening() ? lockError : lockError + QStringLiteral("; ") + m_error;
             return Claim::Unguarded;
         case Asked::Refused: // a program that is quitting: wait for it to end
             break;
         }
         if (deadline.hasExpired()) {
-            m_error = lockError +
-                      QStringLiteral("; a program on %1 does not answer").arg(FileNames::displayName(m_serverPath));
+            const QString server = FileNames::displayName(m_serverPath);
+            switch (lock) {
+            case Lock::Held:
+                m_error = QStringLiteral("another process holds %1 but does not answer on %2")
+                              .arg(FileNames::displayName(m_lockPath), server);
+                break;
+            case Lock::Taken:
+                m_error = QStringLiteral("another program of this folder, started unguarded, does not answer on %1")
+                              .arg(server);
+                break;
+            default:
+                m_error = lockError + QStringLiteral("; a program on %1 does not answer").arg(server);
+                break;
+            }
             releaseLocks();
             return Claim::NoAnswer;
         }

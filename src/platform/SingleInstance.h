@@ -4,7 +4,6 @@
 #include <QString>
 #include <functional>
 
-class QDeadlineTimer;
 class QLocalServer;
 class QLocalSocket;
 
@@ -91,7 +90,6 @@ private:
     void releaseLocks();
     enum class Asked { Answered, Refused, Nobody };
     Asked askRunningInstance(int timeoutMs);
-    Claim claimUnguarded(const QDeadlineTimer &deadline);
     void listen();
     void onNewConnection();
     void onReadyRead(QLocalSocket *socket);

@@ -217,17 +217,12 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     // resolve (a loop of links, a name too long) is not written by a count of this program's
     // own, and a path that leads elsewhere now (changed meanwhile) is not written at all.
     struct stat seen = {};
-    if (::stat(named.constData(), &seen) != 0) {
-        if (errno != ENOENT)
-            return failWith(error, QStringLiteral("the system cannot resolve %1").arg(FileNames::displayName(path)),
-                            errno);
-        if (exists)
-            return failBecause(error, QStringLiteral("%1 does not lead to %2 for the system; nothing is replaced")
-                                          .arg(FileNames::displayName(path), shown));
-    } else if (!exists || seen.st_dev != old.st_dev || seen.st_ino != old.st_ino) {
+    const bool reached = ::stat(named.constData(), &seen) == 0;
+    if (!reached && errno != ENOENT)
+        return failWith(error, QStringLiteral("the system cannot resolve %1").arg(FileNames::displayName(path)), errno);
+    if (reached != exists || (reached && (seen.st_dev != old.st_dev || seen.st_ino != old.st_ino)))
         return failBecause(error, QStringLiteral("%1 does not lead to %2 for the system; nothing is replaced")
                                       .arg(FileNames::displayName(path), shown));
-    }
     // Only a regular file is replaced (or a new one made): a device, a FIFO, a socket or a
     // folder at the path or at a link's end is not the user's file.
     if (exists && !S_ISREG(old.st_mode))
