@@ -35,12 +35,15 @@ int main(int argc, char *argv[])
     // application object is made and would make a folder it names that is missing, even a
     // relative one below the working folder. Qt and the programs started from here see the
     // folder that passed the checks; without one, nothing in the environment names one.
+    // Without a folder of its own, Qt would fall back to one in TMPDIR, which is passed over
+    // before Qt starts where it is relative, as the other folder variables are.
     QString runtimeNote;
     const QString runtimeFolder = Paths::runtimeFolder(&runtimeNote);
     if (runtimeFolder.isEmpty())
         qunsetenv("XDG_RUNTIME_DIR");
     else
         qputenv("XDG_RUNTIME_DIR", FileNames::encodeName(runtimeFolder));
+    const QString temporaryNote = Paths::passOverRelativeTemporaryFolder();
 
     // Without a display Qt would abort; the guard ends the start with one line instead.
     std::unique_ptr<GraphicalSessionGuard> guard = std::make_unique<GraphicalSessionGuard>();
@@ -64,13 +67,18 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder
                             << " cannot be made, so settings are not kept: " << why << Qt::endl;
     }
-    if (!runtimeNote.isEmpty())
-        QTextStream(stderr) << "ProteinSentinel: " << runtimeNote << Qt::endl;
+    for (const QString &note : {runtimeNote, temporaryNote})
+        if (!note.isEmpty())
+            QTextStream(stderr) << "ProteinSentinel: " << note << Qt::endl;
+
+    // The folder is settled once: the lock is taken there, both files are read there, and the
+    // quit writes there, wherever the names on the way lead by then.
+    const Paths::SettledFolder settled = Paths::settleFolder(configFolder);
 
     // One program per configuration folder: a second start brings the running one to the
     // front and ends (two would send the same clients under one ID and overwrite each
     // other's settings).
-    SingleInstance instance(configFolder, runtimeFolder);
+    SingleInstance instance(settled.folder, runtimeFolder);
     const SingleInstance::Claim claim = instance.claim();
     switch (claim) {
     case SingleInstance::Claim::Primary:
@@ -90,9 +98,11 @@ int main(int argc, char *argv[])
                             << ". Nothing there was changed; set XDG_CONFIG_HOME to a folder of your own." << Qt::endl;
         return NoAnswerExitCode;
     case SingleInstance::Claim::Unguarded:
-        QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder
-                            << " is unguarded (a second program with it is not kept out): " << instance.errorString()
-                            << Qt::endl;
+        // Without any configuration folder, the start has said so already.
+        if (!configFolder.isEmpty())
+            QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder
+                                << " is unguarded (a second program with it is not kept out): "
+                                << instance.errorString() << Qt::endl;
         break;
     }
 
@@ -104,6 +114,7 @@ int main(int argc, char *argv[])
     resetEigenschaften();
     // The application object with its menu bar, bindings, icon and tray icon.
     App theApp;
+    theApp.setConfigurationFolder(settled);
     theApp.sweepLeftovers = instance.holdsLock();
     // A later start with the same configuration folder asks for the main window.
     instance.setActivationHandler([&theApp] { return theApp.ShowMainWindow(); });

@@ -31,22 +31,13 @@
 #include <QTextStream>
 #include <QWidget>
 #include <algorithm>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
 App *g_app = nullptr;
 Q_LOGGING_CATEGORY(workerLog, "proteinsentinel.log", QtInfoMsg)
 
-// A write killed at an earlier quit left its unfinished new file beside the file it was for
-// (the preference or statistics file, or the copy of either kept aside): one look at the
-// configuration folder clears them all.
-void removeLeftovers()
-{
-    const QString prefs = Paths::prefsFile();
-    const QString statistics = Paths::statisticsFile();
-    TextIO::removeLeftoverTemporaryFiles(
-        {prefs, prefs + QStringLiteral(".unread"), statistics, statistics + QStringLiteral(".unread")});
-}
 } // namespace
 
 App &app()
@@ -389,8 +380,16 @@ void App::Event_Open()
         return;
     m_opened = true;
 
-    if (sweepLeftovers)
-        removeLeftovers();
+    // A write killed at an earlier quit left its unfinished new file beside the file it was
+    // for (the preference or statistics file, or the copy of either kept aside; beside a
+    // linked file's end, in whatever folder that lies).
+    if (sweepLeftovers) {
+        const QString prefs = fileInFolder(Paths::PrefsFileName);
+        const QString statistics = fileInFolder(Paths::StatisticsFileName);
+        if (!prefs.isEmpty())
+            TextIO::removeLeftoverTemporaryFiles(
+                {prefs, prefs + QStringLiteral(".unread"), statistics, statistics + QStringLiteral(".unread")});
+    }
     step("ReadPrefs");
     ReadPrefs();
     step("ReadStatistics");
@@ -508,6 +507,12 @@ void App::Event_Close()
     GlobalTimer->setSendShutdownInfo(true);
     GlobalTimer->sendAllNow();
 
+    // A folder that is not there (or no folder at all) is said once for both files.
+    if (const QString why = Paths::whyNotWritable(configurationFolder()); !why.isEmpty()) {
+        QTextStream(stderr) << "ProteinSentinel: preference and statistics files not written: " << why << Qt::endl;
+        m_writeFailed = true;
+        return;
+    }
     step("WriteStatistics");
     if (!WriteStatistics())
         m_writeFailed = true;
@@ -638,8 +643,8 @@ void App::endEventLoop(int exitCode)
 namespace {
 
 // A file that is there, or that the system could not look at, but was not read: the program
-// runs with start values, and the quit will not write over the file (the copy aside fails,
-// so the write is refused).
+// runs with start values, and the quit keeps that file beside before it writes (or leaves it as
+// it is where it cannot be kept).
 void reportUnread(const char *what, const QString &path, TextIO::RegularFileRead read)
 {
     if (read == TextIO::RegularFileRead::Ok || read == TextIO::RegularFileRead::Missing)
@@ -649,50 +654,81 @@ void reportUnread(const char *what, const QString &path, TextIO::RegularFileRead
                         << Qt::endl;
 }
 
+// The outcome of a write at quit, on standard error: a copy kept aside, or why nothing was
+// written.
+bool reportWrite(const char *what, const QString &path, bool written, const QString &error, const QString &keptAs)
+{
+    if (!keptAs.isEmpty())
+        QTextStream(stderr) << "ProteinSentinel: " << what << ' ' << FileNames::displayName(path)
+                            << " was not the one read at start (it appeared or was replaced meanwhile, or could not be "
+                               "read); its bytes are kept as "
+                            << FileNames::displayName(keptAs) << Qt::endl;
+    if (written)
+        return true;
+    struct stat st = {};
+    const bool there = ::lstat(FileNames::encodeName(path).constData(), &st) == 0;
+    QTextStream(stderr) << "ProteinSentinel: " << what << " not written: " << error
+                        << (there && !error.contains(QLatin1String("left as it is"))
+                                ? QStringLiteral("; the file there is left as it is")
+                                : QString())
+                        << Qt::endl;
+    return false;
+}
+
 } // namespace
+
+const Paths::SettledFolder &App::configurationFolder()
+{
+    if (!m_folder)
+        m_folder = Paths::settleFolder(Paths::preferencesFolder());
+    return *m_folder;
+}
+
+QString App::fileInFolder(const char *name)
+{
+    const QString folder = configurationFolder().folder;
+    return folder.isEmpty() ? QString() : Paths::inFolder(folder, QLatin1String(name));
+}
 
 void App::ReadPrefs()
 {
-    const QString path = Paths::prefsFile();
+    const QString path = fileInFolder(Paths::PrefsFileName);
     const Prefs::ReadResult r = Prefs::ReadPrefs(Eigenschaften, path);
-    reportUnread("preference file", path, r.fileRead);
+    // Where the folder itself is not there or no folder, the start said so once already.
+    if (Paths::whyNotAFolder(configurationFolder().folder).isEmpty())
+        reportUnread("preference file", path, r.fileRead);
     for (const QString &dropped : r.droppedPaths)
         MessageBox::showCaution(Prefs::droppedPathMessage(dropped));
     if (r.unknownVersion)
         MessageBox::showText(Prefs::newerVersionMessage());
     FirstRun = r.firstRun();
     PrefMainWindowListBoxOldColumnWidths = r.oldColumnWidths;
-    m_unreadPrefsFile = r.unreadFile;
+    m_knownPrefs = r.known;
 }
 
 bool App::WritePrefs()
 {
-    QString error;
-    if (Prefs::WritePrefs(Eigenschaften, Paths::prefsFile(), m_unreadPrefsFile, &error)) {
-        m_unreadPrefsFile.clear(); // kept once: a later write must not replace the kept copy
-        return true;
-    }
-    QTextStream(stderr) << "ProteinSentinel: preference file not written, the old one is kept: " << error << Qt::endl;
-    return false;
+    const QString path = fileInFolder(Paths::PrefsFileName);
+    QString error, keptAs;
+    const bool written = Prefs::WritePrefs(Eigenschaften, path, &m_knownPrefs, &error, &keptAs);
+    return reportWrite("preference file", path, written, error, keptAs);
 }
 
 void App::ReadStatistics()
 {
-    const QString path = Paths::statisticsFile();
+    const QString path = fileInFolder(Paths::StatisticsFileName);
     const Statistics::ReadResult r = Statistics::ReadStatistics(Eigenschaften, path);
-    reportUnread("statistics file", path, r.fileRead);
-    m_unreadStatisticsFile = r.unreadFile;
+    if (Paths::whyNotAFolder(configurationFolder().folder).isEmpty())
+        reportUnread("statistics file", path, r.fileRead);
+    m_knownStatistics = r.known;
 }
 
 bool App::WriteStatistics()
 {
-    QString error;
-    if (Statistics::WriteStatistics(Eigenschaften, Paths::statisticsFile(), m_unreadStatisticsFile, &error)) {
-        m_unreadStatisticsFile.clear(); // kept once, as the preference file
-        return true;
-    }
-    QTextStream(stderr) << "ProteinSentinel: statistics file not written, the old one is kept: " << error << Qt::endl;
-    return false;
+    const QString path = fileInFolder(Paths::StatisticsFileName);
+    QString error, keptAs;
+    const bool written = Statistics::WriteStatistics(Eigenschaften, path, &m_knownStatistics, &error, &keptAs);
+    return reportWrite("statistics file", path, written, error, keptAs);
 }
 
 void App::AddToLog(const QString &text)

@@ -4,12 +4,15 @@
 #include "app/TrayIconRenderer.h"
 #include "monitor/ExchangeLink.h"
 #include "monitor/UnitinfoCache.h"
+#include "platform/Paths.h"
+#include "platform/TextIO.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class SocketKlasse;
 class GlobalTimerKlasse;
@@ -97,6 +100,10 @@ public:
     bool WritePrefs();
     void ReadStatistics();
     bool WriteStatistics();
+    // The configuration folder both files are read from and written to, as the start settled
+    // it (where nothing sets it, the first read settles it from the environment): the quit
+    // writes where the start read, and replaces only the files the start read there.
+    void setConfigurationFolder(const Paths::SettledFolder &folder) { m_folder = folder; }
 
     // Opens (or reopens) the multicast socket.
     void StartUDPComm();
@@ -221,11 +228,14 @@ private:
     bool m_showMainAfterOpen = false;
     // The main window showed at start only because no tray existed.
     bool m_hideMainWhenTrayComes = false;
-    // The preference file found at start that was not read (unknown version or
-    // unreadable), else empty: WritePrefs keeps it beside the new file once.
-    QString m_unreadPrefsFile;
-    // The same for the statistics file.
-    QString m_unreadStatisticsFile;
+    const Paths::SettledFolder &configurationFolder();
+    QString fileInFolder(const char *name);
+    std::optional<Paths::SettledFolder> m_folder;
+    // The preference and statistics files whose bytes the program holds (read at start, or
+    // written since): a write replaces these as they are and keeps anything else found there
+    // beside first.
+    TextIO::KnownFile m_knownPrefs;
+    TextIO::KnownFile m_knownStatistics;
 };
 
 // The application object; exists from start-up until the process ends.

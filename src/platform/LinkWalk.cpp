@@ -54,7 +54,12 @@ QByteArray resolve(const QByteArray &path, Missing missing, SharedFolders shared
         if (part.isEmpty() || part == ".")
             continue;
         if (part == "..") {
-            if (!done.isEmpty() && done.last() != "..")
+            // Below a missing name there is no folder to go back up from: the system refuses
+            // "gone/../x" while "gone" is missing, and once "gone" is made, ".." leads back
+            // from where it really is. So the ".." stays, and so does all that follows.
+            if (belowMissing)
+                done.append(part);
+            else if (!done.isEmpty() && done.last() != "..")
                 done.removeLast();
             else if (!absolute)
                 done.append(part);

@@ -15,7 +15,8 @@ namespace LinkWalk {
 inline constexpr int MaxLinks = 40;
 
 // What may be missing: only the last part (the new file the system would make there), or
-// any part (a folder not made yet; what lies below it is taken as named).
+// any part (a folder not made yet; what lies below it is taken as named, a ".." too, which
+// cannot go back up from a folder that is not there).
 enum class Missing { LastPartOnly, AnyPart };
 
 // Links in a folder that everybody may write to and whose sticky bit is set (/tmp, a shared

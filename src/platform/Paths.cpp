@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include "platform/FileNames.h"
+#include "platform/LinkWalk.h"
 
 #include <cerrno>
 #include <cstring>
@@ -59,18 +60,35 @@ QString describeErrno(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// Who a folder made here belongs to: the effective user, or, for the superuser, whoever owns
+// the folder it is made in (what the superuser makes in another user's folder is that user's:
+// a configuration folder that root made for a user who started the program through sudo
+// would otherwise lock that user out of it).
+enum class Owner { Me, Parent };
+
 // Makes one folder, the user's alone whatever the umask. False with errno set when it was
 // not made (EEXIST: something is there under that name).
-bool makeOwnFolder(const QByteArray &path)
+bool makeOwnFolder(const QByteArray &path, Owner owner)
 {
-    if (::mkdir(path.constData(), 0700) != 0)
+    // The mode is given with a umask that keeps it whole: setting it afterwards would need a
+    // descriptor, which a umask that takes the owner's read bit keeps from being opened. This
+    // runs at start, before the program starts a thread of its own.
+    const mode_t umask = ::umask(077);
+    const int made = ::mkdir(path.constData(), 0700);
+    const int error = errno;
+    ::umask(umask);
+    if (made != 0) {
+        errno = error;
         return false;
-    // The umask may have taken bits the owner needs; the folder made here is set right
-    // through a descriptor, never through a name that could have been swapped for a link.
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fchmod(fd, 0700);
-        ::close(fd);
+    }
+    if (owner == Owner::Parent && ::geteuid() == 0) {
+        // Through a descriptor of the folder just made, never through a name that could have
+        // been swapped for a link meanwhile.
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            giveToFolderOwner(fd, folderOf(path));
+            ::close(fd);
+        }
     }
     return true;
 }
@@ -95,6 +113,23 @@ QString unfitRuntimeFolder(const QByteArray &path)
 }
 
 } // namespace
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+void giveToFolderOwner(int fd, const QByteArray &folder)
+{
+    if (::geteuid() != 0)
+        return;
+    struct stat st = {};
+    if (::stat(folder.constData(), &st) == 0 && st.st_uid != 0)
+        (void)::fchown(fd, st.st_uid, st.st_gid);
+}
 
 QString inFolder(const QString &folder, const QString &name)
 {
@@ -135,7 +170,7 @@ QString makeFolder(const QString &folder)
         }
         if (errno != ENOENT)
             return QStringLiteral("cannot look at %1: %2").arg(shown(part), describeErrno(errno));
-        if (makeOwnFolder(part))
+        if (makeOwnFolder(part, Owner::Parent))
             continue;
         const int error = errno;
         // Something is there that stat did not reach: a link whose target is missing (made
@@ -179,7 +214,7 @@ QString runtimeFolder(QString *note)
         entry && entry->pw_name && *entry->pw_name ? QByteArray(entry->pw_name) : QByteArray::number(::geteuid());
     const QByteArray fallback = below(temporary, "runtime-") + user;
     QString why;
-    if (!makeOwnFolder(fallback) && errno != EEXIST)
+    if (!makeOwnFolder(fallback, Owner::Me) && errno != EEXIST)
         why = describeErrno(errno);
     else
         why = unfitRuntimeFolder(fallback);
@@ -192,6 +227,18 @@ QString runtimeFolder(QString *note)
     return why.isEmpty() ? FileNames::fromBytes(fallback) : QString();
 }
 
+QString passOverRelativeTemporaryFolder()
+{
+    if (!qEnvironmentVariableIsSet("TMPDIR"))
+        return {};
+    const QByteArray named = qgetenv("TMPDIR");
+    if (!absoluteFolder(named).isEmpty())
+        return {};
+    qunsetenv("TMPDIR");
+    return named.isEmpty() ? QString()
+                           : QStringLiteral("TMPDIR %1 is passed over: it is not an absolute path").arg(shown(named));
+}
+
 QString prefsFile()
 {
     const QString folder = preferencesFolder();
@@ -201,6 +248,45 @@ QString statisticsFile()
 {
     const QString folder = preferencesFolder();
     return folder.isEmpty() ? QString() : inFolder(folder, QLatin1String(StatisticsFileName));
+}
+
+SettledFolder settleFolder(const QString &named)
+{
+    SettledFolder settled;
+    const QByteArray bytes = FileNames::encodeName(named);
+    if (bytes.isEmpty())
+        return settled;
+    QString why;
+    const QByteArray resolved =
+        LinkWalk::resolve(bytes, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::FollowAny, &why);
+    settled.folder = resolved.isEmpty() ? named : FileNames::fromBytes(resolved);
+    if (resolved.isEmpty())
+        settled.unwritable = why;
+    else if (LinkWalk::resolve(bytes, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::Protected, &why).isEmpty())
+        settled.unwritable = why;
+    return settled;
+}
+
+QString whyNotWritable(const SettledFolder &settled)
+{
+    return settled.unwritable.isEmpty() ? whyNotAFolder(settled.folder) : settled.unwritable;
+}
+
+QString whyNotAFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return QStringLiteral("there is no configuration folder");
+    const QByteArray bytes = FileNames::encodeName(folder);
+    struct stat st = {};
+    if (::stat(bytes.constData(), &st) != 0) {
+        const int error = errno;
+        return error == ENOENT ? QStringLiteral("the configuration folder %1 is not there").arg(shown(bytes))
+                               : QStringLiteral("cannot look at the configuration folder %1: %2")
+                                     .arg(shown(bytes), describeErrno(error));
+    }
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("the configuration folder %1 is not a folder").arg(shown(bytes));
+    return {};
 }
 
 } // namespace Paths

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -15,7 +16,8 @@ QString preferencesFolder();
 // Makes a missing folder and the missing folders above it (as mkdir -p), each one the user's
 // alone (mode 0700, whatever the umask); an existing folder is left as it is. A link is
 // followed to an existing folder, but a folder that only a link's target names is never
-// made. Returns an empty text, or why the folder is not there.
+// made. The superuser's new folder in another user's folder belongs to that user
+// (giveToFolderOwner). Returns an empty text, or why the folder is not there.
 QString makeFolder(const QString &folder);
 
 // The user's runtime folder, for the program's local socket, with the bytes of its name
@@ -27,6 +29,11 @@ QString makeFolder(const QString &folder);
 // folder passes. `note` (when given) says why a value was passed over, or is cleared.
 QString runtimeFolder(QString *note = nullptr);
 
+// A TMPDIR that is set but not an absolute path is taken out of the environment, so that
+// nothing started from here (Qt's own runtime folder among them) makes a folder below the
+// working folder. Returns why it was passed over, or an empty text.
+QString passOverRelativeTemporaryFolder();
+
 inline constexpr auto PrefsFileName = "ProteinSentinel.prefs";
 inline constexpr auto StatisticsFileName = "ProteinSentinel.statistics";
 
@@ -37,6 +44,15 @@ inline constexpr auto StatisticsFileName = "ProteinSentinel.statistics";
 // a link to an endless device or a runaway file from filling the memory.
 inline constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
 
+// The folder part of a path as bytes, without its last slash: "/" for a name in the root,
+// "." for a bare name.
+QByteArray folderOf(const QByteArray &path);
+
+// What the superuser makes in another user's folder belongs to that user: when this process
+// runs as root and `folder` is not root's, the file or folder open as `fd` gets the folder's
+// owner and group. Otherwise nothing changes.
+void giveToFolderOwner(int fd, const QByteArray &folder);
+
 // A name in a folder, joined as text (no cleaning of "." or ".." as QDir does: the system
 // resolves the path as it stands).
 QString inFolder(const QString &folder, const QString &name);
@@ -44,5 +60,27 @@ QString inFolder(const QString &folder, const QString &name);
 // The two files in the preferences folder; empty (no file at all) without that folder.
 QString prefsFile();
 QString statisticsFile();
+
+// The configuration folder as the start settles it, once: the quit writes where the start read
+// and locked, whatever the names on the way lead to by then (a link switched to another
+// profile, a volume mounted meanwhile).
+struct SettledFolder
+{
+    // The folder with its links resolved as the system resolves them (a link to a folder not
+    // made yet counts as that folder); as named where it cannot be resolved; empty without one.
+    QString folder;
+    // Why nothing is written there: it could not be resolved, or the way to it passes a link
+    // that another user planted in a folder everybody may write to (LinkWalk's shared-folder
+    // rule). Empty when nothing speaks against it.
+    QString unwritable;
+};
+SettledFolder settleFolder(const QString &named);
+
+// Why a folder is not one now (an empty text when it is): none named, nothing there, or
+// something else than a folder.
+QString whyNotAFolder(const QString &folder);
+// Why the files cannot be written into a settled folder now (an empty text when they can): the
+// reason it was settled unwritable, or whyNotAFolder.
+QString whyNotWritable(const SettledFolder &settled);
 
 } // namespace Paths

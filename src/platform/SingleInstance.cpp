@@ -42,6 +42,27 @@ int unixSocket(const QString &path, sockaddr_un *address)
     return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 }
 
+// Opens a lock file, making it where it is missing: a new one can be read and written by its
+// owner alone, whatever the umask (a lock file its owner cannot open would keep the owner's
+// later starts from the lock). The superuser's new lock file in another user's folder
+// belongs to that user (`folderOwner`): the user's own start must be able to take it later.
+// -1 with errno set when it could not be opened.
+int openOwnLockFile(const QByteArray &path, int flags, bool folderOwner)
+{
+    int fd = ::open(path.constData(), O_RDWR | flags);
+    for (int attempt = 0; fd < 0 && errno == ENOENT && attempt < 2; ++attempt) {
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | flags, 0600);
+        if (fd >= 0) {
+            (void)::fchmod(fd, 0600);
+            if (folderOwner)
+                Paths::giveToFolderOwner(fd, Paths::folderOf(path));
+        } else if (errno == EEXIST) { // made by a start at the same moment
+            fd = ::open(path.constData(), O_RDWR | flags);
+        }
+    }
+    return fd;
+}
+
 // Closes a connection at once and frees it.
 void drop(QLocalSocket *socket)
 {
@@ -127,12 +148,7 @@ SingleInstance::Lock SingleInstance::openLockFile()
     // through a link, and without blocking (a FIFO under the name must not hold the start). An
     // existing file is opened as it is; a new one is its owner's alone.
     constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    int fd = ::open(path.constData(), O_RDWR | flags);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | flags, 0600);
-        if (fd < 0 && errno == EEXIST) // made by a start at the same moment
-            fd = ::open(path.constData(), O_RDWR | flags);
-    }
+    int fd = openOwnLockFile(path, flags, true);
     if (fd < 0) {
         const int writeError = errno;
         // A folder this user may only read: flock locks a descriptor open for reading alike.
@@ -188,7 +204,7 @@ SingleInstance::Lock SingleInstance::lockRuntime()
 {
     if (m_runtimeLockFd < 0) {
         const QByteArray path = FileNames::encodeName(m_serverPath + QStringLiteral(".lock"));
-        m_runtimeLockFd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        m_runtimeLockFd = openOwnLockFile(path, O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, false);
         if (m_runtimeLockFd < 0)
             return Lock::Failed;
     }

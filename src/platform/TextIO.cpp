@@ -2,6 +2,7 @@
 
 #include "platform/FileNames.h"
 #include "platform/LinkWalk.h"
+#include "platform/Paths.h"
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -69,11 +70,14 @@ QList<QByteArray> splitLines(const QByteArray &bytes)
     return lines;
 }
 
-RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, LinkPolicy links)
+RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, LinkPolicy links,
+                                KnownFile *read)
 {
     const bool follow = links == LinkPolicy::Follow;
     if (bytes)
         bytes->clear();
+    if (read)
+        read->reset();
     const QByteArray native = FileNames::encodeName(path);
     struct stat before = {};
     if (native.isEmpty())
@@ -118,13 +122,15 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray
     ::close(fd);
     if (bytes)
         *bytes = all;
+    if (read)
+        *read = FileId{quint64(opened.st_dev), quint64(opened.st_ino)};
     return RegularFileRead::Ok;
 }
 
-RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text, LinkPolicy links)
+RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text, LinkPolicy links, KnownFile *read)
 {
     QByteArray bytes;
-    const RegularFileRead outcome = readRegularFile(path, maxBytes, &bytes, links);
+    const RegularFileRead outcome = readRegularFile(path, maxBytes, &bytes, links, read);
     if (text)
         *text = outcome == RegularFileRead::Ok ? decode(bytes) : QString();
     return outcome;
@@ -186,19 +192,34 @@ bool failBecause(QString *error, const QString &why)
 }
 
 // The unfinished new file beside a file being written: the file's name, this mark and a
-// random number in base 36.
+// random 64-bit number in TemporaryDigits hexadecimal digits.
 constexpr char TemporaryMark[] = ".tmp-";
-constexpr qsizetype MaxTemporaryDigits = 7; // a 32-bit number in base 36
 
-// The folder part of a path as bytes, with its last slash ("" for a bare name).
-QByteArray folderOf(const QByteArray &path)
+QByteArray temporaryName(const QByteArray &target)
 {
-    return path.left(path.lastIndexOf('/') + 1);
+    return target + TemporaryMark +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(TemporaryDigits, '0');
+}
+
+bool isTemporaryDigits(QByteArrayView digits)
+{
+    if (digits.size() != TemporaryDigits)
+        return false;
+    for (char c : digits)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+FileId idOf(const struct stat &st)
+{
+    return FileId{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
 } // namespace
 
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)
+bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error, const Replaces *replaces,
+                         FileId *written)
 {
     const QByteArray named = FileNames::encodeName(path);
     if (named.isEmpty())
@@ -231,18 +252,30 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     // A new file beside the old one, with the permissions the old one has (or the usual
     // ones of a new file); the old file is replaced only once every byte is on the disk. The
     // folder must be there: a missing one is not made up (it would not be the user's).
+    const QByteArray folderPath = Paths::folderOf(target);
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target + TemporaryMark + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        temporary = temporaryName(target);
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0)
         return failWith(error, QStringLiteral("cannot create %1").arg(shown + QStringLiteral(".tmp-*")), errno);
-    if (exists)
+    if (exists) {
+        // What the superuser replaces stays its owner's (the owner first: changing the owner
+        // may clear the set-ID bits that the mode then puts back).
+        if (::geteuid() == 0)
+            (void)::fchown(fd, old.st_uid, old.st_gid);
         ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        Paths::giveToFolderOwner(fd, folderPath);
+        // A umask that takes the owner's bits would make a file its owner cannot read back.
+        struct stat made = {};
+        if (::fstat(fd, &made) == 0 && (made.st_mode & 0600) != 0600)
+            ::fchmod(fd, (made.st_mode & 07777) | 0600);
+    }
 
     const auto abandon = [&](const QString &what) {
         const int reason = errno;
@@ -255,16 +288,33 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
         return abandon(QStringLiteral("cannot write %1").arg(shown));
     if (::fsync(fd) != 0)
         return abandon(QStringLiteral("cannot flush %1").arg(shown));
+    struct stat made = {};
+    if (::fstat(fd, &made) != 0)
+        return abandon(QStringLiteral("cannot look at the new %1").arg(shown));
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
         return abandon(QStringLiteral("cannot close %1").arg(shown));
+    // The one file that may be replaced must be what is there now, the moment before the new
+    // file takes its name (or nothing: a file gone meanwhile loses nothing): another put there
+    // meanwhile is not this program's to replace.
+    if (replaces) {
+        struct stat now = {};
+        const bool there = ::lstat(target.constData(), &now) == 0;
+        if (there && idOf(now) != replaces->file) {
+            ::unlink(temporary.constData());
+            return failBecause(
+                error,
+                QStringLiteral("%1 was put in place while the new file was written; it is left as it is").arg(shown));
+        }
+    }
     if (::rename(temporary.constData(), target.constData()) != 0)
         return abandon(QStringLiteral("cannot replace %1").arg(shown));
+    if (written)
+        *written = idOf(made);
 
     // The new name itself reaches the disk with the folder.
-    const QByteArray folderPath = folderOf(target);
-    const int folder = ::open(folderPath.isEmpty() ? "." : folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -272,60 +322,105 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     return true;
 }
 
+bool replaceKnownFile(const QString &path, const QByteArray &data, KnownFile &known, qint64 maxBytes, QString *error,
+                      QString *keptAs)
+{
+    if (keptAs)
+        keptAs->clear();
+    const QString shown = FileNames::displayName(path);
+    struct stat now = {};
+    Replaces replaces;
+    if (::stat(FileNames::encodeName(path).constData(), &now) == 0) {
+        replaces.file = idOf(now);
+        if (known != replaces.file) {
+            // Not the file whose bytes the program holds: it was never read here. Its bytes are
+            // kept beside it first, and only the file kept is replaced.
+            const QString kept = path + QStringLiteral(".unread");
+            FileId copied;
+            QString reason;
+            if (!copyFileAtomically(path, kept, maxBytes, &reason, &copied))
+                return failBecause(error,
+                                   QStringLiteral("%1 was not read by this program and cannot be kept as %2 (%3); it "
+                                                  "is left as it is")
+                                       .arg(shown, FileNames::displayName(kept), reason));
+            replaces.file = copied;
+            if (keptAs)
+                *keptAs = kept;
+        }
+    } else if (errno != ENOENT) {
+        return failWith(error, QStringLiteral("cannot look at %1; it is left as it is").arg(shown), errno);
+    }
+    FileId written;
+    if (!writeFileAtomically(path, data, error, &replaces, &written))
+        return false;
+    known = written;
+    return true;
+}
+
 QStringList removeLeftoverTemporaryFiles(const QStringList &paths)
 {
-    QStringList removed;
-    if (paths.isEmpty())
-        return removed;
-    // Folder and name as the paths spell them, in bytes: the folder is read once, as it is
-    // named (a name that is not UTF-8 stays what it is).
-    const QByteArray folderPath = folderOf(FileNames::encodeName(paths.first()));
-    QList<QByteArray> prefixes;
+    // The writer writes beside the file it replaces: for each path the folder and the name that
+    // the writer's own walk through links finds, and the path as it is named (where the file was
+    // written before it became a link). Each folder is read once.
+    QList<QByteArray> folders;
+    QList<QList<QByteArray>> prefixes;
+    const auto add = [&](const QByteArray &file) {
+        if (file.isEmpty() || file.endsWith('/'))
+            return;
+        const QByteArray folder = Paths::folderOf(file);
+        const QByteArray prefix = file.mid(file.lastIndexOf('/') + 1) + TemporaryMark;
+        qsizetype at = folders.indexOf(folder);
+        if (at < 0) {
+            at = folders.size();
+            folders.append(folder);
+            prefixes.append(QList<QByteArray>());
+        }
+        if (!prefixes[at].contains(prefix))
+            prefixes[at].append(prefix);
+    };
     for (const QString &path : paths) {
-        const QByteArray bytes = FileNames::encodeName(path);
-        const QByteArray folderPart = folderOf(bytes);
-        const QByteArray name = bytes.mid(folderPart.size());
-        if (!name.isEmpty() && folderPart == folderPath)
-            prefixes.append(name + TemporaryMark);
-    }
-    DIR *folder = prefixes.isEmpty() ? nullptr : ::opendir(folderPath.isEmpty() ? "." : folderPath.constData());
-    if (!folder)
-        return removed;
-    const auto isDigits = [](QByteArrayView s) {
-        if (s.isEmpty() || s.size() > MaxTemporaryDigits)
-            return false;
-        for (char c : s)
-            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
-                return false;
-        return true;
-    };
-    const auto isLeftover = [&](QByteArrayView found) {
-        for (const QByteArray &prefix : prefixes)
-            if (found.startsWith(prefix) && isDigits(found.sliced(prefix.size())))
-                return true;
-        return false;
-    };
-    const int fd = ::dirfd(folder);
-    while (const dirent *entry = ::readdir(folder)) {
-        const QByteArrayView found(entry->d_name);
-        if (!isLeftover(found))
+        const QByteArray named = FileNames::encodeName(path);
+        if (named.isEmpty())
             continue;
-        struct stat st = {};
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            ::unlinkat(fd, entry->d_name, 0) == 0)
-            removed.append(FileNames::fromBytes(found.toByteArray()));
+        add(named);
+        add(LinkWalk::resolve(named, LinkWalk::Missing::LastPartOnly, LinkWalk::SharedFolders::Protected));
     }
-    ::closedir(folder);
+    QStringList removed;
+    for (qsizetype f = 0; f < folders.size(); ++f) {
+        DIR *folder = ::opendir(folders[f].constData());
+        if (!folder)
+            continue;
+        const auto isLeftover = [&](QByteArrayView found) {
+            for (const QByteArray &prefix : std::as_const(prefixes[f]))
+                if (found.startsWith(prefix) && isTemporaryDigits(found.sliced(prefix.size())))
+                    return true;
+            return false;
+        };
+        const int fd = ::dirfd(folder);
+        while (const dirent *entry = ::readdir(folder)) {
+            if (!isLeftover(QByteArrayView(entry->d_name)))
+                continue;
+            struct stat st = {};
+            if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                ::unlinkat(fd, entry->d_name, 0) == 0)
+                removed.append(
+                    FileNames::fromBytes(folders[f] + (folders[f].endsWith('/') ? "" : "/") + entry->d_name));
+        }
+        ::closedir(folder);
+    }
     return removed;
 }
 
-bool copyFileAtomically(const QString &from, const QString &to, qint64 maxBytes, QString *error)
+bool copyFileAtomically(const QString &from, const QString &to, qint64 maxBytes, QString *error, FileId *copied)
 {
     QByteArray bytes;
-    const RegularFileRead read = readRegularFile(from, maxBytes, &bytes, LinkPolicy::Follow);
-    if (read != RegularFileRead::Ok)
+    KnownFile read;
+    const RegularFileRead outcome = readRegularFile(from, maxBytes, &bytes, LinkPolicy::Follow, &read);
+    if (outcome != RegularFileRead::Ok)
         return failBecause(error,
-                           QStringLiteral("cannot read %1: %2").arg(FileNames::displayName(from), describe(read)));
+                           QStringLiteral("cannot read %1: %2").arg(FileNames::displayName(from), describe(outcome)));
+    if (copied)
+        *copied = *read;
     return writeFileAtomically(to, bytes, error);
 }
 
@@ -337,25 +432,6 @@ QByteArray joinLines(const QStringList &lines)
         out += '\n';
     }
     return out;
-}
-
-bool keepUnreadBeside(const QString &path, const QString &unreadFile, qint64 maxBytes, QString *error)
-{
-    if (unreadFile.isEmpty() || unreadFile != path)
-        return true;
-    // Gone since the start: nothing to keep. Anything else the system says (a loop of links,
-    // no permission) leaves the file there, and the copy below fails for it.
-    struct stat st = {};
-    if (::stat(FileNames::encodeName(path).constData(), &st) != 0 && errno == ENOENT)
-        return true;
-    const QString kept = path + QStringLiteral(".unread");
-    QString reason;
-    if (copyFileAtomically(path, kept, maxBytes, &reason))
-        return true;
-    if (error)
-        *error = QStringLiteral("cannot keep the unread file %1 as %2: %3")
-                     .arg(FileNames::displayName(path), FileNames::displayName(kept), reason);
-    return false;
 }
 
 } // namespace TextIO

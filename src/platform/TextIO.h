@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Text files and datagrams: written as UTF-8 with LF line ends; read as UTF-8,
 // with bytes that are not valid UTF-8 taken as Latin-1 so that nothing is dropped;
 // LF, CRLF and a lone CR all end a line.
@@ -27,13 +29,25 @@ QList<QByteArray> splitLines(const QByteArray &bytes);
 // is no such file; a path it could not look at (a loop of links, a part that is not a
 // folder, a name too long, no permission) is Unreadable, as is a file it could not read. On
 // any outcome but Ok the text is empty.
+// Which file a name led to: its device and inode.
+struct FileId
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FileId &, const FileId &) = default;
+};
+// The file under a name whose bytes the program holds: the one it read there, or the one it
+// wrote there since. None where it holds none (there was no file, or one it did not read).
+using KnownFile = std::optional<FileId>;
+
 enum class RegularFileRead { Ok, Missing, NotRegular, Unreadable, TooLarge };
 enum class LinkPolicy { Refuse, Follow };
+// `read` (when given) is set to the file that was read on Ok, and cleared otherwise.
 RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text,
-                                LinkPolicy links = LinkPolicy::Refuse);
+                                LinkPolicy links = LinkPolicy::Refuse, KnownFile *read = nullptr);
 // The same for bytes, as they are in the file.
 RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes,
-                                LinkPolicy links = LinkPolicy::Refuse);
+                                LinkPolicy links = LinkPolicy::Refuse, KnownFile *read = nullptr);
 // Why a file was not read, in a few words ("not a regular file"); empty for Ok.
 QString describe(RegularFileRead outcome);
 
@@ -52,29 +66,49 @@ QString describe(RegularFileRead outcome);
 // system's rule for such folders (fs.protected_symlinks), applied whatever the system's setting
 // is: another user's link there fails the write and nothing is replaced. No folder is made: a
 // missing one fails the write. The folder made durable after the new file took its name is
-// the folder of the file replaced. On failure returns false and gives the reason in *error.
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
+// the folder of the file replaced.
+//
+// The new file has the replaced file's mode (a new one: the usual mode of a new file under the
+// umask, but always readable and writable by its owner, who must be able to read it back). What
+// the superuser writes in another user's folder stays that user's: a replaced file keeps its
+// owner and group, a new one gets its folder's. `replaces` (when given) is the only file that
+// may be replaced: nothing (a new file only), or that file; anything else found there when the
+// new file is about to take its name is left as it is and the write fails. `written` (when
+// given) is set to the new file. On failure returns false and gives the reason in *error.
+// (A file gone meanwhile is no reason to fail: nothing is lost by the new one.)
+struct Replaces
+{
+    KnownFile file; // none: only a new file may be made
+};
+bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr,
+                         const Replaces *replaces = nullptr, FileId *written = nullptr);
+
+// Replaces the file at `path` with `data` (writeFileAtomically), but replaces unkept only the
+// file whose bytes the program holds (`known`: read at start or written since) or makes a new
+// one where there is none. Anything else found there (a file that appeared or was put in
+// place since, one that was not read) was never read: its bytes are first kept beside it as
+// `path` + ".unread" (a regular file of at most maxBytes, copied atomically), and only the
+// file kept is replaced; where it cannot be kept (a FIFO, a device, a file too large, a path
+// the system cannot look at), it is left as it is and the write fails. On success `known`
+// names the new file, and `keptAs` (when given) the copy made, or is cleared.
+bool replaceKnownFile(const QString &path, const QByteArray &data, KnownFile &known, qint64 maxBytes,
+                      QString *error = nullptr, QString *keptAs = nullptr);
 
 // Removes what writes of `paths` left unfinished when the program was killed during them: the
-// new file writeFileAtomically makes beside a path is named that path's name, ".tmp-" and a
-// few lower-case letters and digits. The paths share one folder (the first one's; a path in
-// another folder is passed over), which is read once. Only regular files of exactly such a
-// name in that folder are removed; links, FIFOs and folders of that name stay. Returns the
-// names removed.
+// new file writeFileAtomically makes beside the file it replaces (for a linked file, in the
+// folder of the link's end, found as the writer finds it; beside the link's own name too,
+// where the file was before it became a link) is named after that file, ".tmp-" and exactly
+// TemporaryDigits lower-case hexadecimal digits. Only regular files of exactly such a name are
+// removed; links, FIFOs, folders and other names stay. Each folder is read once. Returns the
+// paths removed.
+inline constexpr qsizetype TemporaryDigits = 16;
 QStringList removeLeftoverTemporaryFiles(const QStringList &paths);
 
 // Copies a regular file of at most maxBytes (read as readRegularFile does, following a link)
-// to `to` the same way (an existing `to` stays as it was on failure).
-bool copyFileAtomically(const QString &from, const QString &to, qint64 maxBytes, QString *error = nullptr);
-
-// A file that was found at start but not read (a newer version, unreadable, a path the
-// system could not look at) is kept once beside the new one before the new one replaces it:
-// when `unreadFile` names `path` and the system does not say that there is no such file
-// (any other failure to look at it counts as a file there), it is copied atomically to
-// `path` + ".unread" (copyFileAtomically, so a FIFO, a device, a file larger than maxBytes
-// or a path the system cannot resolve is not copied). False, with the reason in *error, when
-// that copy failed (the caller then must not write over the file).
-bool keepUnreadBeside(const QString &path, const QString &unreadFile, qint64 maxBytes, QString *error);
+// to `to` the same way (an existing `to` stays as it was on failure). `copied` (when given)
+// is set to the file that was read.
+bool copyFileAtomically(const QString &from, const QString &to, qint64 maxBytes, QString *error = nullptr,
+                        FileId *copied = nullptr);
 
 // Lines joined with LF, each line ended by LF.
 QByteArray joinLines(const QStringList &lines);

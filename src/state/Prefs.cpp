@@ -422,12 +422,11 @@ ReadResult ReadPrefs(EigenschaftenState &state, const QString &path)
 {
     ReadResult result;
     QByteArray bytes;
-    result.fileRead = TextIO::readRegularFile(path, Paths::MaxFileBytes, &bytes, TextIO::LinkPolicy::Follow);
+    TextIO::KnownFile read;
+    result.fileRead = TextIO::readRegularFile(path, Paths::MaxFileBytes, &bytes, TextIO::LinkPolicy::Follow, &read);
     if (result.firstRun()) {
         state.PrefRouterHops = 2;
-    } else if (result.fileRead != TextIO::RegularFileRead::Ok) {
-        result.unreadFile = path;
-    } else {
+    } else if (result.fileRead == TextIO::RegularFileRead::Ok) {
         const std::optional<double> version = Version::numberInLine(PrefLines(bytes).readLine());
         if (!version) {
             readLayout(state, bytes, layout10, result);
@@ -438,8 +437,9 @@ ReadResult ReadPrefs(EigenschaftenState &state, const QString &path)
                 ReadPrefsConvertOldListBoxWidths(state, result.oldColumnWidths);
         } else {
             result.unknownVersion = true;
-            result.unreadFile = path;
         }
+        if (!result.unknownVersion)
+            result.known = read;
     }
     if (state.PrefID.isEmpty())
         state.PrefID = CalculateID();
@@ -460,10 +460,9 @@ QString droppedPathMessage(const QString &path)
                           "angezeigt.");
 }
 
-bool WritePrefs(const EigenschaftenState &e, const QString &path, const QString &unreadFile, QString *error)
+bool WritePrefs(const EigenschaftenState &e, const QString &path, TextIO::KnownFile *known, QString *error,
+                QString *keptAs)
 {
-    if (!TextIO::keepUnreadBeside(path, unreadFile, Paths::MaxFileBytes, error))
-        return false;
     auto flag = [](bool on, const char *yes, const char *no) { return QString::fromLatin1(on ? yes : no); };
     QString widths;
     for (qint32 w : e.PrefMainWindowListBoxColumnWidths)
@@ -510,7 +509,8 @@ bool WritePrefs(const EigenschaftenState &e, const QString &path, const QString 
         bytes += FileNames::toBytes(p);
         bytes += '\n';
     }
-    return TextIO::writeFileAtomically(path, bytes, error);
+    return known ? TextIO::replaceKnownFile(path, bytes, *known, Paths::MaxFileBytes, error, keptAs)
+                 : TextIO::writeFileAtomically(path, bytes, error);
 }
 
 QString CalculateID()

@@ -19,10 +19,10 @@ struct ReadResult
 {
     bool unknownVersion = false; // a version no reader handles: nothing was read
     QString oldColumnWidths;     // the width list of layouts 1.0 to 1.2 (else empty)
-    // The path of the file found at start that was not read (unknown version, unreadable,
-    // or a path the system could not look at), else empty. Hand it to WritePrefs so that the
-    // file is kept, not overwritten unseen.
-    QString unreadFile;
+    // The file whose settings were read; none where there was no file or it was not read (an
+    // unknown version, unreadable, a path the system could not look at). Hand it to
+    // WritePrefs, so that nothing else found there is overwritten unseen.
+    TextIO::KnownFile known;
     // How the file was read: Ok, Missing (first run) or why it was not read (a FIFO, a device
     // or a folder under its name, a file too large or without permission, a path the system
     // could not look at, such as links it refuses as a loop): then nothing was read and the
@@ -47,11 +47,12 @@ QString newerVersionMessage();
 QString droppedPathMessage(const QString &path);
 
 // Writes state in the current layout atomically. On failure the old file stays as it was.
-// When unreadFile (ReadResult::unreadFile) names path, that file is first kept beside
-// the new one (path + ".unread"); after a successful write the caller forgets unreadFile,
-// so that a later write does not replace the kept copy.
-bool WritePrefs(const EigenschaftenState &state, const QString &path, const QString &unreadFile = {},
-                QString *error = nullptr);
+// With `known` (ReadResult::known, kept by the caller), only that file is replaced as it is:
+// anything else found at path was never read and is kept beside first (path + ".unread",
+// named in *keptAs), or left as it is when it cannot be kept (TextIO::replaceKnownFile);
+// `known` then names the new file. Without it, whatever regular file is there is replaced.
+bool WritePrefs(const EigenschaftenState &state, const QString &path, TextIO::KnownFile *known = nullptr,
+                QString *error = nullptr, QString *keptAs = nullptr);
 
 // "ID" + now's total seconds + a random seed.
 QString CalculateID();

@@ -22,21 +22,17 @@ ReadResult ReadStatistics(EigenschaftenState &state, const QString &path)
 {
     ReadResult result;
     QString text;
-    result.fileRead = TextIO::readRegularFile(path, Paths::MaxFileBytes, &text, TextIO::LinkPolicy::Follow);
-    if (result.fileRead == TextIO::RegularFileRead::Missing)
+    TextIO::KnownFile read;
+    result.fileRead = TextIO::readRegularFile(path, Paths::MaxFileBytes, &text, TextIO::LinkPolicy::Follow, &read);
+    if (result.fileRead != TextIO::RegularFileRead::Ok)
         return result;
-    if (result.fileRead != TextIO::RegularFileRead::Ok) {
-        result.unreadFile = path;
-        return result;
-    }
     TextIO::LineReader in(text);
     const QString first = in.readLine();
     // Without "Version " the number is read from the line's eighth character on.
     const double version = Version::numberInLine(first).value_or(Numbers::Val(QStringView(first).mid(7)));
-    if (version != Version::fileNumber()) {
-        result.unreadFile = path;
+    if (version != Version::fileNumber())
         return result;
-    }
+    result.known = read;
     // The count only bounds the rows read: the rows present are read, never more.
     const qint32 count = Numbers::ValInt(in.readLine());
     TextTable &cache = state.LocalClientsProgPerHCache;
@@ -50,21 +46,17 @@ ReadResult ReadStatistics(EigenschaftenState &state, const QString &path)
     return result;
 }
 
-bool WriteStatistics(const EigenschaftenState &state, const QString &path, QString *error)
+bool WriteStatistics(const EigenschaftenState &state, const QString &path, TextIO::KnownFile *known, QString *error,
+                     QString *keptAs)
 {
-    return WriteStatistics(state, path, QString(), error);
-}
-
-bool WriteStatistics(const EigenschaftenState &state, const QString &path, const QString &unreadFile, QString *error)
-{
-    if (!TextIO::keepUnreadBeside(path, unreadFile, Paths::MaxFileBytes, error))
-        return false;
     const TextTable &cache = state.LocalClientsProgPerHCache;
     QStringList lines{Version::fileLine(), QString::number(cache.rowCount())};
     for (int r = 0; r < cache.rowCount(); ++r)
         for (int c = 0; c < PphColumnCount; ++c)
             lines.append(oneLine(cache.cell(r, c)));
-    return TextIO::writeFileAtomically(path, TextIO::joinLines(lines), error);
+    const QByteArray bytes = TextIO::joinLines(lines);
+    return known ? TextIO::replaceKnownFile(path, bytes, *known, Paths::MaxFileBytes, error, keptAs)
+                 : TextIO::writeFileAtomically(path, bytes, error);
 }
 
 } // namespace Statistics

@@ -307,7 +307,8 @@ private Q_SLOTS:
         QTemporaryDir home;
         QVERIFY(QDir().mkpath(home.filePath("ProteinSentinel.lock")));
         QVERIFY(TextIO::writeFileAtomically(home.filePath("ProteinSentinel.prefs"), hiddenMainPrefs()));
-        QVERIFY(TextIO::writeFileAtomically(home.filePath("ProteinSentinel.prefs.tmp-k3x9a"), "being written"));
+        QVERIFY(
+            TextIO::writeFileAtomically(home.filePath("ProteinSentinel.prefs.tmp-0123456789abcdef"), "being written"));
         QProcess first;
         first.setProcessEnvironment(environment(home.path()));
         first.start(PS_BINARY, {"--ready-file", home.filePath("ready")});
@@ -322,7 +323,7 @@ private Q_SLOTS:
         QVERIFY(later.waitForFinished(15000));
         QCOMPARE(later.exitCode(), 0);
         QVERIFY(!QFile::exists(home.filePath("ready-later")));
-        QVERIFY(QFile::exists(home.filePath("ProteinSentinel.prefs.tmp-k3x9a")));
+        QVERIFY(QFile::exists(home.filePath("ProteinSentinel.prefs.tmp-0123456789abcdef")));
         stop(first);
     }
 

@@ -187,12 +187,16 @@ private Q_SLOTS:
         QVERIFY(QFile::link(nodes.filePath(QStringLiteral("zero")), home.filePath(device)));
         QVERIFY(::mkfifo(QFile::encodeName(home.filePath(fifo)).constData(), 0600) == 0);
         // Left by writes killed at an earlier quit, and names that are not such leftovers.
-        const QStringList leftovers{"ProteinSentinel.prefs.tmp-k3x9a", "ProteinSentinel.statistics.tmp-0",
-                                    "ProteinSentinel.prefs.unread.tmp-zz", "ProteinSentinel.statistics.unread.tmp-9"};
-        for (const QString &name : leftovers + QStringList{"notes.tmp-abc", "ProteinSentinel.prefs.tmp-old.txt"})
+        const QStringList leftovers{"ProteinSentinel.prefs.tmp-0123456789abcdef",
+                                    "ProteinSentinel.statistics.tmp-00000000000000f0",
+                                    "ProteinSentinel.prefs.unread.tmp-fedcba9876543210",
+                                    "ProteinSentinel.statistics.unread.tmp-1111111111111111"};
+        for (const QString &name : leftovers + QStringList{"notes.tmp-abc", "ProteinSentinel.prefs.tmp-old.txt",
+                                                           "ProteinSentinel.prefs.tmp-2024"})
             QVERIFY(TextIO::writeFileAtomically(home.filePath(name), "cut short"));
-        QVERIFY(::mkfifo(QFile::encodeName(home.filePath("ProteinSentinel.statistics.tmp-fifo")).constData(), 0600) ==
-                0);
+        QVERIFY(
+            ::mkfifo(QFile::encodeName(home.filePath("ProteinSentinel.statistics.tmp-ffffffffffffffff")).constData(),
+                     0600) == 0);
 
         QStringList atStart;
         const Run run =
@@ -210,9 +214,9 @@ private Q_SLOTS:
         QVERIFY(::lstat(node.constData(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 5));
         QStringList names = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
         names.sort();
-        QCOMPARE(names,
-                 (QStringList{"ProteinSentinel.lock", "ProteinSentinel.prefs", "ProteinSentinel.prefs.tmp-old.txt",
-                              "ProteinSentinel.statistics", "ProteinSentinel.statistics.tmp-fifo", "notes.tmp-abc"}));
+        QCOMPARE(names, (QStringList{"ProteinSentinel.lock", "ProteinSentinel.prefs", "ProteinSentinel.prefs.tmp-2024",
+                                     "ProteinSentinel.prefs.tmp-old.txt", "ProteinSentinel.statistics",
+                                     "ProteinSentinel.statistics.tmp-ffffffffffffffff", "notes.tmp-abc"}));
     }
 
     // Preference folders as dotfile managers and old systems lay them out: a linked folder with

@@ -226,9 +226,10 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(target()).isSymLink(), throughLink);
 
         // What a write killed between its sync and its rename leaves is cleared at the next
-        // start (removeLeftoverTemporaryFiles), by exactly the writer's name.
+        // start (removeLeftoverTemporaryFiles), by exactly the writer's name, where the writer
+        // wrote it: beside the link's end.
         QVERIFY(TextIO::writeFileAtomically(temporary, "cut short"));
-        QCOMPARE(TextIO::removeLeftoverTemporaryFiles({replaced}), QStringList{QFileInfo(temporary).fileName()});
+        QCOMPARE(TextIO::removeLeftoverTemporaryFiles({target()}), QStringList{temporary});
         QCOMPARE(QDir(QFileInfo(replaced).path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{QFileInfo(replaced).fileName()});
     }
@@ -488,42 +489,66 @@ private Q_SLOTS:
         QCOMPARE(entries(), QStringList{QStringLiteral("ProteinSentinel.prefs")});
     }
 
-    // Only regular files of the writer's own temporary name, beside the file, are removed.
+    // Only regular files of the writer's own temporary name are removed: the file's name,
+    // ".tmp-" and 16 lower-case hexadecimal digits, beside the file the writer writes (for a
+    // linked file, beside the link's end). A user's own names that look alike stay.
+    void leftoverTemporaryFiles_data()
+    {
+        QTest::addColumn<bool>("linked"); // the file is a link into another folder
+        QTest::newRow("the file itself") << false;
+        QTest::newRow("a link into another folder") << true;
+    }
     void leftoverTemporaryFiles()
     {
-        const QStringList removed{"ProteinSentinel.prefs.tmp-0", "ProteinSentinel.prefs.tmp-1z141z3",
-                                  "ProteinSentinel.prefs.tmp-abc12"};
-        const QStringList kept{"ProteinSentinel.prefs",
-                               "ProteinSentinel.prefs.tmp-",
-                               "ProteinSentinel.prefs.tmp-ABC",
-                               "ProteinSentinel.prefs.tmp-12345678",
-                               "ProteinSentinel.prefs.tmp-abc.bak",
-                               "ProteinSentinel.prefs.unread.tmp-abc",
-                               "ProteinSentinel.statistics.tmp-abc",
-                               "xProteinSentinel.prefs.tmp-abc",
+        QFETCH(bool, linked);
+        const QString store = m_dir->filePath(QStringLiteral("store"));
+        if (linked) {
+            QVERIFY(QDir().mkpath(store));
+            QVERIFY(::symlink("store/shared.prefs", QFile::encodeName(target()).constData()) == 0);
+        }
+        const QString where = linked ? store : folder();
+        const QString name = linked ? QStringLiteral("shared.prefs") : QStringLiteral("ProteinSentinel.prefs");
+        const QString digits = QStringLiteral("0123456789abcdef");
+        const QStringList removed{name + ".tmp-" + digits, name + ".tmp-00000000000000ff"};
+        const QStringList kept{name,
+                               name + ".tmp-",
+                               name + ".tmp-2024",
+                               name + ".tmp-old",
+                               name + ".tmp-1z141z3", // the shape of an older writer's names
+                               name + ".tmp-0123456789ABCDEF",
+                               name + ".tmp-0123456789abcde",
+                               name + ".tmp-0123456789abcdef0",
+                               name + ".tmp-0123456789abcdeg",
+                               name + ".tmp-" + digits + ".bak",
+                               name + ".unread.tmp-" + digits,
+                               "x" + name + ".tmp-" + digits,
                                "notes.txt"};
-        for (const QString &name : removed + kept)
-            QVERIFY(TextIO::writeFileAtomically(m_dir->filePath(name), "x"));
+        for (const QString &file : removed + kept)
+            QVERIFY(TextIO::writeFileAtomically(where + '/' + file, "x"));
         // The name, but not a regular file: a FIFO, a folder, a link (to a file of the user's).
-        QVERIFY(::mkfifo(QFile::encodeName(m_dir->filePath("ProteinSentinel.prefs.tmp-fifo")).constData(), 0600) == 0);
-        QVERIFY(QDir().mkpath(m_dir->filePath("ProteinSentinel.prefs.tmp-dir")));
-        QVERIFY(QFile::link(m_dir->filePath("notes.txt"), m_dir->filePath("ProteinSentinel.prefs.tmp-link")));
+        const QString other = where + '/' + name + ".tmp-";
+        QVERIFY(::mkfifo(QFile::encodeName(other + "fffffffffffffff1").constData(), 0600) == 0);
+        QVERIFY(QDir().mkpath(other + "fffffffffffffff2"));
+        QVERIFY(QFile::link(where + "/notes.txt", other + "fffffffffffffff3"));
         // The name in another folder.
-        QVERIFY(QDir().mkpath(m_dir->filePath("sub")));
-        QVERIFY(TextIO::writeFileAtomically(m_dir->filePath("sub/ProteinSentinel.prefs.tmp-abc"), "x"));
+        QVERIFY(QDir().mkpath(where + "/sub"));
+        QVERIFY(TextIO::writeFileAtomically(where + "/sub/" + removed.first(), "x"));
 
         QStringList gone = TextIO::removeLeftoverTemporaryFiles({target()});
         gone.sort();
-        QCOMPARE(gone, removed);
-        QStringList left =
-            QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        QStringList expectedGone;
+        for (const QString &file : removed)
+            expectedGone.append(where + '/' + file);
+        expectedGone.sort();
+        QCOMPARE(gone, expectedGone);
+        QStringList left = QDir(where).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         left.sort();
-        QStringList expected = kept + QStringList{"ProteinSentinel.prefs.tmp-dir", "ProteinSentinel.prefs.tmp-fifo",
-                                                  "ProteinSentinel.prefs.tmp-link", "sub"};
+        QStringList expected = kept + QStringList{name + ".tmp-fffffffffffffff1", name + ".tmp-fffffffffffffff2",
+                                                  name + ".tmp-fffffffffffffff3", "sub"};
         expected.sort();
         QCOMPARE(left, expected);
-        QVERIFY(QFile::exists(m_dir->filePath("sub/ProteinSentinel.prefs.tmp-abc")));
-        QCOMPARE(contentOf(m_dir->filePath("notes.txt")), QByteArray("x"));
+        QVERIFY(QFile::exists(where + "/sub/" + removed.first()));
+        QCOMPARE(contentOf(where + "/notes.txt"), QByteArray("x"));
     }
 };
 

@@ -170,8 +170,9 @@ private Q_SLOTS:
 
     // Only "no such file" is a missing file. A path the system could not look at (a loop of
     // links, a part that is not a folder, a name too long) is a file not read, and a file not
-    // read is never written over unless it was kept beside first: keepUnreadBeside refuses
-    // where it cannot copy it, and leaves everything as it was.
+    // read is never written over unless it was kept beside first: replaceKnownFile refuses
+    // where it cannot copy it, and leaves everything as it was; where there is no file (and
+    // its folder is there), it writes a new one.
     void lookFailureIsNotMissing_data()
     {
         QTest::addColumn<QString>("kind");
@@ -215,10 +216,22 @@ private Q_SLOTS:
         QCOMPARE(bytes, QByteArray());
 
         const bool missing = read == TextIO::RegularFileRead::Missing;
+        const bool writable = missing && kind != "no folder";
         QString error;
-        QCOMPARE(TextIO::keepUnreadBeside(path, path, 1 << 20, &error), missing);
-        QCOMPARE(error.isEmpty(), missing);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+        TextIO::KnownFile known;
+        QCOMPARE(TextIO::replaceKnownFile(path, "new\n", known, 1 << 20, &error), writable);
+        QCOMPARE(error.isEmpty(), writable);
+        QCOMPARE(known.has_value(), writable);
+        QStringList after = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        if (writable) {
+            QByteArray written;
+            QCOMPARE(TextIO::readRegularFile(path, 1 << 20, &written, TextIO::LinkPolicy::Follow),
+                     TextIO::RegularFileRead::Ok);
+            QCOMPARE(written, QByteArray("new\n"));
+            after.removeOne(kind == "dangling" ? QStringLiteral("gone.prefs")
+                                               : QStringLiteral("ProteinSentinel.prefs"));
+        }
+        QCOMPARE(after, before);
         QByteArray kept;
         QVERIFY(TestSupport::readFile(real, &kept));
         QCOMPARE(kept, QByteArray("Version 170\nID4711\n"));

@@ -120,7 +120,7 @@ private Q_SLOTS:
         EigenschaftenState e;
         const Prefs::ReadResult r = Prefs::ReadPrefs(e, prefsPath());
         QVERIFY(r.firstRun());
-        QVERIFY(r.unreadFile.isEmpty());
+        QVERIFY(!r.known);
         QCOMPARE(dump(e), startValuesWith({{"hops", "2"}}));
         QVERIFY(QRegularExpression("^ID\\d+$").match(e.PrefID).hasMatch());
         QVERIFY(MessageBox::shown().isEmpty());
@@ -386,7 +386,8 @@ private Q_SLOTS:
 
             // Written back in the current layout, the same values come back.
             const QString id = e.PrefID;
-            QVERIFY(Prefs::WritePrefs(e, prefsPath(), r.unreadFile));
+            TextIO::KnownFile known = r.known;
+            QVERIFY(Prefs::WritePrefs(e, prefsPath(), &known));
             e = EigenschaftenState{};
             Prefs::ReadPrefs(e, prefsPath());
             QCOMPARE(dump(e), want);
@@ -442,7 +443,7 @@ private Q_SLOTS:
         EigenschaftenState e;
         const Prefs::ReadResult r = Prefs::ReadPrefs(e, prefsPath());
         QCOMPARE(r.unknownVersion, unknown);
-        QCOMPARE(r.unreadFile, unknown ? prefsPath() : QString());
+        QCOMPARE(r.known.has_value(), !unknown);
         QVERIFY(!r.firstRun());
         QCOMPARE(e.PrefSendDataTimer, timer);
         QVERIFY(MessageBox::shown().isEmpty()); // the caller shows the box
@@ -456,8 +457,8 @@ private Q_SLOTS:
     {
         writePrefs({"Version 999", "settings of a newer program"});
         EigenschaftenState e;
-        const Prefs::ReadResult unread = Prefs::ReadPrefs(e, prefsPath());
-        QVERIFY(Prefs::WritePrefs(e, prefsPath(), unread.unreadFile));
+        TextIO::KnownFile known = Prefs::ReadPrefs(e, prefsPath()).known;
+        QVERIFY(Prefs::WritePrefs(e, prefsPath(), &known));
         QString kept, now;
         QVERIFY(TestSupport::readTextFile(prefsPath() + ".unread", &kept));
         QCOMPARE(kept, QStringLiteral("Version 999\nsettings of a newer program\n"));
@@ -466,8 +467,8 @@ private Q_SLOTS:
         // A normal file is not copied aside.
         QFile::remove(prefsPath() + ".unread");
         e = EigenschaftenState{};
-        const Prefs::ReadResult normal = Prefs::ReadPrefs(e, prefsPath());
-        QVERIFY(Prefs::WritePrefs(e, prefsPath(), normal.unreadFile));
+        known = Prefs::ReadPrefs(e, prefsPath()).known;
+        QVERIFY(Prefs::WritePrefs(e, prefsPath(), &known));
         QVERIFY(!QFile::exists(prefsPath() + ".unread"));
     }
 
@@ -819,7 +820,8 @@ private Q_SLOTS:
 
             const Values first = dump(e);
             const QString id = e.PrefID;
-            QVERIFY(Prefs::WritePrefs(e, prefsPath(), r.unreadFile));
+            TextIO::KnownFile known = r.known;
+            QVERIFY(Prefs::WritePrefs(e, prefsPath(), &known));
             e = EigenschaftenState{};
             Prefs::ReadPrefs(e, prefsPath());
             QCOMPARE(dump(e), first);
@@ -891,12 +893,13 @@ private Q_SLOTS:
             QCOMPARE(e.PrefLocalClientsArrayUnavailableClients.entries(), many);
             return;
         }
-        QCOMPARE(r.unreadFile, path);
+        QVERIFY(!r.known);
         Values values = dump(e);
         QCOMPARE(values, startValuesWith({}));
 
         QString error;
-        QVERIFY(!Prefs::WritePrefs(e, path, r.unreadFile, &error));
+        TextIO::KnownFile known = r.known;
+        QVERIFY(!Prefs::WritePrefs(e, path, &known, &error));
         QVERIFY(!error.isEmpty());
         struct stat after = {};
         QVERIFY(::lstat(node.constData(), &after) == 0);
@@ -916,7 +919,7 @@ private Q_SLOTS:
     {
         writePrefs({"Version 170", "IDold"});
         QString error;
-        QVERIFY(!Prefs::WritePrefs(EigenschaftenState{}, m_dir.filePath("ProteinSentinel.prefs/sub"), {}, &error));
+        QVERIFY(!Prefs::WritePrefs(EigenschaftenState{}, m_dir.filePath("ProteinSentinel.prefs/sub"), nullptr, &error));
         QVERIFY(!error.isEmpty());
         QString text;
         QVERIFY(TestSupport::readTextFile(prefsPath(), &text));

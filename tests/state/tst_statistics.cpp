@@ -101,9 +101,10 @@ private Q_SLOTS:
         writeRaw(content);
         EigenschaftenState e;
         const Statistics::ReadResult r = Statistics::ReadStatistics(e, path());
-        QCOMPARE(r.unreadFile, kept ? path() : QString());
+        QCOMPARE(r.known.has_value(), !kept);
         e.LocalClientsProgPerHCache.addRow({"P1", "60", "1"});
-        QVERIFY(Statistics::WriteStatistics(e, path(), r.unreadFile));
+        TextIO::KnownFile known = r.known;
+        QVERIFY(Statistics::WriteStatistics(e, path(), &known));
         QVERIFY(readRaw().startsWith("Version 170\n"));
         QVERIFY(readRaw().contains("\nP1\n60\n1\n"));
         QCOMPARE(QFile::exists(aside), kept);
@@ -112,7 +113,7 @@ private Q_SLOTS:
         QString copy;
         QVERIFY(TestSupport::readTextFile(aside, &copy));
         QCOMPARE(copy.toUtf8(), content);
-        QVERIFY(Statistics::WriteStatistics(e, path()));
+        QVERIFY(Statistics::WriteStatistics(e, path(), &known));
         QVERIFY(TestSupport::readTextFile(aside, &copy));
         QCOMPARE(copy.toUtf8(), content);
     }
@@ -140,11 +141,12 @@ private Q_SLOTS:
         EigenschaftenState e;
         const Statistics::ReadResult r = Statistics::ReadStatistics(e, file);
         QCOMPARE(r.fileRead, chain ? TextIO::RegularFileRead::Unreadable : TextIO::RegularFileRead::Missing);
-        QCOMPARE(r.unreadFile, chain ? file : QString());
+        QVERIFY(!r.known);
         QCOMPARE(e.LocalClientsProgPerHCache.rowCount(), 0);
 
         QString error;
-        QCOMPARE(Statistics::WriteStatistics(e, file, r.unreadFile, &error), !chain);
+        TextIO::KnownFile known = r.known;
+        QCOMPARE(Statistics::WriteStatistics(e, file, &known, &error), !chain);
         QByteArray now;
         QVERIFY(TestSupport::readFile(real, &now));
         QCOMPARE(now, old);
@@ -166,7 +168,7 @@ private Q_SLOTS:
         writeRaw("Version 170\n0\n");
         QString error;
         QVERIFY(!Statistics::WriteStatistics(EigenschaftenState{}, m_dir.filePath("ProteinSentinel.statistics/nested"),
-                                             &error));
+                                             nullptr, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(readRaw(), QStringLiteral("Version 170\n0\n"));
     }
