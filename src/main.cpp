@@ -64,8 +64,10 @@ int main(int argc, char *argv[])
                                "kept"
                             << Qt::endl;
     } else if (const QString why = Paths::makeFolder(configFolder); !why.isEmpty()) {
-        QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder
-                            << " cannot be made, so settings are not kept: " << why << Qt::endl;
+        QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder << " cannot be made (" << why
+                            << "): the program starts with start values, and its settings are written at quit only "
+                               "where the folder is there by then"
+                            << Qt::endl;
     }
     for (const QString &note : {runtimeNote, temporaryNote})
         if (!note.isEmpty())

@@ -660,8 +660,8 @@ bool reportWrite(const char *what, const QString &path, bool written, const QStr
 {
     if (!keptAs.isEmpty())
         QTextStream(stderr) << "ProteinSentinel: " << what << ' ' << FileNames::displayName(path)
-                            << " was not the one read at start (it appeared or was replaced meanwhile, or could not be "
-                               "read); its bytes are kept as "
+                            << " is not the one read at start (it appeared or was put there meanwhile, or could not "
+                               "be read): its bytes are kept as "
                             << FileNames::displayName(keptAs) << Qt::endl;
     if (written)
         return true;

@@ -239,17 +239,6 @@ QString passOverRelativeTemporaryFolder()
                            : QStringLiteral("TMPDIR %1 is passed over: it is not an absolute path").arg(shown(named));
 }
 
-QString prefsFile()
-{
-    const QString folder = preferencesFolder();
-    return folder.isEmpty() ? QString() : inFolder(folder, QLatin1String(PrefsFileName));
-}
-QString statisticsFile()
-{
-    const QString folder = preferencesFolder();
-    return folder.isEmpty() ? QString() : inFolder(folder, QLatin1String(StatisticsFileName));
-}
-
 SettledFolder settleFolder(const QString &named)
 {
     SettledFolder settled;

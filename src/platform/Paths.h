@@ -57,10 +57,6 @@ void giveToFolderOwner(int fd, const QByteArray &folder);
 // resolves the path as it stands).
 QString inFolder(const QString &folder, const QString &name);
 
-// The two files in the preferences folder; empty (no file at all) without that folder.
-QString prefsFile();
-QString statisticsFile();
-
 // The configuration folder as the start settles it, once: the quit writes where the start read
 // and locked, whatever the names on the way lead to by then (a link switched to another
 // profile, a volume mounted meanwhile).

@@ -156,7 +156,7 @@ SingleInstance::Lock SingleInstance::openLockFile()
         if (fd < 0) {
             m_error =
                 writeError == ENOENT // the folder itself is missing: it could not be made at start
-                    ? QStringLiteral("the folder does not exist, so settings are not kept")
+                    ? QStringLiteral("the folder does not exist")
                     : QStringLiteral("cannot open %1: %2")
                           .arg(FileNames::displayName(m_lockPath), QString::fromLocal8Bit(std::strerror(writeError)));
             return Lock::Failed;

@@ -15,6 +15,7 @@
 #include <QUdpSocket>
 
 #include <csignal>
+#include <pwd.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -80,10 +81,10 @@ class TestUserFiles : public QObject
     }
 
     // A preference file of the current layout with these client paths.
-    static QByteArray prefsWith(const QStringList &clientPaths)
+    static QByteArray prefsWith(const QStringList &clientPaths, const QString &id = QStringLiteral("ID4711"))
     {
         QStringList lines{QStringLiteral("Version 170"),
-                          QStringLiteral("ID4711"),
+                          id,
                           QStringLiteral("3"),
                           Group,
                           QString::number(Port),
@@ -101,6 +102,31 @@ class TestUserFiles : public QObject
             lines.append(QStringLiteral("0"));
         lines.append(QString::number(clientPaths.size()));
         return TextIO::joinLines(lines + clientPaths);
+    }
+
+    // The second line of a preference file: the ID of the program that wrote it.
+    static QString idIn(const QString &prefs)
+    {
+        return TextIO::splitLines(TextIO::decode(contentOf(prefs))).value(1);
+    }
+
+    // A program started with the given environment, until its open sequence has run; empty
+    // when it did not get that far.
+    static bool startProgram(QProcess &program, const QProcessEnvironment &env, const QString &ready)
+    {
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(PS_BINARY), {QStringLiteral("--ready-file"), ready});
+        return program.waitForStarted() && ProgramRun::waitForFile(ready, 20000);
+    }
+    static int stopProgram(QProcess &program)
+    {
+        ::kill(pid_t(program.processId()), SIGTERM);
+        if (!program.waitForFinished(20000)) {
+            program.kill();
+            program.waitForFinished();
+            return -1;
+        }
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     }
 
     static QByteArray contentOf(const QString &path)
@@ -393,6 +419,156 @@ private Q_SLOTS:
         QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
                  QStringList{QStringLiteral("ps.prefs")});
         QVERIFY(QFileInfo::exists(home + QStringLiteral("/ProteinSentinel.statistics"))); // the other file is written
+    }
+
+    // The quit writes only over the files the start read. A file that appears while the program
+    // runs (the configuration folder is a link into a volume mounted after the start, or only
+    // the file was missing) or is put in place of the one read (a settings backup restored)
+    // was never read: its bytes are kept beside it, byte for byte, before the program's own
+    // settings take its name, and the quit says so.
+    void filesThatAppearAreKept_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the configuration folder is a volume mounted meanwhile") << "mounted";
+        QTest::newRow("the files appear in the folder") << "appear";
+        QTest::newRow("other files put in place of the ones read") << "replaced";
+    }
+    void filesThatAppearAreKept()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir base;
+        const QString volume = base.filePath(QStringLiteral("volume"));
+        const QString config = how == "mounted" ? volume + QStringLiteral("/config") : base.filePath("config");
+        const QString named = how == "mounted" ? base.filePath(QStringLiteral("cfg")) : config;
+        QVERIFY(QDir().mkpath(how == "mounted" ? volume : config));
+        if (how == "mounted")
+            QVERIFY(QFile::link(config, named));
+        const QByteArray prefs = prefsWith({}, QStringLiteral("IDmine12345"));
+        const QByteArray statistics = "Version 170\n1\nP2653 R1 C2 G3\n600\n3\n";
+        const QString prefsPath = config + QStringLiteral("/ProteinSentinel.prefs");
+        const QString statisticsPath = config + QStringLiteral("/ProteinSentinel.statistics");
+        if (how == "replaced") {
+            QVERIFY(TextIO::writeFileAtomically(prefsPath, prefsWith({}, QStringLiteral("IDread"))));
+            QVERIFY(TextIO::writeFileAtomically(statisticsPath, "Version 170\n0\n"));
+        }
+        const auto unmount = qScopeGuard([&] {
+            if (how == "mounted")
+                TestSupport::unmount(volume);
+        });
+
+        const Run run = runAndStop(named, [&] {
+            if (how == "mounted") {
+                QVERIFY(TestSupport::mountTmpfs(volume, "size=1m").isEmpty());
+                QVERIFY(QDir().mkpath(config));
+            }
+            QVERIFY(TextIO::writeFileAtomically(prefsPath, prefs));
+            QVERIFY(TextIO::writeFileAtomically(statisticsPath, statistics));
+        });
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QVERIFY2(run.exitCode == 0, run.errorOutput.constData());
+        QCOMPARE(contentOf(prefsPath + QStringLiteral(".unread")), prefs);
+        QCOMPARE(contentOf(statisticsPath + QStringLiteral(".unread")), statistics);
+        for (const char *said : {"preference file", "statistics file"})
+            QVERIFY2(run.errorOutput.contains(QByteArray(said) + ' ' + QFile::encodeName(named)) ||
+                         run.errorOutput.contains(QByteArray(said) + ' ' + QFile::encodeName(config)),
+                     run.errorOutput.constData());
+        QVERIFY2(run.errorOutput.count("kept as") == 2, run.errorOutput.constData());
+        // What the program ran with is written in its place: the settings read at start (or
+        // start values, with an ID of its own, where it read none).
+        QCOMPARE(idIn(prefsPath) == QStringLiteral("IDread"), how == "replaced");
+        QVERIFY(idIn(prefsPath) != QStringLiteral("IDmine12345"));
+    }
+
+    // The configuration folder a link that is switched to another profile while the program
+    // runs (a profile switcher, a dotfile manager): the program goes on with the folder it
+    // started with, a second program starts on the other one, and at quit each writes into its
+    // own folder.
+    void switchedLinkKeepsEachProgramInItsFolder()
+    {
+        QTemporaryDir base, outside;
+        const QString a = base.filePath(QStringLiteral("A"));
+        const QString b = base.filePath(QStringLiteral("B"));
+        const QString current = base.filePath(QStringLiteral("cur"));
+        QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+        QVERIFY(TextIO::writeFileAtomically(a + "/ProteinSentinel.prefs", prefsWith({}, QStringLiteral("IDa"))));
+        QVERIFY(TextIO::writeFileAtomically(b + "/ProteinSentinel.prefs", prefsWith({}, QStringLiteral("IDb"))));
+        QVERIFY(QFile::link(a, current));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), current);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), outside.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+        QProcess onA, onB;
+        QVERIFY(startProgram(onA, env, outside.filePath(QStringLiteral("ready-a"))));
+        // Switched the way such tools switch: a new link renamed over the old one.
+        QVERIFY(QFile::link(b, base.filePath(QStringLiteral("cur.new"))));
+        QVERIFY(::rename(QFile::encodeName(base.filePath(QStringLiteral("cur.new"))).constData(),
+                         QFile::encodeName(current).constData()) == 0);
+        QVERIFY2(startProgram(onB, env, outside.filePath(QStringLiteral("ready-b"))),
+                 "no program started on the other folder");
+        QCOMPARE(stopProgram(onA), 0);
+        QCOMPARE(stopProgram(onB), 0);
+        QCOMPARE(idIn(a + "/ProteinSentinel.prefs"), QStringLiteral("IDa"));
+        QCOMPARE(idIn(b + "/ProteinSentinel.prefs"), QStringLiteral("IDb"));
+        QVERIFY(!QFile::exists(a + "/ProteinSentinel.prefs.unread"));
+        QVERIFY(!QFile::exists(b + "/ProteinSentinel.prefs.unread"));
+    }
+
+    // No runtime folder passes the checks (XDG_RUNTIME_DIR unset, runtime-<user> in /tmp made by
+    // another user, which any local user can) and TMPDIR is relative: nothing is made below the
+    // working folder, by the program or by Qt, and a later start that finds the folder's lock
+    // held ends with a line that says why instead of running beside the first. /tmp here is a
+    // file system of the test's own.
+    void withoutRuntimeFolder()
+    {
+        QVERIFY2(::geteuid() == 0, "this test makes a folder of another user: it needs root");
+        const QString mounted = TestSupport::mountTmpfs(QStringLiteral("/tmp"), "mode=1777,size=16m");
+        QVERIFY2(mounted.isEmpty(), qPrintable(mounted));
+        const auto unmount = qScopeGuard([] { TestSupport::unmount(QStringLiteral("/tmp")); });
+        const passwd *entry = ::getpwuid(::geteuid());
+        QVERIFY(entry && entry->pw_name);
+        const QByteArray others = QByteArray("/tmp/runtime-") + entry->pw_name;
+        QVERIFY(::mkdir(others.constData(), 0700) == 0 && ::chown(others.constData(), 65534, 65534) == 0);
+        {
+            QTemporaryDir base;
+            const QString working = base.filePath(QStringLiteral("working"));
+            const QString config = base.filePath(QStringLiteral("config"));
+            QVERIFY(QDir().mkpath(working + QStringLiteral("/reltmp")) && QDir().mkpath(config));
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            env.insert(QStringLiteral("TMPDIR"), QStringLiteral("reltmp"));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            const auto below = [&] {
+                QStringList found;
+                for (const auto &entry : std::filesystem::recursive_directory_iterator(working.toStdString()))
+                    found.append(QString::fromStdString(entry.path().string()).mid(working.size() + 1));
+                return found;
+            };
+
+            QProcess first, later;
+            first.setWorkingDirectory(working);
+            later.setWorkingDirectory(working);
+            QVERIFY(startProgram(first, env, base.filePath(QStringLiteral("ready"))));
+            QCOMPARE(below(), QStringList{QStringLiteral("reltmp")});
+            later.setProcessEnvironment(env);
+            later.start(QStringLiteral(PS_BINARY), {QStringLiteral("--ready-file"), base.filePath("ready-later")});
+            QVERIFY(later.waitForStarted());
+            if (!later.waitForFinished(20000)) {
+                later.kill();
+                later.waitForFinished();
+                QFAIL("the later start ran beside the first");
+            }
+            QVERIFY(!QFile::exists(base.filePath(QStringLiteral("ready-later"))));
+            QCOMPARE(later.exitCode(), 2);
+            const QByteArray said = later.readAllStandardError();
+            QVERIFY2(said.contains("no runtime folder"), said.constData());
+            QCOMPARE(stopProgram(first), 0);
+            QCOMPARE(below(), QStringList{QStringLiteral("reltmp")});
+            QVERIFY(QFile::exists(config + QStringLiteral("/ProteinSentinel.prefs")));
+        }
+        QCOMPARE(QDir(QStringLiteral("/tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QFile::decodeName(others.mid(5))});
     }
 
     void unreadableClientFilesHoldNothing()

@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <filesystem>
@@ -28,6 +30,8 @@
 namespace {
 bool g_tracing = false;
 QStringList g_trace;
+// Runs once, at the next fsync: what another program does while a write is under way.
+std::function<void()> g_duringSync;
 
 QString fdPath(int fd)
 {
@@ -43,6 +47,8 @@ extern "C" int fsync(int fd)
     static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
     if (g_tracing)
         g_trace.append(QStringLiteral("fsync ") + fdPath(fd));
+    if (g_duringSync)
+        std::exchange(g_duringSync, nullptr)();
     return real(fd);
 }
 
@@ -549,6 +555,166 @@ private Q_SLOTS:
         QCOMPARE(left, expected);
         QVERIFY(QFile::exists(where + "/sub/" + removed.first()));
         QCOMPARE(contentOf(where + "/notes.txt"), QByteArray("x"));
+    }
+
+    // At quit only the file whose bytes the program holds (read at start, or written since) is
+    // replaced as it is, or a new one made where there is none. A file that appeared or was put
+    // in its place was never read: its bytes are kept beside it first, and where they cannot be
+    // (a FIFO), it is left as it is and the write fails. What is put in place while the new file
+    // is written is not replaced either.
+    void replacesOnlyTheKnownFile_data()
+    {
+        QTest::addColumn<bool>("readAtStart");   // the start read a file "A"; else there was none
+        QTest::addColumn<QString>("atQuit");     // what is there when the write starts
+        QTest::addColumn<bool>("written");       // the new file took the name
+        QTest::addColumn<QByteArray>("kept");    // the ".unread" copy's bytes (none: no copy)
+        QTest::addColumn<QByteArray>("leftHere"); // the bytes under the name afterwards
+        QTest::newRow("no file, none at quit") << false << "none" << true << QByteArray() << QByteArray("new\n");
+        QTest::newRow("the file read, still there") << true << "A" << true << QByteArray() << QByteArray("new\n");
+        QTest::newRow("the file read went away") << true << "none" << true << QByteArray() << QByteArray("new\n");
+        QTest::newRow("a file appeared") << false << "B" << true << QByteArray("B\n") << QByteArray("new\n");
+        QTest::newRow("another file put in place") << true << "B" << true << QByteArray("B\n") << QByteArray("new\n");
+        QTest::newRow("changed in place (same file)") << true << "A edited" << true << QByteArray()
+                                                      << QByteArray("new\n");
+        QTest::newRow("a FIFO put in place") << true << "fifo" << false << QByteArray() << QByteArray();
+        QTest::newRow("another file put in place while written")
+            << true << "A, then B while written" << false << QByteArray() << QByteArray("B\n");
+        QTest::newRow("a file appeared while written")
+            << false << "none, then B while written" << false << QByteArray() << QByteArray("B\n");
+    }
+    void replacesOnlyTheKnownFile()
+    {
+        QFETCH(bool, readAtStart);
+        QFETCH(QString, atQuit);
+        QFETCH(bool, written);
+        QFETCH(QByteArray, kept);
+        QFETCH(QByteArray, leftHere);
+        const QString aside = target() + QStringLiteral(".unread");
+        // Another program's file under the name: written beside, moved in by rename.
+        const auto putInPlace = [this](const QByteArray &bytes) {
+            const QString other = m_dir->filePath(QStringLiteral("other"));
+            return TextIO::writeFileAtomically(other, bytes) &&
+                   ::rename(QFile::encodeName(other).constData(), QFile::encodeName(target()).constData()) == 0;
+        };
+        TextIO::KnownFile known;
+        if (readAtStart) {
+            QVERIFY(TextIO::writeFileAtomically(target(), "A\n"));
+            QCOMPARE(TextIO::readRegularFile(target(), 1 << 20, static_cast<QByteArray *>(nullptr),
+                                             TextIO::LinkPolicy::Follow, &known),
+                     TextIO::RegularFileRead::Ok);
+            QVERIFY(known);
+        }
+        if (atQuit == "none" || atQuit.startsWith("none,"))
+            QFile::remove(target());
+        else if (atQuit == "B")
+            QVERIFY(putInPlace("B\n"));
+        else if (atQuit == "A edited") {
+            QFile file(target());
+            QVERIFY(file.open(QIODevice::Append) && file.write("edited in place\n") > 0);
+        }
+        else if (atQuit == "fifo")
+            QVERIFY(QFile::remove(target()) && ::mkfifo(QFile::encodeName(target()).constData(), 0600) == 0);
+        if (atQuit.endsWith("B while written"))
+            g_duringSync = [&] { QVERIFY(putInPlace("B\n")); };
+        struct stat before = {};
+        ::lstat(QFile::encodeName(target()).constData(), &before);
+
+        QString error, keptAs;
+        const TextIO::KnownFile startedWith = known;
+        QCOMPARE(TextIO::replaceKnownFile(target(), "new\n", known, 1 << 20, &error, &keptAs), written);
+        g_duringSync = nullptr;
+        QCOMPARE(error.isEmpty(), written);
+        QCOMPARE(keptAs, kept.isEmpty() ? QString() : aside);
+        QCOMPARE(contentOf(aside), kept);
+        QCOMPARE(QFileInfo::exists(aside), !kept.isEmpty());
+        if (atQuit == "fifo") {
+            struct stat after = {};
+            QVERIFY(::lstat(QFile::encodeName(target()).constData(), &after) == 0 && S_ISFIFO(after.st_mode));
+            QCOMPARE(after.st_ino, before.st_ino);
+        } else {
+            QCOMPARE(contentOf(target()), leftHere);
+        }
+        QVERIFY2(written || known == startedWith, "a failed write changed what the program holds");
+        // Nothing unfinished is left behind, whatever happened.
+        QStringList names = entries();
+        names.removeAll(QStringLiteral("ProteinSentinel.prefs"));
+        names.removeAll(QStringLiteral("ProteinSentinel.prefs.unread"));
+        QCOMPARE(names, QStringList());
+        if (!written)
+            return;
+        // The new file is the one the program holds now: a later write replaces it as it is
+        // and leaves the copy kept beside alone.
+        struct stat now = {};
+        QVERIFY(::stat(QFile::encodeName(target()).constData(), &now) == 0);
+        QCOMPARE(known, (TextIO::FileId{quint64(now.st_dev), quint64(now.st_ino)}));
+        QVERIFY(TextIO::replaceKnownFile(target(), "newer\n", known, 1 << 20, &error, &keptAs));
+        QCOMPARE(keptAs, QString());
+        QCOMPARE(contentOf(target()), QByteArray("newer\n"));
+        QCOMPARE(contentOf(aside), kept);
+    }
+
+    // What the superuser writes stays its users': a replaced file keeps its owner and group
+    // (and its mode), a new file takes its folder's owner and group, the copy kept beside too.
+    // A new file is readable and writable by its owner whatever the umask, so that the program
+    // can read it back.
+    void ownersAndModes_data()
+    {
+        QTest::addColumn<uint>("folderOwner");
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<QString>("found"); // "none", or "uid:gid mode" of a file there
+        QTest::addColumn<QString>("result"); // "uid:gid mode" of the written file
+        const uint nobody = 65534;
+        QTest::newRow("new file in the superuser's folder") << 0u << 022 << "none" << "0:0 644";
+        QTest::newRow("new file in a user's folder") << nobody << 022 << "none" << "65534:65534 644";
+        QTest::newRow("new file under umask 0777") << nobody << 0777 << "none" << "65534:65534 600";
+        QTest::newRow("new file under umask 0477") << 0u << 0477 << "none" << "0:0 600";
+        QTest::newRow("new file under umask 0077") << 0u << 077 << "none" << "0:0 600";
+        QTest::newRow("replaced file keeps owner, group and mode")
+            << 0u << 0777 << "65534:100 640" << "65534:100 640";
+        QTest::newRow("replaced file in a user's folder") << nobody << 022 << "65534:65534 600" << "65534:65534 600";
+        QTest::newRow("replaced file of another user in a user's folder")
+            << nobody << 022 << "100:100 604" << "100:100 604";
+    }
+    void ownersAndModes()
+    {
+        QFETCH(uint, folderOwner);
+        QFETCH(int, umask);
+        QFETCH(QString, found);
+        QFETCH(QString, result);
+        QVERIFY2(::geteuid() == 0, "the cases of other users' files need root");
+        const QByteArray folderBytes = QFile::encodeName(folder());
+        QVERIFY(::chown(folderBytes.constData(), folderOwner, folderOwner) == 0);
+        const auto describeFile = [](const QString &path) {
+            struct stat st = {};
+            if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+                return QStringLiteral("missing");
+            return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 0, 8);
+        };
+        TextIO::KnownFile known;
+        if (found != "none") {
+            QVERIFY(TextIO::writeFileAtomically(target(), "old\n"));
+            const QStringList parts = found.split(QRegularExpression("[: ]"));
+            const QByteArray native = QFile::encodeName(target());
+            QVERIFY(::chown(native.constData(), parts[0].toUInt(), parts[1].toUInt()) == 0);
+            QVERIFY(::chmod(native.constData(), parts[2].toUInt(nullptr, 8)) == 0);
+            QVERIFY(TextIO::readRegularFile(target(), 64, static_cast<QByteArray *>(nullptr),
+                                            TextIO::LinkPolicy::Follow, &known) == TextIO::RegularFileRead::Ok);
+        }
+        const mode_t saved = ::umask(mode_t(umask));
+        QString error;
+        const bool written = TextIO::replaceKnownFile(target(), "new\n", known, 1 << 20, &error);
+        ::umask(saved);
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(describeFile(target()), result);
+
+        // A file that appeared is kept beside as a new file: its folder's.
+        QVERIFY(TextIO::writeFileAtomically(m_dir->filePath("other"), "appeared\n"));
+        QVERIFY(::rename(QFile::encodeName(m_dir->filePath("other")).constData(),
+                         QFile::encodeName(target()).constData()) == 0);
+        QVERIFY(TextIO::replaceKnownFile(target(), "new\n", known, 1 << 20, &error));
+        QCOMPARE(contentOf(target() + ".unread"), QByteArray("appeared\n"));
+        QCOMPARE(describeFile(target() + ".unread").section(' ', 0, 0),
+                 QStringLiteral("%1:%1").arg(folderOwner));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include "platform/FileNames.h"
+#include "support/AsUser.h"
 #include "support/MountNamespace.h"
 
 #include <QDir>
@@ -153,8 +154,6 @@ private Q_SLOTS:
 
         const QString folder = Paths::preferencesFolder();
         QCOMPARE(FileNames::encodeName(folder), expected);
-        QCOMPARE(FileNames::encodeName(Paths::prefsFile()), expected + "/ProteinSentinel.prefs");
-        QCOMPARE(FileNames::encodeName(Paths::statisticsFile()), expected + "/ProteinSentinel.statistics");
         QVERIFY(workingFolderIsEmpty());
     }
 
@@ -307,6 +306,15 @@ private Q_SLOTS:
                                            << QByteArrayList{"file=other uid 0 mode 600"};
         QTest::newRow("relative") << QByteArray("rel/a") << 022 << QStringLiteral("not an absolute path")
                                   << QByteArrayList();
+        // What the superuser makes in a user's folder is that user's (a start through sudo with
+        // the user's HOME), each folder taking the owner of the one it is made in.
+        const QByteArray users = "folder uid 65534 mode 700";
+        QTest::newRow("in another user's folder")
+            << Here + "users/a/b" << 022 << QString()
+            << QByteArrayList{"users=folder uid 65534 mode 755", "users/a=" + users, "users/a/b=" + users};
+        QTest::newRow("in another user's folder, below an own one")
+            << Here + "users/mine/a" << 022 << QString()
+            << QByteArrayList{"users/mine=folder uid 0 mode 755", "users/mine/a=" + made};
     }
     void makeFolder()
     {
@@ -319,6 +327,8 @@ private Q_SLOTS:
         QVERIFY(::symlink("open", (m_base + "/link").constData()) == 0);
         QVERIFY(::symlink("target", (m_base + "/dangling").constData()) == 0);
         QVERIFY(::close(::open((m_base + "/file").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600)) == 0);
+        QVERIFY(::mkdir((m_base + "/users").constData(), 0755) == 0 && ::mkdir((m_base + "/users/mine").constData(), 0755) == 0);
+        QVERIFY(::chown((m_base + "/users").constData(), Nobody, Nobody) == 0);
 
         ::umask(mode_t(umask));
         const QString answer = Paths::makeFolder(FileNames::fromBytes(at(folder)));
@@ -333,6 +343,103 @@ private Q_SLOTS:
             QCOMPARE(describe(m_base + '/' + result.left(equals)), result.mid(equals + 1));
         }
         QVERIFY(workingFolderIsEmpty());
+    }
+
+    // A umask that takes the owner's read bit (one the superuser does not feel): the folders made
+    // for the user are 700 all the same, so that the user's later starts can use them.
+    void ownFoldersUnderAnyUmask_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::newRow("0477") << 0477;
+        QTest::newRow("0777") << 0777;
+    }
+    void ownFoldersUnderAnyUmask()
+    {
+        QFETCH(int, umask);
+        const passwd *nobody = ::getpwuid(Nobody);
+        QVERIFY2(nobody && nobody->pw_name, "the test user 65534 has no entry in the password database");
+        QVERIFY(::chmod(m_base.constData(), 0755) == 0);
+        const QByteArray home = m_base + "/home";
+        const QByteArray temporary = m_base + "/tmp";
+        QVERIFY(::mkdir(home.constData(), 0755) == 0 && ::chown(home.constData(), Nobody, Nobody) == 0);
+        QVERIFY(::mkdir(temporary.constData(), 0700) == 0 && ::chmod(temporary.constData(), 01777) == 0);
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", temporary);
+
+        const int made = TestSupport::runAsUser(Nobody, Nobody, mode_t(umask), [&] {
+            const QString why = Paths::makeFolder(FileNames::fromBytes(home + "/.config/deeper"));
+            const QString runtime = Paths::runtimeFolder();
+            return why.isEmpty() && !runtime.isEmpty() ? 0 : 1;
+        });
+        QCOMPARE(made, 0);
+        for (const QByteArray &folder : {home + "/.config", home + "/.config/deeper",
+                                         temporary + "/runtime-" + QByteArray(nobody->pw_name)})
+            QCOMPARE(describe(folder), QByteArray("folder uid 65534 mode 700"));
+    }
+
+    // The folder the start settles: its links resolved as the system resolves them, a link to a
+    // folder not made yet (also below a missing one) as that folder, ".." below a missing name
+    // kept where the system would take it; and why nothing may be written there: a path that
+    // cannot be resolved, another user's link in a folder everybody may write to, a folder that
+    // is not there or is no folder.
+    void settledFolder_data()
+    {
+        QTest::addColumn<QByteArray>("named");      // in the test's folder
+        QTest::addColumn<QByteArray>("folder");     // in the test's folder; "=": as named
+        QTest::addColumn<QString>("unwritable");    // a part of the reason settled; empty: none
+        QTest::addColumn<QString>("notWritable");   // a part of whyNotWritable; empty: writable
+        const QString missing = QStringLiteral("is not there");
+        QTest::newRow("a folder") << QByteArray("real") << QByteArray("real") << QString() << QString();
+        QTest::newRow("a link to it") << QByteArray("link") << QByteArray("real") << QString() << QString();
+        QTest::newRow("a link to a missing folder") << QByteArray("dangling") << QByteArray("gone") << QString()
+                                                    << missing;
+        QTest::newRow("a link into a folder below a missing one")
+            << QByteArray("dotlink") << QByteArray("dotfiles/config") << QString() << missing;
+        QTest::newRow("a link through .. below a missing name")
+            << QByteArray("updown") << QByteArray("gone/../real") << QString() << missing;
+        QTest::newRow("links in a loop") << QByteArray("loop") << QByteArray("=") << QStringLiteral("cannot resolve")
+                                         << QStringLiteral("cannot resolve");
+        QTest::newRow("below a file") << QByteArray("file/cfg") << QByteArray("=") << QStringLiteral("cannot resolve")
+                                      << QStringLiteral("cannot resolve");
+        QTest::newRow("a file") << QByteArray("file") << QByteArray("file") << QString()
+                                << QStringLiteral("is not a folder");
+        QTest::newRow("another user's link in a shared folder")
+            << QByteArray("shared/planted") << QByteArray("real") << QStringLiteral("not followed")
+            << QStringLiteral("not followed");
+        QTest::newRow("the user's own link in a shared folder")
+            << QByteArray("shared/own") << QByteArray("real") << QString() << QString();
+    }
+    void settledFolder()
+    {
+        QFETCH(QByteArray, named);
+        QFETCH(QByteArray, folder);
+        QFETCH(QString, unwritable);
+        QFETCH(QString, notWritable);
+        QVERIFY2(::geteuid() == 0, "the case of another user's link needs root");
+        const QByteArray b = m_base + '/';
+        QVERIFY(::mkdir((b + "real").constData(), 0700) == 0 && ::mkdir((b + "shared").constData(), 0700) == 0);
+        QVERIFY(::chmod((b + "shared").constData(), 01777) == 0);
+        QVERIFY(::close(::open((b + "file").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600)) == 0);
+        for (const auto &[link, target] : {std::pair{"link", "real"}, {"dangling", "gone"},
+                                           {"dotlink", "dotfiles/config"}, {"updown", "gone/../real"},
+                                           {"loop", "loop"}, {"shared/planted", "../real"}, {"shared/own", "../real"}})
+            QVERIFY(::symlink(target, (b + link).constData()) == 0);
+        QVERIFY(::lchown((b + "shared/planted").constData(), Nobody, Nobody) == 0);
+
+        const Paths::SettledFolder settled = Paths::settleFolder(FileNames::fromBytes(b + named));
+        QCOMPARE(FileNames::encodeName(settled.folder), b + (folder == "=" ? named : folder));
+        if (unwritable.isEmpty())
+            QVERIFY2(settled.unwritable.isEmpty(), qPrintable(settled.unwritable));
+        else
+            QVERIFY2(settled.unwritable.contains(unwritable), qPrintable(settled.unwritable));
+        const QString why = Paths::whyNotWritable(settled);
+        if (notWritable.isEmpty())
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        else
+            QVERIFY2(why.contains(notWritable), qPrintable(why));
+        QCOMPARE(describe(b + "gone"), QByteArray("missing"));
+        QCOMPARE(describe(b + "dotfiles"), QByteArray("missing"));
+        QVERIFY(Paths::whyNotWritable(Paths::settleFolder(QString())).contains("no configuration folder"));
     }
 };
 

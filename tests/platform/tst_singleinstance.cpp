@@ -418,6 +418,7 @@ private Q_SLOTS:
         QTest::newRow("the folder was a link to a missing folder") << "dangling link" << true;
         QTest::newRow("the lock's name was a folder, the program is ending") << "lock folder" << false;
         QTest::newRow("the folder was a link to a missing folder, the program is ending") << "dangling link" << false;
+        QTest::newRow("the folder was a link into a folder below a missing one") << "below missing" << true;
     }
     void unguardedProgramGetsTheHandOver()
     {
@@ -425,7 +426,9 @@ private Q_SLOTS:
         QFETCH(bool, answers);
         QString config = m_config;
         const QString lockFolder = QDir(m_config).filePath(QStringLiteral("ProteinSentinel.lock"));
-        const QString target = m_dir->filePath(QStringLiteral("target"));
+        // The configuration kept with the user's other settings, in a folder not cloned yet.
+        const QString target = m_dir->filePath(broken == "below missing" ? QStringLiteral("dotfiles/config")
+                                                                         : QStringLiteral("target"));
         if (broken == "lock folder") {
             QVERIFY(QDir().mkpath(lockFolder));
         } else {
@@ -567,6 +570,104 @@ private Q_SLOTS:
         QCOMPARE(after.st_size, before.st_size);
         running.reset(); // and not at the end either
         QVERIFY(::lstat(name.constData(), &after) == 0 && after.st_ino == before.st_ino);
+    }
+
+    // The lock file and the lock beside the socket are made readable and writable by their
+    // owner whatever the umask: a lock file made 000 would keep the owner's later starts from
+    // opening it. The superuser's new lock file in another user's folder is that user's, so
+    // that the user's own start can take it later; the one beside the socket stays the
+    // superuser's, in the superuser's own runtime folder.
+    void lockFilesUnderAnyUmask_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<uint>("folderOwner");
+        QTest::newRow("umask 0777") << 0777 << 0u;
+        QTest::newRow("umask 0477") << 0477 << 0u;
+        QTest::newRow("umask 0777, another user's folder") << 0777 << 65534u;
+    }
+    void lockFilesUnderAnyUmask()
+    {
+        QFETCH(int, umask);
+        QFETCH(uint, folderOwner);
+        QVERIFY2(::geteuid() == 0, "the case of another user's folder needs root");
+        QVERIFY(::chown(QFile::encodeName(m_config).constData(), folderOwner, folderOwner) == 0);
+        // A folder that keeps no lock out: the lock beside the socket is made too.
+        const QString other = m_dir->filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(other + QStringLiteral("/ProteinSentinel.lock")));
+        const mode_t saved = ::umask(mode_t(umask));
+        auto first = makePrimary(m_config);
+        const Claim claimed = first->claim(300);
+        auto unguarded = makePrimary(other);
+        const Claim claimedUnguarded = unguarded->claim(300);
+        ::umask(saved);
+        QCOMPARE(claimed, Claim::Primary);
+        QCOMPARE(claimedUnguarded, Claim::Unguarded);
+        const auto owned = [](const QString &path) {
+            struct stat st = {};
+            return ::lstat(QFile::encodeName(path).constData(), &st) == 0
+                       ? QStringLiteral("%1 %2").arg(st.st_uid).arg(st.st_mode & 07777, 0, 8)
+                       : QStringLiteral("missing");
+        };
+        QCOMPARE(owned(first->lockFilePath()), QStringLiteral("%1 600").arg(folderOwner));
+        QCOMPARE(owned(unguarded->serverPath() + QStringLiteral(".lock")), QStringLiteral("0 600"));
+    }
+
+    // "cfg" a link to "gone/../real" while "gone" is missing is not the folder "real" (the
+    // system refuses the path): a start with it does not take real's lock or socket, and a start
+    // with "real" itself is the program of that folder.
+    void upFromAMissingFolderIsNotTheFolder()
+    {
+        const QString real = m_dir->filePath(QStringLiteral("real"));
+        const QString cfg = m_dir->filePath(QStringLiteral("cfg"));
+        QVERIFY(QDir().mkpath(real));
+        QVERIFY(::symlink("gone/../real", QFile::encodeName(cfg).constData()) == 0);
+        auto first = makePrimary(cfg);
+        QCOMPARE(first->claim(300), Claim::Unguarded);
+        QVERIFY(!first->holdsLock());
+        QCOMPARE(claimElsewhere(real, m_runtime, 300), Claim::Primary);
+        QCOMPARE(m_requests, 0);
+    }
+
+    // Without a runtime folder no later start can reach the program: a start that finds the
+    // folder's lock held says so and ends, it never runs beside the program.
+    void withoutRuntimeFolderTheLockKeepsOut()
+    {
+        SingleInstance first(m_config, QString());
+        QCOMPARE(first.claim(300), Claim::Primary);
+        QVERIFY(first.holdsLock() && !first.isListening());
+        SingleInstance later(m_config, QString());
+        QCOMPARE(later.claim(300), Claim::NoAnswer);
+        QVERIFY2(later.errorString().contains(QStringLiteral("no runtime folder")), qPrintable(later.errorString()));
+        QVERIFY(!later.holdsLock());
+    }
+
+    // The lock beside the socket only keeps two starts from deciding at the same moment: where
+    // it cannot be had at all (something else under its name), it decides nothing. The start
+    // listens all the same, and a later start hands over to it.
+    void runtimeLockThatCannotBeHadDecidesNothing_data()
+    {
+        QTest::addColumn<QString>("inTheWay");
+        QTest::addColumn<bool>("folderLock");
+        QTest::newRow("a folder, with the folder's lock") << "folder" << true;
+        QTest::newRow("a link to nothing, with the folder's lock") << "dangling link" << true;
+        QTest::newRow("a folder, without the folder's lock") << "folder" << false;
+    }
+    void runtimeLockThatCannotBeHadDecidesNothing()
+    {
+        QFETCH(QString, inTheWay);
+        QFETCH(bool, folderLock);
+        if (!folderLock)
+            QVERIFY(QDir().mkpath(QDir(m_config).filePath(QStringLiteral("ProteinSentinel.lock"))));
+        auto first = makePrimary(m_config);
+        const QByteArray runtimeLock = FileNames::encodeName(first->serverPath()) + ".lock";
+        if (inTheWay == "folder")
+            QVERIFY(::mkdir(runtimeLock.constData(), 0700) == 0);
+        else
+            QVERIFY(::symlink("nowhere", runtimeLock.constData()) == 0);
+        QCOMPARE(first->claim(300), folderLock ? Claim::Primary : Claim::Unguarded);
+        QVERIFY2(first->isListening(), qPrintable(first->errorString()));
+        QCOMPARE(claimElsewhere(m_config, m_runtime, 5000), Claim::HandedOver);
+        QCOMPARE(m_requests, 1);
     }
 
     // Nowhere to put the lock: the program runs unguarded rather than not at all.
