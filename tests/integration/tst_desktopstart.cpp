@@ -3,6 +3,8 @@
 #include "support/PrefsFile.h"
 #include "support/TestSupport.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -11,6 +13,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,7 +85,7 @@ class TestDesktopStart : public QObject
 
     static void stop(QProcess &program)
     {
-        ::kill(pid_t(program.processId()), SIGTERM);
+        terminate(program);
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
@@ -96,16 +99,18 @@ class TestDesktopStart : public QObject
         return TextIO::splitLines(text);
     }
 
-    // Starts the program as another user (nobody), from a copy of its own in a folder this test
-    // makes for it: the build folder may lie where other users cannot enter (a home folder of
-    // mode 0700). Its runtime folder is its own; `configHome` is the folder it is pointed at.
+    // Starts the program as another user (nobody, unless told), from a copy of its own in a
+    // folder this test makes for it: the build folder may lie where other users cannot enter (a
+    // home folder of mode 0700). Its runtime folder is its own; `configHome` is the folder it is
+    // pointed at.
+    static constexpr uid_t Nobody = 65534;
     struct OtherUser
     {
+        uid_t uid = Nobody;
         QTemporaryDir folder;
         QString binary;
         QString runtime;
     };
-    static constexpr uid_t Nobody = 65534;
     static bool prepareOtherUser(OtherUser &other)
     {
         other.binary = other.folder.filePath(QStringLiteral("proteinsentinel"));
@@ -116,7 +121,7 @@ class TestDesktopStart : public QObject
                QFile::setPermissions(other.binary,
                                      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther) &&
                QDir().mkpath(other.runtime) &&
-               ::chown(QFile::encodeName(other.runtime).constData(), Nobody, Nobody) == 0 &&
+               ::chown(QFile::encodeName(other.runtime).constData(), other.uid, other.uid) == 0 &&
                ::chmod(QFile::encodeName(other.runtime).constData(), 0700) == 0;
     }
     // `command` empty: the program's copy, with a ready file in the other user's runtime folder.
@@ -125,15 +130,55 @@ class TestDesktopStart : public QObject
         QProcessEnvironment env = environment(configHome);
         env.insert("XDG_RUNTIME_DIR", other.runtime);
         env.insert("HOME", other.runtime);
+        runAsOtherUser(process, other, env,
+                       command.isEmpty() ? QStringList{other.binary, "--ready-file", other.runtime + "/ready"}
+                                         : command);
+    }
+    // Runs `command` as the other user with `env`; a `umask` that is not negative is set before
+    // the command starts.
+    static void runAsOtherUser(QProcess &process, const OtherUser &other, const QProcessEnvironment &env,
+                               const QStringList &command, int umask = -1)
+    {
         process.setProcessEnvironment(env);
-        process.setChildProcessModifier([] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+        const uid_t uid = other.uid;
+        process.setChildProcessModifier([uid, umask] {
+            if (umask >= 0)
+                ::umask(mode_t(umask));
+            if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
                 ::_exit(127);
         });
-        if (command.isEmpty())
-            process.start(other.binary, {"--ready-file", other.runtime + "/ready"});
-        else
-            process.start(command.first(), command.mid(1));
+        process.start(command.first(), command.mid(1));
+    }
+    // Waits until a started program has finished its start (true), or has ended instead: then
+    // `said` tells how.
+    static bool reachesReady(QProcess &program, const QString &ready, QByteArray *said)
+    {
+        (void)QTest::qWaitFor([&] { return QFile::exists(ready) || program.state() == QProcess::NotRunning; }, 30000);
+        if (QFile::exists(ready))
+            return true;
+        *said = "the start ended with " + QByteArray::number(program.exitCode()) +
+                " instead of running: " + program.readAllStandardError();
+        return false;
+    }
+    // Asks a program to quit, as the system does at its end. Only a process that was started:
+    // a process id of 0 would be this test's own process group.
+    static void terminate(QProcess &program)
+    {
+        if (program.processId() > 0)
+            ::kill(pid_t(program.processId()), SIGTERM);
+    }
+    static ino_t inodeOf(const QString &path)
+    {
+        struct stat st = {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+    // Owner and group of a file or folder (not followed when it is a link), as "uid:gid".
+    static QString ownerOf(const QString &path)
+    {
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return QStringLiteral("missing");
+        return QStringLiteral("%1:%2").arg(st.st_uid).arg(st.st_gid);
     }
     // Every name in a folder with its kind, size, mode, owner and times: what a change would touch.
     static QStringList listing(const QString &folder)
@@ -410,13 +455,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("broken");
         QTest::newRow("the lock's name was a folder") << "lock folder";
         QTest::newRow("the configuration folder was a link to a missing folder") << "dangling link";
+        QTest::newRow("the configuration folder was a link into a folder not made yet") << "link below missing";
     }
     void unguardedProgramGetsTheHandOver()
     {
         QFETCH(QString, broken);
         QTemporaryDir base;
         QString config = base.filePath("config");
-        const QString target = base.filePath("target");
+        // The link's target, made once the program runs: below a folder that is missing as well
+        // ("dotfiles"), the way a checkout of one's settings is linked before it is cloned.
+        const QString target = base.filePath(broken == "link below missing" ? "dotfiles/config" : "target");
         if (broken == "lock folder") {
             QVERIFY(QDir().mkpath(config + "/ProteinSentinel.lock"));
             QVERIFY(TextIO::writeFileAtomically(config + "/ProteinSentinel.prefs", hiddenMainPrefs()));
@@ -427,7 +475,7 @@ private Q_SLOTS:
         startWith(first, environment(config), base.filePath("ready"), QProcess::SeparateChannels);
         QByteArray said;
         QTRY_VERIFY((said += first.readAllStandardError()).contains("is unguarded"));
-        if (broken == "dangling link")
+        if (broken != "lock folder")
             QVERIFY2(said.contains("is a link to a missing folder, which is not made"), said.constData());
 
         QVERIFY(broken == "lock folder" ? QDir().rmdir(config + "/ProteinSentinel.lock") : QDir().mkpath(target));
@@ -436,6 +484,91 @@ private Q_SLOTS:
         QCOMPARE(first.state(), QProcess::Running);
         stop(first);
         QVERIFY(QFile::exists(config + "/ProteinSentinel.prefs"));
+    }
+
+    // The lock beside the socket decides only between starts that can take it. Where none can
+    // be had there (its name is taken by a folder, or by a link, which is never followed), the
+    // start with the folder's lock still listens, and a later start hands over to it; what is
+    // under the lock's name stays as it is.
+    void runtimeLockThatCannotBeHadDecidesNothing_data()
+    {
+        QTest::addColumn<QString>("taken"); // what holds the lock's name
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a link to nothing") << "link";
+    }
+    void runtimeLockThatCannotBeHadDecidesNothing()
+    {
+        QFETCH(QString, taken);
+        QTemporaryDir base;
+        const QString config = base.filePath("config");
+        const QString runtime = base.filePath("runtime");
+        QVERIFY(QDir().mkpath(config) && QDir().mkpath(runtime));
+        QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+        // The socket is named after the configuration folder as the system resolves it.
+        const QByteArray resolved = QFile::encodeName(QFileInfo(config).canonicalFilePath());
+        const QString socket =
+            runtime + "/ProteinSentinel-" +
+            QString::fromLatin1(QCryptographicHash::hash(resolved, QCryptographicHash::Sha256).toHex().left(16));
+        const QByteArray lock = QFile::encodeName(socket + ".lock");
+        const QByteArray nothing = QFile::encodeName(base.filePath("nothing"));
+        if (taken == "folder")
+            QVERIFY(::mkdir(lock.constData(), 0700) == 0);
+        else
+            QVERIFY(::symlink(nothing.constData(), lock.constData()) == 0);
+
+        QProcessEnvironment env = environment(config);
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(PS_BINARY, {"--ready-file", base.filePath("ready")});
+        QByteArray said;
+        QVERIFY2(reachesReady(first, base.filePath("ready"), &said), said.constData());
+        struct stat st = {};
+        QVERIFY2(::lstat(QFile::encodeName(socket).constData(), &st) == 0 && S_ISSOCK(st.st_mode),
+                 qPrintable(names(runtime).join(' ')));
+        startHandsOver(env, base.filePath("ready-later"));
+        QCOMPARE(first.state(), QProcess::Running);
+        stop(first);
+        QVERIFY(::lstat(lock.constData(), &st) == 0);
+        QVERIFY(taken == "folder" ? S_ISDIR(st.st_mode) : S_ISLNK(st.st_mode));
+        QVERIFY(!QFileInfo::exists(base.filePath("nothing")));
+    }
+
+    // A link whose target goes up from a folder not made yet ("gone/../real") leads nowhere
+    // while "gone" is missing, whatever "real" is: a start through it is no program of "real".
+    // A start with "real" itself runs a program of its own, whose quit writes real's settings;
+    // the quit of the start through the link writes nothing there.
+    void linkUpFromAMissingFolderIsNotItsTarget()
+    {
+        QTemporaryDir base;
+        const QString real = base.filePath("real");
+        const QString link = base.filePath("cfg");
+        const QString prefs = real + "/ProteinSentinel.prefs";
+        QVERIFY(QDir().mkpath(real));
+        QVERIFY(TextIO::writeFileAtomically(prefs, hiddenMainPrefs()));
+        QVERIFY(QFile::link("gone/../real", link));
+        QProcess throughLink;
+        startWith(throughLink, environment(link), base.filePath("ready-link"), QProcess::SeparateChannels);
+
+        QProcess own;
+        own.setProcessEnvironment(environment(real));
+        own.start(PS_BINARY, {"--ready-file", base.filePath("ready-real")});
+        QByteArray said;
+        QVERIFY2(reachesReady(own, base.filePath("ready-real"), &said), said.constData());
+        const ino_t read = inodeOf(prefs);
+        stop(own);
+        const ino_t written = inodeOf(prefs);
+        QVERIFY2(written != read, "the program of the folder did not write its preference file");
+        QCOMPARE(prefsLines(real).value(1), QStringLiteral("ID42"));
+
+        terminate(throughLink);
+        QVERIFY(throughLink.waitForFinished(20000));
+        QCOMPARE(throughLink.exitStatus(), QProcess::NormalExit);
+        said = throughLink.readAllStandardError();
+        QVERIFY2(throughLink.exitCode() == 1 && said.contains("files not written"), said.constData());
+        QCOMPARE(inodeOf(prefs), written);
+        QVERIFY(!QFileInfo::exists(base.filePath("gone")));
     }
 
     // XDG_RUNTIME_DIR that is not the user's own folder closed to others is passed over (and
@@ -550,6 +683,128 @@ private Q_SLOTS:
         QVERIFY(::lstat(link.constData(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid == linkOwner);
     }
 
+    // The superuser starts the program with a user's home folder (through a sudo that keeps
+    // HOME): what the start makes there and what the quit writes there is the user's, and a file
+    // of the user's stays the user's with its mode. The user's own start runs afterwards, with
+    // the settings it finds.
+    void superuserStartInAUsersFolder_data()
+    {
+        QTest::addColumn<bool>("configExists");
+        QTest::newRow("no .config yet") << false;
+        QTest::newRow("the user's .config with the user's preference file") << true;
+    }
+    void superuserStartInAUsersFolder()
+    {
+        QFETCH(bool, configExists);
+        QVERIFY2(::geteuid() == 0, "this test starts the program as root and as another user: it needs root");
+        OtherUser other;
+        QVERIFY(prepareOtherUser(other));
+        const QString home = other.folder.filePath("home");
+        const QString config = home + "/.config";
+        const QString prefs = config + "/ProteinSentinel.prefs";
+        const QString user = QStringLiteral("%1:%1").arg(Nobody);
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(::chown(QFile::encodeName(home).constData(), Nobody, Nobody) == 0);
+        QVERIFY(::chmod(QFile::encodeName(home).constData(), 0700) == 0);
+        if (configExists) {
+            QVERIFY(QDir().mkpath(config));
+            QVERIFY(TextIO::writeFileAtomically(prefs, hiddenMainPrefs()));
+            for (const QString &path : {config, prefs})
+                QVERIFY(::chown(QFile::encodeName(path).constData(), Nobody, Nobody) == 0);
+            QVERIFY(::chmod(QFile::encodeName(config).constData(), 0700) == 0);
+            QVERIFY(::chmod(QFile::encodeName(prefs).constData(), 0600) == 0);
+        }
+        QProcessEnvironment env = environment(QString());
+        env.remove("XDG_CONFIG_HOME");
+        env.insert("HOME", home);
+        QProcess asRoot;
+        startWith(asRoot, env, other.folder.filePath("ready-root"), QProcess::ForwardedErrorChannel);
+        stop(asRoot);
+
+        QCOMPARE(ownerOf(config), user);
+        QCOMPARE(modeOf(config), 0700);
+        QCOMPARE(ownerOf(config + "/ProteinSentinel.lock"), user);
+        QCOMPARE(modeOf(config + "/ProteinSentinel.lock"), 0600);
+        QCOMPARE(ownerOf(prefs), user);
+        QCOMPARE(ownerOf(config + "/ProteinSentinel.statistics"), user);
+        if (configExists)
+            QCOMPARE(modeOf(prefs), 0600);
+        QDirIterator below(home, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (below.hasNext()) {
+            const QString path = below.next();
+            QVERIFY2(ownerOf(path) == user, qPrintable(path + " is " + ownerOf(path)));
+        }
+        const QString id = prefsLines(config).value(1);
+        QVERIFY(!id.isEmpty());
+        if (configExists)
+            QCOMPARE(id, QStringLiteral("ID42"));
+
+        env.insert("XDG_RUNTIME_DIR", other.runtime);
+        QProcess asUser;
+        QByteArray said;
+        runAsOtherUser(asUser, other, env, {other.binary, "--ready-file", other.runtime + "/ready"});
+        QVERIFY2(reachesReady(asUser, other.runtime + "/ready", &said), said.constData());
+        stop(asUser);
+        QCOMPARE(prefsLines(config).value(1), id);
+    }
+
+    // A umask that takes the owner's own bits (the program is started from a shell or service
+    // that set one) does not make folders and files their owner cannot use: the configuration
+    // folder, the lock file and the runtime folder the start makes are its owner's to use, the
+    // preference file can be read back, and later starts with a usual umask run and hand over.
+    // As another user: the superuser would use them all the same.
+    void umaskThatTakesTheOwnersBits_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::newRow("0477: no read bit for the owner") << 0477;
+        QTest::newRow("0777: no bit at all") << 0777;
+    }
+    void umaskThatTakesTheOwnersBits()
+    {
+        QFETCH(int, umask);
+        QVERIFY2(::geteuid() == 0, "this test starts the program as another user: it needs root");
+        OtherUser other;
+        QVERIFY(prepareOtherUser(other));
+        const passwd *entry = ::getpwuid(other.uid);
+        QVERIFY(entry && entry->pw_name);
+        const QString home = other.folder.filePath("home");
+        const QString temporary = other.folder.filePath("tmp");
+        const QString config = home + "/.config";
+        const QString runtime = temporary + "/runtime-" + QString::fromLocal8Bit(entry->pw_name);
+        QVERIFY(QDir().mkpath(home) && QDir().mkpath(temporary));
+        QVERIFY(::chown(QFile::encodeName(home).constData(), other.uid, other.uid) == 0);
+        QVERIFY(::chmod(QFile::encodeName(home).constData(), 0700) == 0);
+        QVERIFY(::chmod(QFile::encodeName(temporary).constData(), 01777) == 0);
+        QProcessEnvironment env = environment(QString());
+        env.remove("XDG_CONFIG_HOME");
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("HOME", home);
+        env.insert("TMPDIR", temporary);
+
+        QProcess first;
+        QByteArray said;
+        runAsOtherUser(first, other, env, {other.binary, "--ready-file", other.runtime + "/ready"}, umask);
+        QVERIFY2(reachesReady(first, other.runtime + "/ready", &said), said.constData());
+        stop(first);
+        QCOMPARE(modeOf(config), 0700);
+        QCOMPARE(modeOf(config + "/ProteinSentinel.lock"), 0600);
+        QCOMPARE(modeOf(runtime), 0700);
+        QCOMPARE(modeOf(config + "/ProteinSentinel.prefs") & 0600, 0600);
+
+        QProcess next;
+        runAsOtherUser(next, other, env, {other.binary, "--ready-file", other.runtime + "/ready-next"}, 022);
+        QVERIFY2(reachesReady(next, other.runtime + "/ready-next", &said), said.constData());
+        QProcess later;
+        later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        runAsOtherUser(later, other, env, {other.binary, "--ready-file", other.runtime + "/ready-later"}, 022);
+        QVERIFY2(later.waitForFinished(15000), "the later start ran a program of its own");
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), 0);
+        QVERIFY2(!QFile::exists(other.runtime + "/ready-later"), "the later start ran a program of its own");
+        stop(next);
+    }
+
     // A program that was killed leaves its lock file and its socket behind: the next start
     // runs all the same.
     void startAfterAKill()
@@ -562,6 +817,87 @@ private Q_SLOTS:
         QProcess next;
         start(next, home.path(), home.filePath("ready-next"));
         stop(next);
+    }
+
+    // Where the files cannot be kept, the user reads it once at start and once at the quit, in
+    // plain lines that name what is wrong (never an empty name), and nothing about reading or
+    // keeping files that were never there. The program's own lines, in order, begin as listed
+    // ("@" stands for the folder named).
+    void linesWhereSettingsAreNotKept_data()
+    {
+        QTest::addColumn<QString>("folder"); // "none": no home folder at all; else what XDG_CONFIG_HOME is
+        QTest::addColumn<QStringList>("lines");
+        const QString prefix = QStringLiteral("ProteinSentinel: ");
+        const QString notWritten = prefix + "preference and statistics files not written: ";
+        QTest::newRow("no home folder, no entry in the password database")
+            << "none"
+            << QStringList{prefix + "no configuration folder (neither XDG_CONFIG_HOME nor HOME nor the user's entry in "
+                                    "the password database names an absolute path), so settings are not kept",
+                           notWritten + "there is no configuration folder"};
+        QTest::newRow("a regular file")
+            << "file"
+            << QStringList{prefix + "the configuration folder @ cannot be made, so settings are not kept: @ is not a "
+                                    "folder",
+                           prefix + "the configuration folder @ is unguarded (a second program with it is not kept "
+                                    "out): cannot open @/ProteinSentinel.lock: ",
+                           notWritten + "the configuration folder @ is not a folder"};
+        QTest::newRow("a link to itself")
+            << "loop"
+            << QStringList{prefix + "the configuration folder @ cannot be made, so settings are not kept: cannot look "
+                                    "at @: ",
+                           prefix + "the configuration folder @ is unguarded (a second program with it is not kept "
+                                    "out): cannot open @/ProteinSentinel.lock: ",
+                           notWritten + "cannot resolve @: "};
+    }
+    void linesWhereSettingsAreNotKept()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, lines);
+        QTemporaryDir base;
+        const QString named = base.filePath(folder);
+        QProcess program;
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        QString ready;
+        QByteArray said;
+        if (folder == "none") {
+            // A user known by number only: no HOME, and no entry that names a home folder.
+            QVERIFY2(::geteuid() == 0, "this test starts the program as another user: it needs root");
+            OtherUser other;
+            other.uid = 4242;
+            while (::getpwuid(other.uid))
+                ++other.uid;
+            QVERIFY(prepareOtherUser(other));
+            QProcessEnvironment env = environment(QString());
+            env.remove("XDG_CONFIG_HOME");
+            env.remove("HOME");
+            env.insert("XDG_RUNTIME_DIR", other.runtime);
+            ready = other.runtime + "/ready";
+            runAsOtherUser(program, other, env, {other.binary, "--ready-file", ready});
+            QVERIFY2(reachesReady(program, ready, &said), said.constData());
+            terminate(program);
+            QVERIFY(program.waitForFinished(20000));
+        } else {
+            if (folder == "file")
+                QVERIFY(TextIO::writeFileAtomically(named, "not a folder"));
+            else
+                QVERIFY(QFile::link(named, named));
+            program.setProcessEnvironment(environment(named));
+            ready = base.filePath("ready");
+            program.start(PS_BINARY, {"--ready-file", ready});
+            QVERIFY2(reachesReady(program, ready, &said), said.constData());
+            terminate(program);
+            QVERIFY(program.waitForFinished(20000));
+            QCOMPARE(QFileInfo(named).isSymLink(), folder == "loop");
+            QCOMPARE(QFileInfo(named).isFile(), folder == "file");
+        }
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1); // the files were not written
+
+        const QString text = QString::fromLocal8Bit(program.readAllStandardError());
+        const QStringList own = text.split('\n').filter(QRegularExpression("^ProteinSentinel"));
+        QVERIFY2(own.size() == lines.size(), qPrintable(text));
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QVERIFY2(own.at(i).startsWith(QString(lines.at(i)).replace('@', named)), qPrintable(text));
     }
 
     // No display: one line that says a graphical session is needed, a non-zero exit code,
