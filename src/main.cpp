@@ -55,20 +55,10 @@ int main(int argc, char *argv[])
     QtTranslations::install();
 
     // The configuration folder is made where it is missing (the lock lies in it, and the files
-    // are written there at quit); where it cannot be, the start says why.
+    // are written there at quit); where it cannot be, the running program says why below.
     const QString configFolder = Paths::preferencesFolder();
     const QString folder = FileNames::displayName(configFolder);
-    if (configFolder.isEmpty()) {
-        QTextStream(stderr) << "ProteinSentinel: no configuration folder (neither XDG_CONFIG_HOME nor HOME nor the "
-                               "user's entry in the password database names an absolute path), so settings are not "
-                               "kept"
-                            << Qt::endl;
-    } else if (const QString why = Paths::makeFolder(configFolder); !why.isEmpty()) {
-        QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder << " cannot be made (" << why
-                            << "): the program starts with start values, and its settings are written at quit only "
-                               "where the folder is there by then"
-                            << Qt::endl;
-    }
+    const QString unmade = configFolder.isEmpty() ? QString() : Paths::makeFolder(configFolder);
     for (const QString &note : {runtimeNote, temporaryNote})
         if (!note.isEmpty())
             QTextStream(stderr) << "ProteinSentinel: " << note << Qt::endl;
@@ -100,13 +90,28 @@ int main(int argc, char *argv[])
                             << ". Nothing there was changed; set XDG_CONFIG_HOME to a folder of your own." << Qt::endl;
         return NoAnswerExitCode;
     case SingleInstance::Claim::Unguarded:
-        // Without any configuration folder, the start has said so already.
-        if (!configFolder.isEmpty())
-            QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder
-                                << " is unguarded (a second program with it is not kept out): "
-                                << instance.errorString() << Qt::endl;
         break;
     }
+    // What is wrong with the folder, in one line: no folder at all, one that cannot be made (no
+    // lock can be had there either), or no lock.
+    const QString unguarded = claim == SingleInstance::Claim::Unguarded
+                                  ? QStringLiteral(", so it is unguarded (a second program with it is not kept out)")
+                                  : QString();
+    if (configFolder.isEmpty())
+        QTextStream(stderr) << "ProteinSentinel: no configuration folder (neither XDG_CONFIG_HOME nor HOME nor the "
+                               "user's entry in the password database names an absolute path), so settings are not "
+                               "kept"
+                            << Qt::endl;
+    else if (!unmade.isEmpty())
+        QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder << " cannot be made (" << unmade
+                            << ")" << unguarded
+                            << "; the program starts with start values and writes its settings at quit only where the "
+                               "folder is there by then"
+                            << Qt::endl;
+    else if (!unguarded.isEmpty())
+        QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder
+                            << " is unguarded (a second program with it is not kept out): " << instance.errorString()
+                            << Qt::endl;
 
     // Closing the last window does not quit: the program keeps watching the clients.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+
 namespace ProgramRun {
 
 // True when this process runs in a private network namespace whose only interface is
@@ -37,6 +39,15 @@ inline bool waitForFile(const QString &path, int timeoutMs)
         QThread::msleep(20);
     }
     return true;
+}
+
+// Sends a started program a signal (SIGTERM: asks it to quit, as the system does at its end).
+// Only a process that runs: the id of one that has ended is 0, which would signal this test's
+// own process group.
+inline void signal(QProcess &program, int number = SIGTERM)
+{
+    if (program.processId() > 0)
+        ::kill(pid_t(program.processId()), number);
 }
 
 } // namespace ProgramRun

@@ -160,13 +160,7 @@ class TestDesktopStart : public QObject
                 " instead of running: " + program.readAllStandardError();
         return false;
     }
-    // Asks a program to quit, as the system does at its end. Only a process that was started:
-    // a process id of 0 would be this test's own process group.
-    static void terminate(QProcess &program)
-    {
-        if (program.processId() > 0)
-            ::kill(pid_t(program.processId()), SIGTERM);
-    }
+    static void terminate(QProcess &program) { ProgramRun::signal(program); }
     static ino_t inodeOf(const QString &path)
     {
         struct stat st = {};
@@ -836,17 +830,13 @@ private Q_SLOTS:
                            notWritten + "there is no configuration folder"};
         QTest::newRow("a regular file")
             << "file"
-            << QStringList{prefix + "the configuration folder @ cannot be made, so settings are not kept: @ is not a "
-                                    "folder",
-                           prefix + "the configuration folder @ is unguarded (a second program with it is not kept "
-                                    "out): cannot open @/ProteinSentinel.lock: ",
+            << QStringList{prefix + "the configuration folder @ cannot be made (@ is not a folder), so it is "
+                                    "unguarded (a second program with it is not kept out); the program starts with "
+                                    "start values",
                            notWritten + "the configuration folder @ is not a folder"};
         QTest::newRow("a link to itself")
             << "loop"
-            << QStringList{prefix + "the configuration folder @ cannot be made, so settings are not kept: cannot look "
-                                    "at @: ",
-                           prefix + "the configuration folder @ is unguarded (a second program with it is not kept "
-                                    "out): cannot open @/ProteinSentinel.lock: ",
+            << QStringList{prefix + "the configuration folder @ cannot be made (cannot look at @: ",
                            notWritten + "cannot resolve @: "};
     }
     void linesWhereSettingsAreNotKept()

@@ -26,7 +26,7 @@ class TestQuitPath : public QObject
         program.start(PS_BINARY, {"--ready-file", ready});
         QVERIFY(program.waitForStarted());
         QVERIFY2(ProgramRun::waitForFile(ready, 30000), "the program did not finish starting");
-        ::kill(pid_t(program.processId()), signal);
+        ProgramRun::signal(program, signal);
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);

@@ -15,8 +15,8 @@
 #include <QUdpSocket>
 
 #include <csignal>
-#include <pwd.h>
 #include <filesystem>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -68,7 +68,7 @@ class TestUserFiles : public QObject
         const bool started = ProgramRun::waitForFile(ready, 20000);
         if (started && whileRunning)
             whileRunning();
-        ::kill(pid_t(program.processId()), SIGTERM);
+        ProgramRun::signal(program);
         if (!program.waitForFinished(20000)) {
             program.kill(); // held by a client file: the test fails below
             program.waitForFinished();
@@ -105,10 +105,7 @@ class TestUserFiles : public QObject
     }
 
     // The second line of a preference file: the ID of the program that wrote it.
-    static QString idIn(const QString &prefs)
-    {
-        return TextIO::splitLines(TextIO::decode(contentOf(prefs))).value(1);
-    }
+    static QString idIn(const QString &prefs) { return TextIO::splitLines(TextIO::decode(contentOf(prefs))).value(1); }
 
     // A program started with the given environment, until its open sequence has run; empty
     // when it did not get that far.
@@ -120,7 +117,7 @@ class TestUserFiles : public QObject
     }
     static int stopProgram(QProcess &program)
     {
-        ::kill(pid_t(program.processId()), SIGTERM);
+        ProgramRun::signal(program);
         if (!program.waitForFinished(20000)) {
             program.kill();
             program.waitForFinished();

@@ -14,10 +14,10 @@
 #include <QTest>
 
 #include <algorithm>
-#include <functional>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <filesystem>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -564,18 +564,18 @@ private Q_SLOTS:
     // is written is not replaced either.
     void replacesOnlyTheKnownFile_data()
     {
-        QTest::addColumn<bool>("readAtStart");   // the start read a file "A"; else there was none
-        QTest::addColumn<QString>("atQuit");     // what is there when the write starts
-        QTest::addColumn<bool>("written");       // the new file took the name
-        QTest::addColumn<QByteArray>("kept");    // the ".unread" copy's bytes (none: no copy)
+        QTest::addColumn<bool>("readAtStart");    // the start read a file "A"; else there was none
+        QTest::addColumn<QString>("atQuit");      // what is there when the write starts
+        QTest::addColumn<bool>("written");        // the new file took the name
+        QTest::addColumn<QByteArray>("kept");     // the ".unread" copy's bytes (none: no copy)
         QTest::addColumn<QByteArray>("leftHere"); // the bytes under the name afterwards
         QTest::newRow("no file, none at quit") << false << "none" << true << QByteArray() << QByteArray("new\n");
         QTest::newRow("the file read, still there") << true << "A" << true << QByteArray() << QByteArray("new\n");
         QTest::newRow("the file read went away") << true << "none" << true << QByteArray() << QByteArray("new\n");
         QTest::newRow("a file appeared") << false << "B" << true << QByteArray("B\n") << QByteArray("new\n");
         QTest::newRow("another file put in place") << true << "B" << true << QByteArray("B\n") << QByteArray("new\n");
-        QTest::newRow("changed in place (same file)") << true << "A edited" << true << QByteArray()
-                                                      << QByteArray("new\n");
+        QTest::newRow("changed in place (same file)")
+            << true << "A edited" << true << QByteArray() << QByteArray("new\n");
         QTest::newRow("a FIFO put in place") << true << "fifo" << false << QByteArray() << QByteArray();
         QTest::newRow("another file put in place while written")
             << true << "A, then B while written" << false << QByteArray() << QByteArray("B\n");
@@ -611,8 +611,7 @@ private Q_SLOTS:
         else if (atQuit == "A edited") {
             QFile file(target());
             QVERIFY(file.open(QIODevice::Append) && file.write("edited in place\n") > 0);
-        }
-        else if (atQuit == "fifo")
+        } else if (atQuit == "fifo")
             QVERIFY(QFile::remove(target()) && ::mkfifo(QFile::encodeName(target()).constData(), 0600) == 0);
         if (atQuit.endsWith("B while written"))
             g_duringSync = [&] { QVERIFY(putInPlace("B\n")); };
@@ -661,19 +660,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<uint>("folderOwner");
         QTest::addColumn<int>("umask");
-        QTest::addColumn<QString>("found"); // "none", or "uid:gid mode" of a file there
+        QTest::addColumn<QString>("found");  // "none", or "uid:gid mode" of a file there
         QTest::addColumn<QString>("result"); // "uid:gid mode" of the written file
         const uint nobody = 65534;
-        QTest::newRow("new file in the superuser's folder") << 0u << 022 << "none" << "0:0 644";
-        QTest::newRow("new file in a user's folder") << nobody << 022 << "none" << "65534:65534 644";
-        QTest::newRow("new file under umask 0777") << nobody << 0777 << "none" << "65534:65534 600";
-        QTest::newRow("new file under umask 0477") << 0u << 0477 << "none" << "0:0 600";
-        QTest::newRow("new file under umask 0077") << 0u << 077 << "none" << "0:0 600";
-        QTest::newRow("replaced file keeps owner, group and mode")
-            << 0u << 0777 << "65534:100 640" << "65534:100 640";
-        QTest::newRow("replaced file in a user's folder") << nobody << 022 << "65534:65534 600" << "65534:65534 600";
-        QTest::newRow("replaced file of another user in a user's folder")
-            << nobody << 022 << "100:100 604" << "100:100 604";
+        QTest::newRow("new file in the superuser's folder") << 0u << 022 << "none"
+                                                            << "0:0 644";
+        QTest::newRow("new file in a user's folder") << nobody << 022 << "none"
+                                                     << "65534:65534 644";
+        QTest::newRow("new file under umask 0777") << nobody << 0777 << "none"
+                                                   << "65534:65534 600";
+        QTest::newRow("new file under umask 0477") << 0u << 0477 << "none"
+                                                   << "0:0 600";
+        QTest::newRow("new file under umask 0077") << 0u << 077 << "none"
+                                                   << "0:0 600";
+        QTest::newRow("replaced file keeps owner, group and mode") << 0u << 0777 << "65534:100 640"
+                                                                   << "65534:100 640";
+        QTest::newRow("replaced file in a user's folder") << nobody << 022 << "65534:65534 600"
+                                                          << "65534:65534 600";
+        QTest::newRow("replaced file of another user in a user's folder") << nobody << 022 << "100:100 604"
+                                                                          << "100:100 604";
     }
     void ownersAndModes()
     {
@@ -713,8 +718,7 @@ private Q_SLOTS:
                          QFile::encodeName(target()).constData()) == 0);
         QVERIFY(TextIO::replaceKnownFile(target(), "new\n", known, 1 << 20, &error));
         QCOMPARE(contentOf(target() + ".unread"), QByteArray("appeared\n"));
-        QCOMPARE(describeFile(target() + ".unread").section(' ', 0, 0),
-                 QStringLiteral("%1:%1").arg(folderOwner));
+        QCOMPARE(describeFile(target() + ".unread").section(' ', 0, 0), QStringLiteral("%1:%1").arg(folderOwner));
     }
 };
 

@@ -327,7 +327,8 @@ private Q_SLOTS:
         QVERIFY(::symlink("open", (m_base + "/link").constData()) == 0);
         QVERIFY(::symlink("target", (m_base + "/dangling").constData()) == 0);
         QVERIFY(::close(::open((m_base + "/file").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600)) == 0);
-        QVERIFY(::mkdir((m_base + "/users").constData(), 0755) == 0 && ::mkdir((m_base + "/users/mine").constData(), 0755) == 0);
+        QVERIFY(::mkdir((m_base + "/users").constData(), 0755) == 0 &&
+                ::mkdir((m_base + "/users/mine").constData(), 0755) == 0);
         QVERIFY(::chown((m_base + "/users").constData(), Nobody, Nobody) == 0);
 
         ::umask(mode_t(umask));
@@ -372,8 +373,8 @@ private Q_SLOTS:
             return why.isEmpty() && !runtime.isEmpty() ? 0 : 1;
         });
         QCOMPARE(made, 0);
-        for (const QByteArray &folder : {home + "/.config", home + "/.config/deeper",
-                                         temporary + "/runtime-" + QByteArray(nobody->pw_name)})
+        for (const QByteArray &folder :
+             {home + "/.config", home + "/.config/deeper", temporary + "/runtime-" + QByteArray(nobody->pw_name)})
             QCOMPARE(describe(folder), QByteArray("folder uid 65534 mode 700"));
     }
 
@@ -384,15 +385,15 @@ private Q_SLOTS:
     // is not there or is no folder.
     void settledFolder_data()
     {
-        QTest::addColumn<QByteArray>("named");      // in the test's folder
-        QTest::addColumn<QByteArray>("folder");     // in the test's folder; "=": as named
-        QTest::addColumn<QString>("unwritable");    // a part of the reason settled; empty: none
-        QTest::addColumn<QString>("notWritable");   // a part of whyNotWritable; empty: writable
+        QTest::addColumn<QByteArray>("named");    // in the test's folder
+        QTest::addColumn<QByteArray>("folder");   // in the test's folder; "=": as named
+        QTest::addColumn<QString>("unwritable");  // a part of the reason settled; empty: none
+        QTest::addColumn<QString>("notWritable"); // a part of whyNotWritable; empty: writable
         const QString missing = QStringLiteral("is not there");
         QTest::newRow("a folder") << QByteArray("real") << QByteArray("real") << QString() << QString();
         QTest::newRow("a link to it") << QByteArray("link") << QByteArray("real") << QString() << QString();
-        QTest::newRow("a link to a missing folder") << QByteArray("dangling") << QByteArray("gone") << QString()
-                                                    << missing;
+        QTest::newRow("a link to a missing folder")
+            << QByteArray("dangling") << QByteArray("gone") << QString() << missing;
         QTest::newRow("a link into a folder below a missing one")
             << QByteArray("dotlink") << QByteArray("dotfiles/config") << QString() << missing;
         QTest::newRow("a link through .. below a missing name")
@@ -420,9 +421,13 @@ private Q_SLOTS:
         QVERIFY(::mkdir((b + "real").constData(), 0700) == 0 && ::mkdir((b + "shared").constData(), 0700) == 0);
         QVERIFY(::chmod((b + "shared").constData(), 01777) == 0);
         QVERIFY(::close(::open((b + "file").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600)) == 0);
-        for (const auto &[link, target] : {std::pair{"link", "real"}, {"dangling", "gone"},
-                                           {"dotlink", "dotfiles/config"}, {"updown", "gone/../real"},
-                                           {"loop", "loop"}, {"shared/planted", "../real"}, {"shared/own", "../real"}})
+        for (const auto &[link, target] : {std::pair{"link", "real"},
+                                           {"dangling", "gone"},
+                                           {"dotlink", "dotfiles/config"},
+                                           {"updown", "gone/../real"},
+                                           {"loop", "loop"},
+                                           {"shared/planted", "../real"},
+                                           {"shared/own", "../real"}})
             QVERIFY(::symlink(target, (b + link).constData()) == 0);
         QVERIFY(::lchown((b + "shared/planted").constData(), Nobody, Nobody) == 0);
 

@@ -427,8 +427,8 @@ private Q_SLOTS:
         QString config = m_config;
         const QString lockFolder = QDir(m_config).filePath(QStringLiteral("ProteinSentinel.lock"));
         // The configuration kept with the user's other settings, in a folder not cloned yet.
-        const QString target = m_dir->filePath(broken == "below missing" ? QStringLiteral("dotfiles/config")
-                                                                         : QStringLiteral("target"));
+        const QString target =
+            m_dir->filePath(broken == "below missing" ? QStringLiteral("dotfiles/config") : QStringLiteral("target"));
         if (broken == "lock folder") {
             QVERIFY(QDir().mkpath(lockFolder));
         } else {
