@@ -503,8 +503,9 @@ private Q_SLOTS:
                          QFile::encodeName(current).constData()) == 0);
         QVERIFY2(startProgram(onB, env, outside.filePath(QStringLiteral("ready-b"))),
                  "no program started on the other folder");
-        QCOMPARE(stopProgram(onA), 0);
+        // The program on the other folder quits first: the first one's quit comes last.
         QCOMPARE(stopProgram(onB), 0);
+        QCOMPARE(stopProgram(onA), 0);
         QCOMPARE(idIn(a + "/ProteinSentinel.prefs"), QStringLiteral("IDa"));
         QCOMPARE(idIn(b + "/ProteinSentinel.prefs"), QStringLiteral("IDb"));
         QVERIFY(!QFile::exists(a + "/ProteinSentinel.prefs.unread"));
