@@ -50,10 +50,9 @@ void App::drawDockIcon(const QString &machineID, const QString &progressText,
         if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             tile.setImage(renderTile(tile.plainImage(), decision.overlay));
         // The tray shows the same progress: the tile's one value in mode 1, the highest in
-        // mode 2; the tooltip names the client (with the tile's text) or the computers.
+        // mode 2, as whole percents; the tooltip names the client or the computers.
         if (Eigenschaften.PrefDockMode == 1) {
-            setTrayBadge({progressValue(progressText),
-                          {QStringLiteral("Client %1: %2").arg(machineID, decision.overlay.texts.first())}});
+            setTrayBadge(TrayIconRenderer::localClientBadge(machineID, progressValue(progressText)));
         } else {
             m_trayNames = trayFigureNames();
             setTrayBadge({progress.max1, TrayIconRenderer::allClientsLines(m_trayNames, decision.overlay.texts)});

@@ -128,6 +128,11 @@ QIcon icon(const QImage &plainIcon, std::optional<int> percent)
     return QIcon(new Engine(plainIcon, percent));
 }
 
+Badge localClientBadge(const QString &machineID, int percent)
+{
+    return {percent, {QStringLiteral("Client %1: %2 %").arg(machineID).arg(percent)}};
+}
+
 QStringList allClientsLines(const QStringList &computerNames, const QStringList &tileLines)
 {
     QStringList lines;

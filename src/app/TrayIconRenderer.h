@@ -41,6 +41,10 @@ QImage render(const QImage &plainIcon, int size, std::optional<int> percent);
 // An icon that draws itself with render() at whatever size it is asked for.
 QIcon icon(const QImage &plainIcon, std::optional<int> percent);
 
+// Mode 1's badge: one local client's whole percent (DockIconRenderer::progressValue, as the
+// status line takes it) on the icon, and the same figure in its tooltip line ("Client 1: 99 %").
+Badge localClientBadge(const QString &machineID, int percent);
+
 // Mode 2's tooltip lines: each of the tile's lines with the computer name of the client it
 // stands for ("1. 80 % – rechner"), the names in the tile's order (the rows of
 // ProgressTally::topRows); a line without a name stays as it is.

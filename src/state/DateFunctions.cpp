@@ -27,6 +27,25 @@ QString longTime(const QTime &time, const QLocale &locale)
 
 } // namespace
 
+QLocale dateLocale(const QString &localeName)
+{
+    const QLocale named(localeName);
+    if (localeName.isEmpty() || named.language() == QLocale::C)
+        return QLocale(QLocale::German, QLocale::Germany);
+    return named;
+}
+
+QLocale dateLocale()
+{
+    // The order in which the system (and Qt for its own locale) looks for it.
+    for (const char *variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            return dateLocale(name);
+    }
+    return dateLocale(QString());
+}
+
 QString ConvertMonthToString(int month)
 {
     static const char *const names[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",

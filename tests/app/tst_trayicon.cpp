@@ -284,8 +284,8 @@ private Q_SLOTS:
 
     // The tile's figures, the ring and the tooltip take a client's progress as the list, the
     // information sheet and the status line take it: above 100 % as 100 %, below 0 % as 0 %,
-    // the whole percent as the bar's (99.95 % is 99); in mode 1 the box and the tooltip show
-    // the text as the list shows it.
+    // the whole percent as the bar's (99.95 % is 99); in mode 1 the box shows the text as the
+    // list shows it, the ring, the number and the tooltip its whole percent.
     void progressByTheListsRule_data()
     {
         QTest::addColumn<int>("mode");
@@ -314,8 +314,8 @@ private Q_SLOTS:
                                        << QStringList{"Client 1: 100 %"};
         QTest::newRow("mode 1: -5 %") << 1 << QStringList{} << "-5 %" << 0 << QStringList{"0 %"}
                                       << QStringList{"Client 1: 0 %"};
-        QTest::newRow("mode 1: 99.95 %, the text as the list shows it")
-            << 1 << QStringList{} << "99.95 %" << 99 << QStringList{"99.95 %"} << QStringList{"Client 1: 99.95 %"};
+        QTest::newRow("mode 1: 99.95 %, the box as the list shows it, the tooltip as the ring")
+            << 1 << QStringList{} << "99.95 %" << 99 << QStringList{"99.95 %"} << QStringList{"Client 1: 99 %"};
     }
     void progressByTheListsRule()
     {

@@ -1,6 +1,8 @@
 #include "platform/Clock.h"
 #include "state/DateFunctions.h"
 
+#include "support/TestSupport.h"
+
 #include <QTest>
 
 class TestDateFunctions : public QObject
@@ -35,6 +37,37 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const QLocale german(QLocale::German, QLocale::Germany);
         QCOMPARE(DateFunctions::FormatDateTimeString(at(2026, 3, 4, 7, 5, 9), style, german), expected);
+    }
+
+    // Dates follow the locale the system takes for dates (LC_ALL, else LC_TIME, else LANG);
+    // where that names none, they are German like the rest of the program.
+    void localeForDates_data()
+    {
+        QTest::addColumn<QByteArray>("all");
+        QTest::addColumn<QByteArray>("time");
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QString>("expected"); // Wednesday, 4 March 2026, style 1
+        const QString german = QStringLiteral("Mittwoch, 4. März 2026");
+        QTest::newRow("LC_ALL=C") << QByteArray("C") << QByteArray("en_US.UTF-8") << QByteArray("en_US.UTF-8")
+                                  << german;
+        QTest::newRow("LANG=C.UTF-8") << QByteArray() << QByteArray() << QByteArray("C.UTF-8") << german;
+        QTest::newRow("LC_TIME=POSIX over an English LANG")
+            << QByteArray() << QByteArray("POSIX") << QByteArray("en_US.UTF-8") << german;
+        QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << german;
+        QTest::newRow("a name Qt does not know") << QByteArray() << QByteArray() << QByteArray("xx_YY") << german;
+        QTest::newRow("English for dates over LANG=C")
+            << QByteArray() << QByteArray("en_US.UTF-8") << QByteArray("C") << "Wednesday, March 4, 2026";
+        QTest::newRow("LC_ALL over LC_TIME")
+            << QByteArray("fr_FR.UTF-8") << QByteArray("de_DE.UTF-8") << QByteArray() << "mercredi 4 mars 2026";
+    }
+    void localeForDates()
+    {
+        QFETCH(QByteArray, all);
+        QFETCH(QByteArray, time);
+        QFETCH(QByteArray, lang);
+        QFETCH(QString, expected);
+        const TestSupport::LocaleVariables locale(all, time, lang);
+        QCOMPARE(DateFunctions::FormatDateTimeString(at(2026, 3, 4, 7, 5, 9), 1), expected);
     }
 
     void recordFormOtherMoments()

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace TestSupport {
 
@@ -43,6 +44,41 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// The variables that name the locale (LC_ALL, LC_TIME, LANG) as one test sets them (an empty
+// value unsets one), put back as they were found when the test ends.
+class LocaleVariables
+{
+public:
+    LocaleVariables(const QByteArray &all, const QByteArray &time, const QByteArray &lang)
+    {
+        const QByteArray values[Count] = {all, time, lang};
+        for (int i = 0; i < Count; ++i) {
+            if (qEnvironmentVariableIsSet(Names[i]))
+                m_found[i] = qgetenv(Names[i]);
+            set(Names[i], values[i]);
+        }
+    }
+    ~LocaleVariables()
+    {
+        for (int i = 0; i < Count; ++i)
+            set(Names[i], m_found[i]);
+    }
+    LocaleVariables(const LocaleVariables &) = delete;
+    LocaleVariables &operator=(const LocaleVariables &) = delete;
+
+private:
+    static constexpr int Count = 3;
+    static constexpr const char *Names[Count] = {"LC_ALL", "LC_TIME", "LANG"};
+    static void set(const char *name, const std::optional<QByteArray> &value)
+    {
+        if (value && !value->isEmpty())
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    std::optional<QByteArray> m_found[Count];
 };
 
 // A whole file as a test reads it back (any kind of file, through Qt): false, and nothing,

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
 #include <memory>
@@ -269,6 +270,47 @@ private Q_SLOTS:
         QTRY_VERIFY(FensterInfoSheet::ifOpen());
         QCOMPARE(FensterInfoSheet::ifOpen()->ArrayLine, picked);
         FensterInfoSheet::ifOpen()->close();
+    }
+
+    // The windows show dates in the locale for dates, German where there is none: the
+    // options' sample, the main list's column and the information sheet alike.
+    void datesInTheLocaleForDates_data()
+    {
+        QTest::addColumn<QByteArray>("all");
+        QTest::addColumn<QByteArray>("time");
+        QTest::addColumn<QLocale>("shown");
+        QTest::newRow("no locale: German")
+            << QByteArray("C") << QByteArray() << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("an English one for dates")
+            << QByteArray() << QByteArray("en_US.UTF-8") << QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+    void datesInTheLocaleForDates()
+    {
+        QFETCH(QByteArray, all);
+        QFETCH(QByteArray, time);
+        QFETCH(QLocale, shown);
+        const TestSupport::LocaleVariables locale(all, time, QByteArray("C.UTF-8"));
+        const auto date = [&shown](qint64 seconds, int style) {
+            return DateFunctions::FormatDateTimeString(double(seconds), style, shown);
+        };
+        Eigenschaften.PrefStartTimeFormat = 1;
+
+        FensterAnsicht *options = openOptions();
+        QVERIFY(options);
+        QCOMPARE(options->SampleStart->text(), date(Now, 1));
+        QCOMPARE(options->SampleDue->text(), date(Now, 6));
+        options->close();
+
+        FensterMain *main = FensterMain::ifOpen();
+        const auto *model = qobject_cast<const ClientListModel *>(main->ListBox1->model());
+        QVERIFY(model);
+        QCOMPARE(model->rows()[0][DcStartTime], date(3879180524, 1));
+
+        FensterInfoSheet *sheet = FensterInfoSheet::openFor(main, 0);
+        QVERIFY(sheet);
+        sheet->TabPanel1->setCurrentIndex(1);
+        QCOMPARE(sheet->StaticTextDownload->text(), date(3879180524, 3));
+        sheet->close();
     }
 
     // The three quick buttons touch only the column boxes.

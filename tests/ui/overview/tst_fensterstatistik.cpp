@@ -5,6 +5,7 @@
 #include "state/Eigenschaften.h"
 #include "support/FakeDatagramPort.h"
 #include "ui/common/Menueleiste1.h"
+#include "ui/overview/FensterMain.h"
 #include "ui/overview/FensterStatistik.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QTreeView>
 
 class TestFensterStatistik : public QObject
 {
@@ -34,6 +36,10 @@ class TestFensterStatistik : public QObject
         if (FensterStatistik *w = FensterStatistik::ifOpen()) {
             w->close();
             QTRY_VERIFY(!FensterStatistik::ifOpen());
+        }
+        if (FensterMain *main = FensterMain::ifOpen()) {
+            main->close();
+            QTRY_VERIFY(!FensterMain::ifOpen());
         }
     }
 
@@ -145,15 +151,26 @@ private Q_SLOTS:
         QCOMPARE(StatisticsTexts::Values(2, s), (QStringList{"Empfangene Pakete", "0", "0", "3", "1.1"}));
     }
 
+    // The reset empties the table; the open main list shows the empty table at once, its
+    // status line with the count of an empty list, before any record comes in.
     void resetEmptiesTableAndResetsProtocol()
     {
         QVERIFY(app().UDPCommSocket->Connect());
+        Eigenschaften.PrefMainListBoxEnabledColums =
+            QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,False,");
         Eigenschaften.FoldingClientArray.addRow({"ID1", "10.0.0.8", "1"});
         Eigenschaften.FoldingClientArray.addRow({"ID2", "10.0.0.9", "1"});
+        FensterMain *main = FensterMain::instance();
+        main->Update_ListBox();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QCOMPARE(main->ListBox1->model()->rowCount(), 2);
+        QVERIFY(main->StatusLine->text().startsWith(QStringLiteral("2 Objekte")));
         FensterStatistik *w = FensterStatistik::instance();
         w->TabPanel1->setCurrentIndex(2);
         QTest::mouseClick(w->PushButton1, Qt::LeftButton);
         QCOMPARE(Eigenschaften.FoldingClientArray.rowCount(), 0);
+        QCOMPARE(main->ListBox1->model()->rowCount(), 0);
+        QCOMPARE(main->StatusLine->text(), QStringLiteral("0 Objekte ()"));
         const QList<QByteArray> sent = m_port->written;
         QCOMPARE(sent.size(), 1);
         const Framing::Received r = Framing::parse(sent.first());
