@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace InfoSheetTexts;
 
@@ -505,9 +506,19 @@ void FensterInfoSheet::Event_Close()
     forget(this);
 }
 
+void FensterInfoSheet::setVisible(bool visible)
+{
+    // Placed before it shows. The first time that is before its window exists, so the window
+    // system puts the sheet's frame where it belongs; a place given once the window exists but
+    // before the window manager has framed it would be taken for the content's, and the frame
+    // would cover the menu bar by the height of its title bar.
+    if (visible && !isVisible())
+        placeOnMainWindow();
+    QDialog::setVisible(visible);
+}
+
 void FensterInfoSheet::showEvent(QShowEvent *event)
 {
-    placeOnMainWindow();
     attachToMainWindow(true);
     QDialog::showEvent(event);
 }
@@ -600,10 +611,15 @@ void FensterInfoSheet::giveSheetTheKeys()
 bool FensterInfoSheet::eventFilter(QObject *watched, QEvent *event)
 {
     QWidget *main = mainWindow();
+    if (m_attached && event->type() == QEvent::Expose && watched == windowHandle())
+        followFrame();
     if (!m_attached || !main || !watched->isWidgetType())
         return QDialog::eventFilter(watched, event);
     if (watched == this) {
         switch (event->type()) {
+        case QEvent::Move:
+            followFrame();
+            break;
         case QEvent::WindowStateChange:
             followWindowState(this);
             break;
@@ -717,7 +733,25 @@ void FensterInfoSheet::placeOnMainWindow()
             top += mw->menuBar()->height();
     }
     const int left = main->geometry().left() + (main->geometry().width() - frameGeometry().width()) / 2;
+    m_placedWithFrame = frameMargins();
     move(std::max(0, left), std::max(0, top));
+}
+
+// The window manager tells the frame's size once it has framed the sheet (the position asked
+// for before that puts the frame's top at its place, but not the frame's side borders into the
+// centring); moves of the sheet itself (the user's) are left as they are.
+void FensterInfoSheet::followFrame()
+{
+    if (frameMargins() != m_placedWithFrame)
+        placeOnMainWindow();
+}
+
+QMargins FensterInfoSheet::frameMargins() const
+{
+    const QRect frame = frameGeometry();
+    const QRect content = geometry();
+    return {content.left() - frame.left(), content.top() - frame.top(), frame.right() - content.right(),
+            frame.bottom() - content.bottom()};
 }
 
 // ---- Menus ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "ui/detail/InfoSheetTexts.h"
 
 #include <QDialog>
+#include <QMargins>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -112,6 +113,9 @@ public:
     static constexpr int RemainingUpdateMilliseconds = 2000;
     static constexpr int UpdateTimeoutMilliseconds = 30000;
 
+    // Placed on its main window before it is shown.
+    void setVisible(bool visible) override;
+
 public Q_SLOTS:
     void reject() override;
 
@@ -137,6 +141,10 @@ private:
     void showNoClient();
     void endWait();
     void placeOnMainWindow();
+    // The sheet's frame is known now, and not as it was when the sheet was placed (the window
+    // manager has framed it): placed again.
+    void followFrame();
+    QMargins frameMargins() const;
     QWidget *mainWindow() const;
     void attachToMainWindow(bool attach);
     // `changed` (the sheet or its window) was minimised or restored: the other follows.
@@ -149,6 +157,7 @@ private:
     bool m_opened = false;
     bool m_closed = false;
     bool m_attached = false;
+    QMargins m_placedWithFrame;    // the sheet's frame as known when it was last placed
     bool m_followingState = false; // minimising or restoring the other of the pair
     bool m_handOverQueued = false;
     bool m_keysAfterMenu = false; // the sheet takes the keys when the open menu closes
