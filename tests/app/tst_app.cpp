@@ -534,6 +534,47 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::activeWindow(), main.data());
     }
 
+    // A later start (the tray's click alike) while the information sheet is shown: the pair
+    // comes to the front with the sheet holding the keys, also when the sheet has just been
+    // handed them (nothing of the main window's own takes them away), and the first key reaches
+    // the sheet.
+    void laterStartWhileTheSheetIsShown_data()
+    {
+        QTest::addColumn<bool>("fromElsewhere"); // else the sheet has the keys
+        QTest::newRow("another program's window in front") << true;
+        QTest::newRow("the sheet in front with the keys") << false;
+    }
+    void laterStartWhileTheSheetIsShown()
+    {
+        QFETCH(bool, fromElsewhere);
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(false, false)));
+        App &a = startApp();
+        a.Event_Open();
+        FensterMain *main = FensterMain::ifOpen();
+        QVERIFY(main);
+        QPointer<FensterInfoSheet> sheet = FensterInfoSheet::instance(main);
+        QWidget elsewhere; // a stand-in for another program's window
+        elsewhere.show();
+        elsewhere.windowHandle()->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), elsewhere.windowHandle());
+        if (!fromElsewhere) {
+            // The window manager brought the pair back by the main window: the sheet was handed
+            // the keys.
+            main->windowHandle()->requestActivate();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+        }
+
+        QVERIFY(a.ShowMainWindow());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+        for (int round = 0; round < 50; ++round)
+            QCoreApplication::processEvents();
+        QCOMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(FensterMain::ifOpen(), main);
+    }
+
     // Quit: windows store their values, then the close sequence, then the two files.
     void quitOrder()
     {
