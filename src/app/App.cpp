@@ -16,6 +16,7 @@
 #include "state/Version.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/Pictures.h"
+#include "ui/common/WindowFront.h"
 #include "ui/common/WindowLink.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterCPUHistory.h"
@@ -191,13 +192,7 @@ bool App::ShowMainWindow()
     }
     MainHiddenOnDeactivate = false;
     m_hideMainWhenTrayComes = false;
-    FensterMain *main = FensterMain::instance();
-    if (main->isMinimized())
-        main->showNormal();
-    else
-        main->show();
-    main->raise();
-    main->activateWindow();
+    bringToFront(FensterMain::instance());
     return true;
 }
 
@@ -454,17 +449,12 @@ void App::Event_Open()
                 frame.moveLeft(50);
                 main->setGeometry(frame);
             }
-            FensterMain *main = FensterMain::instance();
-            main->show();
-            main->raise();
-            main->activateWindow();
+            bringToFront(FensterMain::instance());
         }
         if (FirstRun) {
             step("FensterEinstellung");
             FensterEinstellung *settings = FensterEinstellung::instance();
-            settings->show();
-            settings->raise();
-            settings->activateWindow();
+            bringToFront(settings);
             settings->setPage(FensterEinstellung::WelcomePage);
             settings->RadioButtonGruppe[0]->setChecked(true);
         }

@@ -146,9 +146,10 @@ public:
     // Rebuilds the open main list and refreshes the open information sheet.
     void CheckpointRefreshViews();
 
-    // Shows the main window (a new one when it is closed) in front: the activation by a
-    // later start of the program with the same configuration folder, and a click on the
-    // tray icon. Asked before the open sequence has run, it shows the window after it.
+    // Shows the main window (a new one when it is closed, a minimised one restored) in front:
+    // the activation by a later start of the program with the same configuration folder, a
+    // click on the tray icon and the menu item "Übersicht anzeigen...". Asked before the open
+    // sequence has run, it shows the window after it.
     // False when it cannot: the program is quitting (or runs without widgets).
     bool ShowMainWindow();
 

@@ -9,6 +9,7 @@
 #include "state/MainWindowFrame.h"
 #include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
+#include "ui/common/WindowFront.h"
 #include "ui/common/WindowLink.h"
 #include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/FensterMain.h"
@@ -18,39 +19,28 @@
 
 #include <QAction>
 
-namespace {
-
-// Shows a window and brings it to the front.
-template <typename Window> void showWindow(Window *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
-
 bool App::_FensterStatistikanzeigen_Action()
 {
-    showWindow(FensterStatistik::instance());
+    bringToFront(FensterStatistik::instance());
     return false;
 }
 
 bool App::_AppleEinstellungen_Action()
 {
-    showWindow(FensterEinstellung::instance());
+    bringToFront(FensterEinstellung::instance());
     return false;
 }
 
 bool App::_AblageUbersichtoffnen_Action()
 {
-    showWindow(FensterMain::instance());
+    // The way of the tray icon's click and of a later start.
+    ShowMainWindow();
     return false;
 }
 
 bool App::_MenuFileberProteinSentinel_Action()
 {
-    showWindow(WindowUeber::instance());
+    bringToFront(WindowUeber::instance());
     return false;
 }
 

@@ -33,6 +33,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 #include <limits>
 #include <memory>
 
@@ -476,6 +477,102 @@ private Q_SLOTS:
         QVERIFY(a.quit(0, App::QuitKind::Stop));
         QVERIFY(!a.ShowMainWindow());
         QVERIFY(!FensterMain::ifOpen());
+    }
+
+    // A minimised main window comes back by every way that shows it, all one way: the tray
+    // icon's click, a later start, and "Übersicht anzeigen..." chosen from another window's
+    // menu or by its shortcut. It comes in the state it was minimised from, with the keyboard.
+    void minimisedMainWindowComesBack_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("tray icon clicked") << "tray" << false;
+        QTest::newRow("later start") << "start" << false;
+        QTest::newRow("Übersicht anzeigen...") << "item" << false;
+        QTest::newRow("Übersicht anzeigen... by Ctrl+1") << "shortcut" << false;
+        QTest::newRow("later start, minimised from maximised") << "start" << true;
+        QTest::newRow("Übersicht anzeigen..., minimised from maximised") << "item" << true;
+    }
+    void minimisedMainWindowComesBack()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, maximised);
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(false, false)));
+        TrayAvailability::setForTest(true);
+        App &a = startApp();
+        a.Event_Open();
+        QPointer<FensterMain> main = FensterMain::ifOpen();
+        QVERIFY(main);
+        if (maximised) {
+            main->windowHandle()->setWindowState(Qt::WindowMaximized);
+            QTRY_VERIFY(main->isMaximized());
+        }
+        main->windowHandle()->setWindowStates(main->windowHandle()->windowStates() | Qt::WindowMinimized);
+        QTRY_VERIFY(main->isMinimized());
+        // Another window is in front: the settings window, whose menu bar shows the same menus.
+        FensterEinstellung *settings = FensterEinstellung::instance();
+        QApplication::setActiveWindow(settings);
+        QTRY_COMPARE(QApplication::activeWindow(), settings);
+
+        if (way == "tray") {
+            auto *tray = a.findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon"));
+            QVERIFY(tray);
+            Q_EMIT tray->activated(QSystemTrayIcon::Trigger);
+        } else if (way == "start") {
+            QVERIFY(a.ShowMainWindow());
+        } else if (way == "item") {
+            Menueleiste1::instance().updateEnabling(settings);
+            Menueleiste1::instance()._Lookup(QStringLiteral("AblageUbersichtoffnen"))->trigger();
+        } else {
+            QTest::keyClick(settings, Qt::Key_1, Qt::ControlModifier);
+        }
+        QCOMPARE(FensterMain::ifOpen(), main.data());
+        QTRY_VERIFY(!main->isMinimized());
+        QVERIFY(main->isVisible());
+        QCOMPARE(main->isMaximized(), maximised);
+        QTRY_COMPARE(QApplication::activeWindow(), main.data());
+    }
+
+    // A later start (the tray's click alike) while the information sheet is shown: the pair
+    // comes to the front with the sheet holding the keys, also when the sheet has just been
+    // handed them (nothing of the main window's own takes them away), and the first key reaches
+    // the sheet.
+    void laterStartWhileTheSheetIsShown_data()
+    {
+        QTest::addColumn<bool>("fromElsewhere"); // else the sheet has the keys
+        QTest::newRow("another program's window in front") << true;
+        QTest::newRow("the sheet in front with the keys") << false;
+    }
+    void laterStartWhileTheSheetIsShown()
+    {
+        QFETCH(bool, fromElsewhere);
+        QVERIFY(TextIO::writeFileAtomically(m_config->file(QStringLiteral("ProteinSentinel.prefs")),
+                                            prefsFile(false, false)));
+        App &a = startApp();
+        a.Event_Open();
+        FensterMain *main = FensterMain::ifOpen();
+        QVERIFY(main);
+        QPointer<FensterInfoSheet> sheet = FensterInfoSheet::instance(main);
+        QWidget elsewhere; // a stand-in for another program's window
+        elsewhere.show();
+        elsewhere.windowHandle()->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), elsewhere.windowHandle());
+        if (!fromElsewhere) {
+            // The window manager brought the pair back by the main window: the sheet was handed
+            // the keys.
+            main->windowHandle()->requestActivate();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+        }
+
+        QVERIFY(a.ShowMainWindow());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+        for (int round = 0; round < 50; ++round)
+            QCoreApplication::processEvents();
+        QCOMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(FensterMain::ifOpen(), main);
     }
 
     // Quit: windows store their values, then the close sequence, then the two files.

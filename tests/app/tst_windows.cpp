@@ -6,6 +6,7 @@
 #include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/overview/FensterMain.h"
+#include "ui/overview/FensterStatistik.h"
 #include "ui/settings/FensterEinstellung.h"
 #include "ui/settings/WindowUeber.h"
 
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -27,6 +29,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 #include <memory>
 
 namespace {
@@ -373,6 +376,61 @@ private Q_SLOTS:
         QTRY_VERIFY(w->ListBox1->hasFocus());
         QTest::mouseClick(w->centralWidget(), Qt::LeftButton, {}, QPoint(2, 2));
         QTRY_VERIFY(!w->ListBox1->hasFocus());
+    }
+
+    // ---- showing a window ----
+
+    // Every item that shows a window (in every window's menu and in the tray menu) brings it
+    // back when it was minimised, in the state it was minimised from, and gives it the
+    // keyboard; the same window, not a new one. (The main window's item: the application's
+    // tests, with the open sequence.)
+    void itemsBringBackAMinimisedWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("Statistik anzeigen...") << "FensterStatistikanzeigen" << false;
+        QTest::newRow("Statistik anzeigen..., minimised from maximised") << "FensterStatistikanzeigen" << true;
+        QTest::newRow("Einstellungen...") << "AppleEinstellungen" << false;
+        QTest::newRow("Über ProteinSentinel") << "MenuFileberProteinSentinel" << false;
+    }
+    void itemsBringBackAMinimisedWindow()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, maximised);
+        const auto shown = [&]() -> QWidget * {
+            if (name == "FensterStatistikanzeigen")
+                return FensterStatistik::ifOpen();
+            if (name == "AppleEinstellungen")
+                return FensterEinstellung::ifOpen();
+            return WindowUeber::ifOpen();
+        };
+        FensterMain *main = FensterMain::instance(); // its menu offers the item
+        const auto choose = [&] {
+            Menueleiste1::instance().updateEnabling(main);
+            QVERIFY(item(name.toUtf8().constData())->isEnabled());
+            item(name.toUtf8().constData())->trigger();
+        };
+        choose();
+        QPointer<QWidget> window = shown();
+        QVERIFY(window);
+        QTRY_COMPARE(QApplication::activeWindow(), window.data());
+        if (maximised) {
+            window->windowHandle()->setWindowState(Qt::WindowMaximized);
+            QTRY_VERIFY(window->isMaximized());
+        }
+        // Minimised as the window manager does it (its button, its task entry); the main window
+        // is in front then.
+        window->windowHandle()->setWindowStates(window->windowHandle()->windowStates() | Qt::WindowMinimized);
+        QTRY_VERIFY(window->isMinimized());
+        QApplication::setActiveWindow(main);
+        QTRY_COMPARE(QApplication::activeWindow(), main);
+
+        choose();
+        QCOMPARE(shown(), window.data());
+        QTRY_VERIFY(!window->isMinimized());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->isMaximized(), maximised);
+        QTRY_COMPARE(QApplication::activeWindow(), window.data());
     }
 
     // ---- About window ----

@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -29,6 +30,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <utility>
 
 using namespace InfoSheetTexts;
 
@@ -505,9 +508,19 @@ void FensterInfoSheet::Event_Close()
     forget(this);
 }
 
+void FensterInfoSheet::setVisible(bool visible)
+{
+    // Placed before it shows. The first time that is before its window exists, so the window
+    // system puts the sheet's frame where it belongs; a place given once the window exists but
+    // before the window manager has framed it would be taken for the content's, and the frame
+    // would cover the menu bar by the height of its title bar.
+    if (visible && !isVisible())
+        placeOnMainWindow();
+    QDialog::setVisible(visible);
+}
+
 void FensterInfoSheet::showEvent(QShowEvent *event)
 {
-    placeOnMainWindow();
     attachToMainWindow(true);
     QDialog::showEvent(event);
 }
@@ -541,6 +554,8 @@ void FensterInfoSheet::attachToMainWindow(bool attach)
     if (attach) {
         m_sheetActive = isActiveWindow();
         m_userActed = true;
+        m_answerTakeBack = false;
+        forgetSwitch();
         qApp->installEventFilter(this);
     } else {
         qApp->removeEventFilter(this);
@@ -571,8 +586,121 @@ void FensterInfoSheet::followWindowState(QWidget *changed)
     activateWindow();
 }
 
+namespace {
+// A key is held now (as the display reports it, also while another program has the keyboard).
+bool keyHeld()
+{
+    return QGuiApplication::queryKeyboardModifiers() != Qt::NoModifier;
+}
+
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+// A window manager's switcher (Alt+Tab and the like) starts with a key that goes down on one of
+// the pair; the window manager then takes the keyboard, and the key comes up there. How it moves
+// the activation differs: icewm activates every window it passes while the key is held and the
+// chosen one again when it comes up; openbox takes the activation away while the key is held (Qt
+// then sees none of the program's windows active), gives it back to the window it started on when
+// the key comes up, and then activates the chosen one; others activate the chosen one only.
+
+void FensterInfoSheet::sheetActivated()
+{
+    m_sheetActive = true;
+    if (!m_switchFrom || keyHeld())
+        return; // no switch, or one passing the sheet on its way
+    // The switch has ended with the sheet active. Openbox gives the sheet back the activation it
+    // started on, and may then activate the window it chose.
+    const bool givenBack = m_switchFrom == this && m_switchTookFrom == this;
+    forgetSwitch();
+    m_switchGaveSheetBack = givenBack;
+}
+
+void FensterInfoSheet::pairDeactivated(QWidget *deactivated)
+{
+    QWidget *active = QApplication::activeWindow();
+    if (active == this || active == mainWindow())
+        return;
+    // Another program's window, or none, has the activation. While the switch's key is held that
+    // is the switcher at work (its own keyboard, or a window it passes). Once the key is up, the
+    // switch is over.
+    if (m_switchFrom && keyHeld()) {
+        m_switchTookFrom = deactivated;
+        return;
+    }
+    forgetSwitch();
+}
+
+void FensterInfoSheet::forgetSwitch()
+{
+    m_switchFrom = nullptr;
+    m_switchTookFrom = nullptr;
+    m_switchGaveSheetBack = false;
+}
+
+void FensterInfoSheet::windowActivated()
+{
+    // Qt activates the new window before it deactivates the old one: the sheet still counts as
+    // active when the activation comes from it.
+    const bool fromSheet = m_sheetActive;
+    const bool held = keyHeld();
+    QWidget *main = mainWindow();
+    bool bySwitch = false;
+    if (held) {
+        // A switch started on the pair passes the window (icewm) without having left the pair.
+        // (Once it has left, the key may have come up at the window manager and gone down again
+        // unseen: this may be another switch, started elsewhere.)
+        bySwitch = m_switchFrom && !m_switchTookFrom;
+    } else {
+        // A switch has ended on the window: started on the sheet and chosen from it (the
+        // activation not taken away on the way), chosen after the sheet was given back its
+        // activation, or the window given back its own (openbox, before it activates the chosen
+        // window).
+        bySwitch = (fromSheet && m_switchFrom == this && !m_switchTookFrom) || (fromSheet && m_switchGaveSheetBack) ||
+                   (m_switchFrom == main && m_switchTookFrom == main);
+        forgetSwitch();
+    }
+    if (bySwitch) {
+        // The user's choice: handing the keys back would make the switcher seem dead, or turn
+        // its next step back to the sheet. Keys typed on the window reach the sheet all the same.
+        return;
+    }
+    if (fromSheet && !m_userActed) {
+        // The window took the activation straight back from the sheet that was just handed the
+        // keys, while the user did nothing: the window manager's doing. Answered once where the
+        // hand-over came while its switcher was still running (icewm activates the chosen
+        // window again as the key goes up); otherwise left be, or the two would ping-pong.
+        if (!std::exchange(m_answerTakeBack, false))
+            return;
+        handKeysToSheet();
+        return;
+    }
+    // The window manager brought the pair back (the switcher from another program's window, a
+    // task entry, a click on the window's frame, a later start): the sheet takes the keys. A key
+    // still held means its switcher is still running and may activate the window once more
+    // when the key comes up.
+    handKeysToSheet();
+    m_answerTakeBack = held;
+}
+
 void FensterInfoSheet::handKeysToSheet()
 {
+    m_answerTakeBack = false;
     // Later, once the activation that asked for it is through (and only once for several).
     if (m_handOverQueued)
         return;
@@ -600,18 +728,24 @@ void FensterInfoSheet::giveSheetTheKeys()
 bool FensterInfoSheet::eventFilter(QObject *watched, QEvent *event)
 {
     QWidget *main = mainWindow();
+    if (m_attached && event->type() == QEvent::Expose && watched == windowHandle())
+        followFrame();
     if (!m_attached || !main || !watched->isWidgetType())
         return QDialog::eventFilter(watched, event);
     if (watched == this) {
         switch (event->type()) {
+        case QEvent::Move:
+            followFrame();
+            break;
         case QEvent::WindowStateChange:
             followWindowState(this);
             break;
         case QEvent::WindowActivate:
-            m_sheetActive = true;
+            sheetActivated();
             break;
         case QEvent::WindowDeactivate:
             m_sheetActive = false;
+            pairDeactivated(this);
             break;
         default:
             break;
@@ -638,11 +772,11 @@ bool FensterInfoSheet::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::WindowActivate:
             // A click on the window, or the window manager bringing it back, activates the
-            // window: its keys go to the sheet, as a sheet's window's do. The window taking
-            // the activation straight from the sheet while the user did nothing is left be
-            // (the next click or key on the window hands over).
-            if (!m_sheetActive || m_userActed)
-                handKeysToSheet();
+            // window: its keys go to the sheet, as a sheet's window's do.
+            windowActivated();
+            break;
+        case QEvent::WindowDeactivate:
+            pairDeactivated(main);
             break;
         default:
             break;
@@ -666,18 +800,36 @@ bool FensterInfoSheet::eventFilter(QObject *watched, QEvent *event)
         const QWidget *bar = window ? window->menuWidget() : nullptr;
         const bool onMain = widget->window() == main;
         const bool onBar = onMain && bar && (widget == bar || bar->isAncestorOf(widget));
+        const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (!m_forwardingKey && (event->type() == QEvent::MouseButtonPress ||
+                                 (isKey && !static_cast<QKeyEvent *>(event)->isAutoRepeat()))) {
+            // The user acts: a key going down may start a switch, nothing else is one.
+            forgetSwitch();
+            if (event->type() == QEvent::KeyPress)
+                m_switchFrom = widget->window();
+        }
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
             m_userActed = true;
-            // A click on the window (on its menu bar too: after the menu it opens) or a key
-            // for it gives the sheet the keyboard; keys that move through the menu bar stay
-            // there.
-            if (onMain && !(onBar && event->type() == QEvent::KeyPress))
+            // A click on the window (on its menu bar too: after the menu it opens) gives the
+            // sheet the keyboard.
+            if (onMain && event->type() == QEvent::MouseButtonPress)
                 handKeysToSheet();
         }
-        // Input for the window behind the sheet is dropped, but for its menu bar.
-        if (onMain && !onBar)
-            return true;
-        break;
+        if (!onMain || onBar)
+            break;
+        // Keys for the window behind the sheet are the sheet's: they reach it where the window
+        // has the keyboard (the user chose it with the switcher), without moving the activation
+        // (a key, even a lone Alt, may start the switcher's next step). A lone modifier key has
+        // nothing to do there. Keys that move through the menu bar stay there. Other input for
+        // the window is dropped.
+        if (isKey && !isModifierKey(static_cast<QKeyEvent *>(event)->key()) && isVisible() && !isMinimized()) {
+            // Through the sheet's window, which hands it to the sheet's focus widget as the
+            // display's own key events are handed on.
+            const QScopedValueRollback<bool> forwarding(m_forwardingKey, true);
+            QCoreApplication::sendEvent(windowHandle(), event);
+            event->accept();
+        }
+        return true;
     }
     case QEvent::Hide:
         // The window's menu closed while the window had the keys: now the sheet takes them.
@@ -717,7 +869,25 @@ void FensterInfoSheet::placeOnMainWindow()
             top += mw->menuBar()->height();
     }
     const int left = main->geometry().left() + (main->geometry().width() - frameGeometry().width()) / 2;
+    m_placedWithFrame = frameMargins();
     move(std::max(0, left), std::max(0, top));
+}
+
+// The window manager tells the frame's size once it has framed the sheet (the position asked
+// for before that puts the frame's top at its place, but not the frame's side borders into the
+// centring); moves of the sheet itself (the user's) are left as they are.
+void FensterInfoSheet::followFrame()
+{
+    if (frameMargins() != m_placedWithFrame)
+        placeOnMainWindow();
+}
+
+QMargins FensterInfoSheet::frameMargins() const
+{
+    const QRect frame = frameGeometry();
+    const QRect content = geometry();
+    return {content.left() - frame.left(), content.top() - frame.top(), frame.right() - content.right(),
+            frame.bottom() - content.bottom()};
 }
 
 // ---- Menus ---------------------------------------------------------------------------

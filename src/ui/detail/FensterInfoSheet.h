@@ -4,6 +4,7 @@
 #include "ui/detail/InfoSheetTexts.h"
 
 #include <QDialog>
+#include <QMargins>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -26,10 +27,12 @@ class QToolButton;
 // close (its close box included) before the sheet is closed. The sheet and its window are
 // one until the sheet closes: minimising either (a window manager may give each its own task
 // entry) minimises both, restoring either restores both, and the window, when it is
-// activated, hands the keyboard to its sheet. It remembers which client it
-// shows (sender ID or address, and machine ID), not only the row: when the table was
-// cleared it shows no values until the client reports again (in whatever row), it never
-// reads or writes a row that does not hold its client.
+// activated (a click, its task entry, a later start, the window manager's switcher coming
+// from another window), hands the keyboard to its sheet, once; the switcher going from the
+// sheet to the window leaves it there, and keys typed on the window reach the sheet. It
+// remembers which client it shows (sender ID or address, and machine ID), not only the row:
+// when the table was cleared it shows no values until the client reports again (in whatever
+// row), it never reads or writes a row that does not hold its client.
 //
 // The sheet does not reach for the application: it asks for fresh data through WindowLink
 // and follows a cleared table by WindowLink's signal.
@@ -112,6 +115,9 @@ public:
     static constexpr int RemainingUpdateMilliseconds = 2000;
     static constexpr int UpdateTimeoutMilliseconds = 30000;
 
+    // Placed on its main window before it is shown.
+    void setVisible(bool visible) override;
+
 public Q_SLOTS:
     void reject() override;
 
@@ -137,11 +143,20 @@ private:
     void showNoClient();
     void endWait();
     void placeOnMainWindow();
+    // The sheet's frame is known now, and not as it was when the sheet was placed (the window
+    // manager has framed it): placed again.
+    void followFrame();
+    QMargins frameMargins() const;
     QWidget *mainWindow() const;
     void attachToMainWindow(bool attach);
     // `changed` (the sheet or its window) was minimised or restored: the other follows.
     void followWindowState(QWidget *changed);
-    // The window was activated, or took a click or key: the sheet takes the keyboard.
+    // Activations while the sheet is shown: of the sheet, of its window, and either losing it.
+    void sheetActivated();
+    void windowActivated();
+    void pairDeactivated(QWidget *deactivated);
+    void forgetSwitch();
+    // The window was activated or clicked, or its menu closed: the sheet takes the keyboard.
     void handKeysToSheet();
     void giveSheetTheKeys();
 
@@ -149,6 +164,7 @@ private:
     bool m_opened = false;
     bool m_closed = false;
     bool m_attached = false;
+    QMargins m_placedWithFrame;    // the sheet's frame as known when it was last placed
     bool m_followingState = false; // minimising or restoring the other of the pair
     bool m_handOverQueued = false;
     bool m_keysAfterMenu = false; // the sheet takes the keys when the open menu closes
@@ -157,4 +173,15 @@ private:
     // without that, the window taking the activation straight back from the sheet is the
     // window manager's doing, and handing it over again would start a ping-pong.
     bool m_userActed = true;
+    // A window manager's switch (Alt+Tab and the like) started on the pair: the window of the
+    // pair where its key went down (nullptr: none, or the key came up there); the window of the
+    // pair it took the activation from while its key was held; and, after it ended with the key
+    // up, that it gave the sheet back the activation it had taken from it.
+    QWidget *m_switchFrom = nullptr;
+    QWidget *m_switchTookFrom = nullptr;
+    bool m_switchGaveSheetBack = false;
+    bool m_forwardingKey = false; // a key for the window is on its way to the sheet
+    // The last hand-over came while the window manager's switcher was still running: the
+    // window taking the activation back when the switcher ends is answered once.
+    bool m_answerTakeBack = false;
 };

@@ -173,11 +173,11 @@ bool listTookClicks(FensterMain *main)
 }
 
 // Counts the activations of a window and, like a window manager that keeps the focus where
-// it was, hands each straight back to another window.
+// it was, hands each straight back to another window (where one is given).
 class FocusTaker : public QObject
 {
 public:
-    FocusTaker(QWidget *watched, QWidget *back) : m_back(back) { watched->installEventFilter(this); }
+    FocusTaker(QWidget *watched, QWidget *back = nullptr) : m_back(back) { watched->installEventFilter(this); }
     int activations = 0;
 
 protected:
@@ -185,7 +185,8 @@ protected:
     {
         if (event->type() == QEvent::WindowActivate) {
             ++activations;
-            m_back->windowHandle()->requestActivate();
+            if (m_back)
+                m_back->windowHandle()->requestActivate();
         }
         return false;
     }
@@ -221,6 +222,20 @@ class TestInfoSheet : public QObject
         if (sheet)
             Menueleiste1::instance().updateEnabling(sheet);
         return sheet;
+    }
+
+    // Shows a stand-in for another program's window (it takes the activation as it shows).
+    static void showElsewhere(QWidget &elsewhere)
+    {
+        elsewhere.show();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), elsewhere.windowHandle());
+    }
+
+    // Lets activations, queued hand-overs and the activations they ask for run their course.
+    static void settle()
+    {
+        for (int round = 0; round < 50; ++round)
+            QCoreApplication::processEvents();
     }
 
     // A record of the client arrives and is read (the read pass refreshes the sheet).
@@ -1007,7 +1022,8 @@ private Q_SLOTS:
 
     // A window manager that gives the main window its activation straight back whenever the
     // sheet takes it: the sheet is handed the keys once for each act of the user (the window
-    // activated from elsewhere, a click or key on it), never in a loop.
+    // activated from elsewhere, a click on it), never in a loop. A key on the window is no
+    // reason to hand them over again: it reaches the sheet where it is.
     void noActivationPingPong()
     {
         const int row = addClient(client("Alpha", "S1", "10.0.0.1"));
@@ -1020,10 +1036,6 @@ private Q_SLOTS:
         elsewhere.windowHandle()->requestActivate();
         QTRY_COMPARE(QGuiApplication::focusWindow(), elsewhere.windowHandle());
         FocusTaker windowManager(sheet, main);
-        const auto settle = [] {
-            for (int round = 0; round < 50; ++round)
-                QCoreApplication::processEvents();
-        };
 
         main->windowHandle()->requestActivate();
         QTRY_COMPARE(windowManager.activations, 1);
@@ -1032,12 +1044,197 @@ private Q_SLOTS:
         QCOMPARE(windowManager.activations, 1);
         QCOMPARE(QGuiApplication::focusWindow(), main->windowHandle());
 
-        // The user's key on the window (dropped there) hands over once more.
-        QTest::keyClick(main->windowHandle(), Qt::Key_Escape);
+        // The user's click on the window (dropped there) hands over once more.
+        clickOn(main->ListBox1->viewport(), QPoint(5, 5));
         QTRY_COMPARE(windowManager.activations, 2);
         settle();
         QCOMPARE(windowManager.activations, 2);
+
+        // A key on the window moves the sheet's focus, and nothing else.
+        QWidget *focus = sheet->focusWidget();
+        QTest::keyClick(main->windowHandle(), Qt::Key_Tab);
+        QVERIFY(sheet->focusWidget() != focus);
+        settle();
+        QCOMPARE(windowManager.activations, 2);
         QCOMPARE(FensterInfoSheet::ifOpen(), sheet);
+    }
+
+    // A window manager's switcher (Alt+Tab and the like) starts with a key that goes down on the
+    // program's window; the window manager then takes the keyboard, and the key comes up there.
+    // Three ways it moves the activation, as a table column: icewm activates every window it
+    // passes while the key is held; openbox takes the activation away while the key is held
+    // (another window has it here), gives it back to the window it started on once the key is
+    // up and then activates the chosen window; others activate the chosen window only.
+    static void switcherStyles()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("activates what it passes (icewm)") << "passes";
+        QTest::newRow("takes the keyboard, gives it back, then chooses (openbox)") << "gives back";
+        QTest::newRow("activates the chosen window only") << "chooses";
+    }
+
+    // The switch's key comes up at the window manager: the program gets no event for it and only
+    // finds no key held any more. (Here Qt learns that from a key of no use to the program, let go
+    // on the stand-in window: Alt itself coming up would turn the main window's menu bar to
+    // keyboard use.)
+    static void keyUpAtTheWindowManager(QWidget *elsewhere)
+    {
+        QTest::keyRelease(elsewhere->windowHandle(), Qt::Key_F35);
+        QCOMPARE(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
+    }
+
+    // Runs a switch with the Alt key from the active window `from` to `to`, passing `via` (the
+    // other windows in the switcher's order) in the given style; `elsewhere` stands in for the
+    // window manager's own keyboard.
+    static void switchWindows(const QString &style, QWidget *from, const QList<QWidget *> &via, QWidget *to,
+                              QWidget *elsewhere)
+    {
+        QTest::keyPress(from->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+        settle(); // the key going down hands nothing over
+        QCOMPARE(QGuiApplication::focusWindow(), from->windowHandle());
+        if (style == "passes") {
+            for (QWidget *w : via + QList<QWidget *>{to}) {
+                w->windowHandle()->requestActivate();
+                settle();
+            }
+            keyUpAtTheWindowManager(elsewhere);
+            return;
+        }
+        if (style == "gives back") {
+            elsewhere->windowHandle()->requestActivate();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), elsewhere->windowHandle());
+            keyUpAtTheWindowManager(elsewhere);
+            from->windowHandle()->requestActivate();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), from->windowHandle());
+        } else {
+            keyUpAtTheWindowManager(elsewhere);
+        }
+        to->windowHandle()->requestActivate();
+        settle();
+    }
+
+    // The switcher goes from the sheet to its window: the window keeps the activation (handed
+    // back, the switcher would seem dead), and keys typed there reach the sheet: Tab moves the
+    // sheet's focus, Escape closes it. The switcher goes back to the sheet just as well; the
+    // window activated after that by its frame (a click on its title bar) hands the keys over.
+    void switcherGoesFromTheSheetToItsWindow_data() { switcherStyles(); }
+    void switcherGoesFromTheSheetToItsWindow()
+    {
+        QFETCH(QString, style);
+        QWidget elsewhere; // the window manager's keyboard
+        showElsewhere(elsewhere);
+        const int row = addClient(client("Alpha", "S1", "10.0.0.1"));
+        QPointer<FensterInfoSheet> sheet = openOn(row);
+        FensterMain *main = FensterMain::ifOpen();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+
+        switchWindows(style, sheet, {}, main, &elsewhere);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QGuiApplication::focusWindow(), main->windowHandle());
+
+        QWidget *focus = sheet->focusWidget();
+        QTest::keyClick(main->windowHandle(), Qt::Key_Tab);
+        QVERIFY(sheet->focusWidget() != focus);
+        QCOMPARE(QGuiApplication::focusWindow(), main->windowHandle());
+
+        switchWindows(style, main, {}, sheet, &elsewhere);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+        FocusTaker windowActivated(main);
+        main->windowHandle()->requestActivate();
+        QTRY_COMPARE(windowActivated.activations, 1);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+
+        QTest::keyClick(main->windowHandle(), Qt::Key_Escape); // as it reaches the window
+        QTRY_VERIFY(!sheet);
+    }
+
+    // A switch that starts on the pair (on the window, or on the sheet) and leaves it for another
+    // program's window: nothing turns it back to the sheet on the way or at its end. Brought back
+    // later by a switch from there to the window, the sheet takes the keys; left again and
+    // brought back by the sheet's task entry and then the window's, the sheet ends with them.
+    void switcherLeavesThePair_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("fromWindow"); // else from the sheet
+        for (const char *style : {"passes", "gives back", "chooses"}) {
+            for (bool fromWindow : {true, false})
+                QTest::addRow("%s, from the %s", style, fromWindow ? "window" : "sheet")
+                    << QString::fromLatin1(style) << fromWindow;
+        }
+    }
+    void switcherLeavesThePair()
+    {
+        QFETCH(QString, style);
+        QFETCH(bool, fromWindow);
+        QWidget elsewhere; // another program's window
+        showElsewhere(elsewhere);
+        const int row = addClient(client("Alpha", "S1", "10.0.0.1"));
+        FensterInfoSheet *sheet = openOn(row);
+        FensterMain *main = FensterMain::ifOpen();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        if (fromWindow) {
+            switchWindows(style, sheet, {}, main, &elsewhere);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(QGuiApplication::focusWindow(), main->windowHandle());
+            switchWindows(style, main, {sheet}, &elsewhere, &elsewhere);
+        } else {
+            switchWindows(style, sheet, {main}, &elsewhere, &elsewhere);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QGuiApplication::focusWindow(), elsewhere.windowHandle());
+
+        switchWindows(style, &elsewhere, {}, main, &elsewhere);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+        switchWindows(style, sheet, {main}, &elsewhere, &elsewhere);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QGuiApplication::focusWindow(), elsewhere.windowHandle());
+
+        sheet->windowHandle()->requestActivate(); // the sheet's task entry
+        QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+        main->windowHandle()->requestActivate(); // the window's
+        QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+        settle();
+        QCOMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+    }
+
+    // Brought back by a switcher that activates each window it passes while its key is held and
+    // the chosen one again when the key goes up (icewm's): the sheet takes the keys from the
+    // window both times. A window manager that then goes on giving the window the activation
+    // back is left be after that second time.
+    void switcherEndActivatesTheWindowAgain_data()
+    {
+        QTest::addColumn<bool>("insisting");
+        QTest::newRow("once more, as the key goes up") << false;
+        QTest::newRow("whenever the sheet takes it") << true;
+    }
+    void switcherEndActivatesTheWindowAgain()
+    {
+        QFETCH(bool, insisting);
+        const int row = addClient(client("Alpha", "S1", "10.0.0.1"));
+        FensterInfoSheet *sheet = openOn(row);
+        FensterMain *main = FensterMain::ifOpen();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QWidget elsewhere; // another program's window, where the switcher started
+        elsewhere.show();
+        elsewhere.windowHandle()->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), elsewhere.windowHandle());
+        QTest::keyPress(elsewhere.windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+        const auto guard = qScopeGuard([&] { QTest::keyRelease(elsewhere.windowHandle(), Qt::Key_Alt); });
+
+        main->windowHandle()->requestActivate(); // passed while Alt is held
+        QTRY_COMPARE(QGuiApplication::focusWindow(), sheet->windowHandle());
+        FocusTaker windowManager(sheet, insisting ? main : nullptr);
+        main->windowHandle()->requestActivate(); // chosen as Alt goes up
+        QTRY_COMPARE(windowManager.activations, 1);
+        settle();
+        QCOMPARE(windowManager.activations, 1);
+        QCOMPARE(QGuiApplication::focusWindow(), (insisting ? static_cast<QWidget *>(main) : sheet)->windowHandle());
     }
 
     // While the sheet is in front it serves "Schließen" and "Übersicht aktualisieren"; each
