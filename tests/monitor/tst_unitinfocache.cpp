@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,12 @@ class TestUnitinfoCache : public QObject
     }
 
 private Q_SLOTS:
+    void cleanupTestCase()
+    {
+        std::error_code ignored; // names that are not UTF-8, which QTemporaryDir cannot remove
+        std::filesystem::remove_all(QFile::encodeName(m_dir.path()).toStdString(), ignored);
+    }
+
     void missingEmptyAndRelative()
     {
         UnitinfoCache cache;
