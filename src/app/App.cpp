@@ -32,7 +32,6 @@
 #include <QTextStream>
 #include <QWidget>
 #include <algorithm>
-#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -634,10 +633,12 @@ namespace {
 
 // A file that is there, or that the system could not look at, but was not read: the program
 // runs with start values, and the quit keeps that file beside before it writes (or leaves it as
-// it is where it cannot be kept).
-void reportUnread(const char *what, const QString &path, TextIO::RegularFileRead read)
+// it is where it cannot be kept). Where the folder itself is not there or no folder, the start
+// has said so once already.
+void reportUnread(const char *what, const QString &path, TextIO::RegularFileRead read, const QString &folder)
 {
-    if (read == TextIO::RegularFileRead::Ok || read == TextIO::RegularFileRead::Missing)
+    if (read == TextIO::RegularFileRead::Ok || read == TextIO::RegularFileRead::Missing ||
+        !Paths::whyNotAFolder(folder).isEmpty())
         return;
     QTextStream(stderr) << "ProteinSentinel: " << what << ' ' << FileNames::displayName(path) << " not read ("
                         << TextIO::describe(read) << "): start values are used and the file is left as it is"
@@ -645,7 +646,7 @@ void reportUnread(const char *what, const QString &path, TextIO::RegularFileRead
 }
 
 // The outcome of a write at quit, on standard error: a copy kept aside, or why nothing was
-// written.
+// written (a write that fails changes nothing that is there).
 bool reportWrite(const char *what, const QString &path, bool written, const QString &error, const QString &keptAs)
 {
     if (!keptAs.isEmpty())
@@ -653,16 +654,10 @@ bool reportWrite(const char *what, const QString &path, bool written, const QStr
                             << " is not the one read at start (it appeared or was put there meanwhile, or could not "
                                "be read): its bytes are kept as "
                             << FileNames::displayName(keptAs) << Qt::endl;
-    if (written)
-        return true;
-    struct stat st = {};
-    const bool there = ::lstat(FileNames::encodeName(path).constData(), &st) == 0;
-    QTextStream(stderr) << "ProteinSentinel: " << what << " not written: " << error
-                        << (there && !error.contains(QLatin1String("left as it is"))
-                                ? QStringLiteral("; the file there is left as it is")
-                                : QString())
-                        << Qt::endl;
-    return false;
+    if (!written)
+        QTextStream(stderr) << "ProteinSentinel: " << what << " not written, nothing there was changed: " << error
+                            << Qt::endl;
+    return written;
 }
 
 } // namespace
@@ -684,9 +679,7 @@ void App::ReadPrefs()
 {
     const QString path = fileInFolder(Paths::PrefsFileName);
     const Prefs::ReadResult r = Prefs::ReadPrefs(Eigenschaften, path);
-    // Where the folder itself is not there or no folder, the start said so once already.
-    if (Paths::whyNotAFolder(configurationFolder().folder).isEmpty())
-        reportUnread("preference file", path, r.fileRead);
+    reportUnread("preference file", path, r.fileRead, configurationFolder().folder);
     for (const QString &dropped : r.droppedPaths)
         MessageBox::showCaution(Prefs::droppedPathMessage(dropped));
     if (r.unknownVersion)
@@ -708,8 +701,7 @@ void App::ReadStatistics()
 {
     const QString path = fileInFolder(Paths::StatisticsFileName);
     const Statistics::ReadResult r = Statistics::ReadStatistics(Eigenschaften, path);
-    if (Paths::whyNotAFolder(configurationFolder().folder).isEmpty())
-        reportUnread("statistics file", path, r.fileRead);
+    reportUnread("statistics file", path, r.fileRead, configurationFolder().folder);
     m_knownStatistics = r.known;
 }
 

@@ -245,14 +245,13 @@ SettledFolder settleFolder(const QString &named)
     const QByteArray bytes = FileNames::encodeName(named);
     if (bytes.isEmpty())
         return settled;
-    QString why;
-    const QByteArray resolved =
-        LinkWalk::resolve(bytes, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::FollowAny, &why);
-    settled.folder = resolved.isEmpty() ? named : FileNames::fromBytes(resolved);
+    // The walk that refuses another user's link in a shared folder finds the same folder as any
+    // other where it succeeds; only where it refuses is the folder found without that rule.
+    QByteArray resolved =
+        LinkWalk::resolve(bytes, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::Protected, &settled.unwritable);
     if (resolved.isEmpty())
-        settled.unwritable = why;
-    else if (LinkWalk::resolve(bytes, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::Protected, &why).isEmpty())
-        settled.unwritable = why;
+        resolved = LinkWalk::resolve(bytes, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::FollowAny);
+    settled.folder = resolved.isEmpty() ? named : FileNames::fromBytes(resolved);
     return settled;
 }
 

@@ -218,7 +218,7 @@ FileId idOf(const struct stat &st)
 
 } // namespace
 
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error, const Replaces *replaces,
+bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error, const KnownFile *replaces,
                          FileId *written)
 {
     const QByteArray named = FileNames::encodeName(path);
@@ -301,7 +301,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     if (replaces) {
         struct stat now = {};
         const bool there = ::lstat(target.constData(), &now) == 0;
-        if (there && idOf(now) != replaces->file) {
+        if (there && idOf(now) != *replaces) {
             ::unlink(temporary.constData());
             return failBecause(
                 error,
@@ -322,17 +322,19 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     return true;
 }
 
-bool replaceKnownFile(const QString &path, const QByteArray &data, KnownFile &known, qint64 maxBytes, QString *error,
+bool replaceKnownFile(const QString &path, const QByteArray &data, KnownFile *known, qint64 maxBytes, QString *error,
                       QString *keptAs)
 {
     if (keptAs)
         keptAs->clear();
+    if (!known)
+        return writeFileAtomically(path, data, error);
     const QString shown = FileNames::displayName(path);
     struct stat now = {};
-    Replaces replaces;
+    KnownFile replaces;
     if (::stat(FileNames::encodeName(path).constData(), &now) == 0) {
-        replaces.file = idOf(now);
-        if (known != replaces.file) {
+        replaces = idOf(now);
+        if (*known != replaces) {
             // Not the file whose bytes the program holds: it was never read here. Its bytes are
             // kept beside it first, and only the file kept is replaced.
             const QString kept = path + QStringLiteral(".unread");
@@ -343,7 +345,7 @@ bool replaceKnownFile(const QString &path, const QByteArray &data, KnownFile &kn
                                    QStringLiteral("%1 was not read by this program and cannot be kept as %2 (%3); it "
                                                   "is left as it is")
                                        .arg(shown, FileNames::displayName(kept), reason));
-            replaces.file = copied;
+            replaces = copied;
             if (keptAs)
                 *keptAs = kept;
         }
@@ -353,7 +355,7 @@ bool replaceKnownFile(const QString &path, const QByteArray &data, KnownFile &kn
     FileId written;
     if (!writeFileAtomically(path, data, error, &replaces, &written))
         return false;
-    known = written;
+    *known = written;
     return true;
 }
 

@@ -71,17 +71,13 @@ QString describe(RegularFileRead outcome);
 // The new file has the replaced file's mode (a new one: the usual mode of a new file under the
 // umask, but always readable and writable by its owner, who must be able to read it back). What
 // the superuser writes in another user's folder stays that user's: a replaced file keeps its
-// owner and group, a new one gets its folder's. `replaces` (when given) is the only file that
-// may be replaced: nothing (a new file only), or that file; anything else found there when the
-// new file is about to take its name is left as it is and the write fails. `written` (when
-// given) is set to the new file. On failure returns false and gives the reason in *error.
-// (A file gone meanwhile is no reason to fail: nothing is lost by the new one.)
-struct Replaces
-{
-    KnownFile file; // none: only a new file may be made
-};
+// owner and group, a new one gets its folder's. `replaces` (when given) names the only file that
+// may be replaced (none: only a new file may be made); anything else found there when the new
+// file is about to take its name is left as it is and the write fails (a file gone meanwhile
+// is no reason to fail: nothing is lost by the new one). `written` (when given) is set to the
+// new file. On failure returns false and gives the reason in *error.
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr,
-                         const Replaces *replaces = nullptr, FileId *written = nullptr);
+                         const KnownFile *replaces = nullptr, FileId *written = nullptr);
 
 // Replaces the file at `path` with `data` (writeFileAtomically), but replaces unkept only the
 // file whose bytes the program holds (`known`: read at start or written since) or makes a new
@@ -90,8 +86,9 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
 // `path` + ".unread" (a regular file of at most maxBytes, copied atomically), and only the
 // file kept is replaced; where it cannot be kept (a FIFO, a device, a file too large, a path
 // the system cannot look at), it is left as it is and the write fails. On success `known`
-// names the new file, and `keptAs` (when given) the copy made, or is cleared.
-bool replaceKnownFile(const QString &path, const QByteArray &data, KnownFile &known, qint64 maxBytes,
+// names the new file, and `keptAs` (when given) the copy made, or is cleared. Without `known`
+// the caller vouches for what is there: it is replaced as writeFileAtomically replaces it.
+bool replaceKnownFile(const QString &path, const QByteArray &data, KnownFile *known, qint64 maxBytes,
                       QString *error = nullptr, QString *keptAs = nullptr);
 
 // Removes what writes of `paths` left unfinished when the program was killed during them: the

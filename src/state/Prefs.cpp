@@ -509,8 +509,7 @@ bool WritePrefs(const EigenschaftenState &e, const QString &path, TextIO::KnownF
         bytes += FileNames::toBytes(p);
         bytes += '\n';
     }
-    return known ? TextIO::replaceKnownFile(path, bytes, *known, Paths::MaxFileBytes, error, keptAs)
-                 : TextIO::writeFileAtomically(path, bytes, error);
+    return TextIO::replaceKnownFile(path, bytes, known, Paths::MaxFileBytes, error, keptAs);
 }
 
 QString CalculateID()

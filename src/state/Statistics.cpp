@@ -55,8 +55,7 @@ bool WriteStatistics(const EigenschaftenState &state, const QString &path, TextI
         for (int c = 0; c < PphColumnCount; ++c)
             lines.append(oneLine(cache.cell(r, c)));
     const QByteArray bytes = TextIO::joinLines(lines);
-    return known ? TextIO::replaceKnownFile(path, bytes, *known, Paths::MaxFileBytes, error, keptAs)
-                 : TextIO::writeFileAtomically(path, bytes, error);
+    return TextIO::replaceKnownFile(path, bytes, known, Paths::MaxFileBytes, error, keptAs);
 }
 
 } // namespace Statistics

@@ -620,7 +620,7 @@ private Q_SLOTS:
 
         QString error, keptAs;
         const TextIO::KnownFile startedWith = known;
-        QCOMPARE(TextIO::replaceKnownFile(target(), "new\n", known, 1 << 20, &error, &keptAs), written);
+        QCOMPARE(TextIO::replaceKnownFile(target(), "new\n", &known, 1 << 20, &error, &keptAs), written);
         g_duringSync = nullptr;
         QCOMPARE(error.isEmpty(), written);
         QCOMPARE(keptAs, kept.isEmpty() ? QString() : aside);
@@ -646,7 +646,7 @@ private Q_SLOTS:
         struct stat now = {};
         QVERIFY(::stat(QFile::encodeName(target()).constData(), &now) == 0);
         QCOMPARE(known, (TextIO::FileId{quint64(now.st_dev), quint64(now.st_ino)}));
-        QVERIFY(TextIO::replaceKnownFile(target(), "newer\n", known, 1 << 20, &error, &keptAs));
+        QVERIFY(TextIO::replaceKnownFile(target(), "newer\n", &known, 1 << 20, &error, &keptAs));
         QCOMPARE(keptAs, QString());
         QCOMPARE(contentOf(target()), QByteArray("newer\n"));
         QCOMPARE(contentOf(aside), kept);
@@ -707,7 +707,7 @@ private Q_SLOTS:
         }
         const mode_t saved = ::umask(mode_t(umask));
         QString error;
-        const bool written = TextIO::replaceKnownFile(target(), "new\n", known, 1 << 20, &error);
+        const bool written = TextIO::replaceKnownFile(target(), "new\n", &known, 1 << 20, &error);
         ::umask(saved);
         QVERIFY2(written, qPrintable(error));
         QCOMPARE(describeFile(target()), result);
@@ -716,7 +716,7 @@ private Q_SLOTS:
         QVERIFY(TextIO::writeFileAtomically(m_dir->filePath("other"), "appeared\n"));
         QVERIFY(::rename(QFile::encodeName(m_dir->filePath("other")).constData(),
                          QFile::encodeName(target()).constData()) == 0);
-        QVERIFY(TextIO::replaceKnownFile(target(), "new\n", known, 1 << 20, &error));
+        QVERIFY(TextIO::replaceKnownFile(target(), "new\n", &known, 1 << 20, &error));
         QCOMPARE(contentOf(target() + ".unread"), QByteArray("appeared\n"));
         QCOMPARE(describeFile(target() + ".unread").section(' ', 0, 0), QStringLiteral("%1:%1").arg(folderOwner));
     }

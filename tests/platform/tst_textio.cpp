@@ -219,7 +219,7 @@ private Q_SLOTS:
         const bool writable = missing && kind != "no folder";
         QString error;
         TextIO::KnownFile known;
-        QCOMPARE(TextIO::replaceKnownFile(path, "new\n", known, 1 << 20, &error), writable);
+        QCOMPARE(TextIO::replaceKnownFile(path, "new\n", &known, 1 << 20, &error), writable);
         QCOMPARE(error.isEmpty(), writable);
         QCOMPARE(known.has_value(), writable);
         QStringList after = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
