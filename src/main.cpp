@@ -54,18 +54,18 @@ int main(int argc, char *argv[])
     // Qt's own dialogs speak German where Qt's translations are installed.
     QtTranslations::install();
 
-    // The configuration folder is made where it is missing (the lock lies in it, and the files
-    // are written there at quit); where it cannot be, the running program says why below.
-    const QString configFolder = Paths::preferencesFolder();
-    const QString folder = FileNames::displayName(configFolder);
-    const QString unmade = configFolder.isEmpty() ? QString() : Paths::makeFolder(configFolder);
     for (const QString &note : {runtimeNote, temporaryNote})
         if (!note.isEmpty())
             QTextStream(stderr) << "ProteinSentinel: " << note << Qt::endl;
 
-    // The folder is settled once: the lock is taken there, both files are read there, and the
-    // quit writes there, wherever the names on the way lead by then.
-    const Paths::SettledFolder settled = Paths::settleFolder(configFolder);
+    // The configuration folder is settled once, and made where it is missing (the lock lies in
+    // it, and the files are written there at quit); where it cannot be, the running program says
+    // why below. The folder is held from here on: the lock is taken there, both files are read
+    // there, and the quit writes there, wherever the names on the way lead by then.
+    const QString configFolder = Paths::preferencesFolder();
+    const QString folder = FileNames::displayName(configFolder);
+    const Paths::SettledFolder settled = Paths::settleFolder(configFolder, LinkWalk::Make::Folders);
+    const QString &unmade = settled.unmade;
 
     // One program per configuration folder: a second start brings the running one to the
     // front and ends (two would send the same clients under one ID and overwrite each

@@ -377,13 +377,9 @@ void App::Event_Open()
     // A write killed at an earlier quit left its unfinished new file beside the file it was
     // for (the preference or statistics file, or the copy of either kept aside; beside a
     // linked file's end, in whatever folder that lies).
-    if (sweepLeftovers) {
-        const QString prefs = fileInFolder(Paths::PrefsFileName);
-        const QString statistics = fileInFolder(Paths::StatisticsFileName);
-        if (!prefs.isEmpty())
-            TextIO::removeLeftoverTemporaryFiles(
-                {prefs, prefs + QStringLiteral(".unread"), statistics, statistics + QStringLiteral(".unread")});
-    }
+    if (sweepLeftovers && !configurationFolder().folder.isEmpty())
+        TextIO::removeLeftoverTemporaryFiles(
+            {fileInFolder(Paths::PrefsFileName), fileInFolder(Paths::StatisticsFileName)});
     step("ReadPrefs");
     ReadPrefs();
     step("ReadStatistics");
@@ -669,17 +665,21 @@ const Paths::SettledFolder &App::configurationFolder()
     return *m_folder;
 }
 
-QString App::fileInFolder(const char *name)
+TextIO::FileAt App::fileInFolder(const char *name)
 {
-    const QString folder = configurationFolder().folder;
-    return folder.isEmpty() ? QString() : Paths::inFolder(folder, QLatin1String(name));
+    // In the folder held since the start, with the rights of its work; a folder that was not
+    // there at start is looked for by its path.
+    const Paths::SettledFolder &settled = configurationFolder();
+    if (settled.held.descriptor.isOpen())
+        return TextIO::FileAt(settled.held, QLatin1String(name));
+    return settled.folder.isEmpty() ? QString() : Paths::inFolder(settled.folder, QLatin1String(name));
 }
 
 void App::ReadPrefs()
 {
-    const QString path = fileInFolder(Paths::PrefsFileName);
+    const TextIO::FileAt path = fileInFolder(Paths::PrefsFileName);
     const Prefs::ReadResult r = Prefs::ReadPrefs(Eigenschaften, path);
-    reportUnread("preference file", path, r.fileRead, configurationFolder().folder);
+    reportUnread("preference file", path.path(), r.fileRead, configurationFolder().folder);
     for (const QString &dropped : r.droppedPaths)
         MessageBox::showCaution(Prefs::droppedPathMessage(dropped));
     if (r.unknownVersion)
@@ -691,26 +691,26 @@ void App::ReadPrefs()
 
 bool App::WritePrefs()
 {
-    const QString path = fileInFolder(Paths::PrefsFileName);
+    const TextIO::FileAt path = fileInFolder(Paths::PrefsFileName);
     QString error, keptAs;
     const bool written = Prefs::WritePrefs(Eigenschaften, path, &m_knownPrefs, &error, &keptAs);
-    return reportWrite("preference file", path, written, error, keptAs);
+    return reportWrite("preference file", path.path(), written, error, keptAs);
 }
 
 void App::ReadStatistics()
 {
-    const QString path = fileInFolder(Paths::StatisticsFileName);
+    const TextIO::FileAt path = fileInFolder(Paths::StatisticsFileName);
     const Statistics::ReadResult r = Statistics::ReadStatistics(Eigenschaften, path);
-    reportUnread("statistics file", path, r.fileRead, configurationFolder().folder);
+    reportUnread("statistics file", path.path(), r.fileRead, configurationFolder().folder);
     m_knownStatistics = r.known;
 }
 
 bool App::WriteStatistics()
 {
-    const QString path = fileInFolder(Paths::StatisticsFileName);
+    const TextIO::FileAt path = fileInFolder(Paths::StatisticsFileName);
     QString error, keptAs;
     const bool written = Statistics::WriteStatistics(Eigenschaften, path, &m_knownStatistics, &error, &keptAs);
-    return reportWrite("statistics file", path, written, error, keptAs);
+    return reportWrite("statistics file", path.path(), written, error, keptAs);
 }
 
 void App::AddToLog(const QString &text)

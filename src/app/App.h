@@ -230,7 +230,7 @@ private:
     // The main window showed at start only because no tray existed.
     bool m_hideMainWhenTrayComes = false;
     const Paths::SettledFolder &configurationFolder();
-    QString fileInFolder(const char *name);
+    TextIO::FileAt fileInFolder(const char *name);
     std::optional<Paths::SettledFolder> m_folder;
     // The preference and statistics files whose bytes the program holds (read at start, or
     // written since): a write replaces these as they are and keeps anything else found there

@@ -60,37 +60,18 @@ QString describeErrno(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Who a folder made here belongs to: the effective user, or, for the superuser, whoever owns
-// the folder it is made in (what the superuser makes in another user's folder is that user's:
-// a configuration folder that root made for a user who started the program through sudo
-// would otherwise lock that user out of it).
-enum class Owner { Me, Parent };
-
-// Makes one folder, the user's alone whatever the umask. False with errno set when it was
-// not made (EEXIST: something is there under that name).
-bool makeOwnFolder(const QByteArray &path, Owner owner)
+// Makes one folder, the user's alone whatever the umask. False with errno set when it was not
+// made (EEXIST: something is there under that name).
+bool makeOwnFolder(const QByteArray &path)
 {
     // The mode is given with a umask that keeps it whole: setting it afterwards would need a
-    // descriptor, which a umask that takes the owner's read bit keeps from being opened. This
-    // runs at start, before the program starts a thread of its own.
+    // descriptor, which a umask that takes the owner's read bit keeps from being opened.
     const mode_t umask = ::umask(077);
     const int made = ::mkdir(path.constData(), 0700);
     const int error = errno;
     ::umask(umask);
-    if (made != 0) {
-        errno = error;
-        return false;
-    }
-    if (owner == Owner::Parent && ::geteuid() == 0) {
-        // Through a descriptor of the folder just made, never through a name that could have
-        // been swapped for a link meanwhile.
-        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            giveToFolderOwner(fd, folderOf(path));
-            ::close(fd);
-        }
-    }
-    return true;
+    errno = error;
+    return made == 0;
 }
 
 // Why a folder does not do as the runtime folder, or an empty text when it does: it must be a
@@ -122,15 +103,6 @@ QByteArray folderOf(const QByteArray &path)
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
-void giveToFolderOwner(int fd, const QByteArray &folder)
-{
-    if (::geteuid() != 0)
-        return;
-    struct stat st = {};
-    if (::stat(folder.constData(), &st) == 0 && st.st_uid != 0)
-        (void)::fchown(fd, st.st_uid, st.st_gid);
-}
-
 QString inFolder(const QString &folder, const QString &name)
 {
     return folder + (folder.endsWith(u'/') ? QString() : QStringLiteral("/")) + name;
@@ -149,43 +121,9 @@ QString preferencesFolder()
 
 QString makeFolder(const QString &folder)
 {
-    const QByteArray path = FileNames::encodeName(folder);
-    if (!path.startsWith('/'))
+    if (!FileNames::encodeName(folder).startsWith('/'))
         return QStringLiteral("%1 is not an absolute path").arg(FileNames::displayName(folder));
-    // Each folder of the path from the top, as mkdir -p goes: what is there is used as it is
-    // (a link followed), what is missing is made.
-    qsizetype end = 0;
-    while (end < path.size()) {
-        end = path.indexOf('/', end + 1);
-        if (end < 0)
-            end = path.size();
-        const QByteArray part = path.left(end);
-        if (part.endsWith('/')) // two slashes in a row
-            continue;
-        struct stat st = {};
-        if (::stat(part.constData(), &st) == 0) {
-            if (S_ISDIR(st.st_mode))
-                continue;
-            return QStringLiteral("%1 is not a folder").arg(shown(part));
-        }
-        if (errno != ENOENT)
-            return QStringLiteral("cannot look at %1: %2").arg(shown(part), describeErrno(errno));
-        if (makeOwnFolder(part, Owner::Parent))
-            continue;
-        const int error = errno;
-        // Something is there that stat did not reach: a link whose target is missing (made
-        // only by its owner, where the link's owner meant it), or a folder made just now by
-        // another start.
-        if (error == EEXIST) {
-            if (::stat(part.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-                continue;
-            if (::lstat(part.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-                return QStringLiteral("%1 is a link to a missing folder, which is not made").arg(shown(part));
-            return QStringLiteral("%1 is not a folder").arg(shown(part));
-        }
-        return QStringLiteral("cannot make %1: %2").arg(shown(part), describeErrno(error));
-    }
-    return {};
+    return settleFolder(folder, LinkWalk::Make::Folders).unmade;
 }
 
 QString runtimeFolder(QString *note)
@@ -214,7 +152,7 @@ QString runtimeFolder(QString *note)
         entry && entry->pw_name && *entry->pw_name ? QByteArray(entry->pw_name) : QByteArray::number(::geteuid());
     const QByteArray fallback = below(temporary, "runtime-") + user;
     QString why;
-    if (!makeOwnFolder(fallback, Owner::Me) && errno != EEXIST)
+    if (!makeOwnFolder(fallback) && errno != EEXIST)
         why = describeErrno(errno);
     else
         why = unfitRuntimeFolder(fallback);
@@ -239,25 +177,75 @@ QString passOverRelativeTemporaryFolder()
                            : QStringLiteral("TMPDIR %1 is passed over: it is not an absolute path").arg(shown(named));
 }
 
-SettledFolder settleFolder(const QString &named)
+SettledFolder settleFolder(const QString &named, LinkWalk::Make make)
 {
     SettledFolder settled;
     const QByteArray bytes = FileNames::encodeName(named);
     if (bytes.isEmpty())
         return settled;
-    // The walk that refuses another user's link in a shared folder finds the same folder as any
-    // other where it succeeds; only where it refuses is the folder found without that rule.
-    QByteArray resolved =
-        LinkWalk::resolve(bytes, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::Protected, &settled.unwritable);
-    if (resolved.isEmpty())
-        resolved = LinkWalk::resolve(bytes, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::FollowAny);
-    settled.folder = resolved.isEmpty() ? named : FileNames::fromBytes(resolved);
+    settled.folder = named;
+    // One walk, on a thread of its own for the superuser: the rights it takes in a user's folder
+    // are the ones the folder's work runs with later.
+    const bool ran = FileRights().run([&] {
+        // The walk that refuses another user's link in a shared folder finds the same folder as
+        // any other where it succeeds; only where it refuses is the folder found without that
+        // rule (for the lock), and nothing is made there.
+        LinkWalk::Walked walked =
+            LinkWalk::walk(bytes, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::Protected, make);
+        if (walked.path.isEmpty()) {
+            settled.unwritable = walked.error;
+            settled.unmade = walked.errorNumber == 0 || walked.errorNumber == ENOTDIR
+                                 ? walked.error
+                                 : QStringLiteral("cannot look at %1: %2")
+                                       .arg(shown(walked.failedAt), describeErrno(walked.errorNumber));
+            walked = LinkWalk::walk(bytes, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::FollowAny);
+            if (walked.path.isEmpty())
+                return;
+        } else {
+            settled.unmade = walked.unmade;
+        }
+        settled.folder = FileNames::fromBytes(walked.path);
+        settled.held.path = walked.path;
+        if (walked.rights)
+            settled.held.rights = *walked.rights;
+        if (!walked.folder.isOpen() || !walked.name.isEmpty()) {
+            if (settled.unmade.isEmpty() && !walked.missing)
+                settled.unmade = QStringLiteral("%1 is not a folder").arg(shown(walked.path));
+            return;
+        }
+        // Work in the folder is its owner's, from the start on.
+        struct stat st = {};
+        if (::fstat(walked.folder.fd(), &st) != 0)
+            return;
+        const FileRights::Entered entered = FileRights::enterFolderOf(st.st_uid, st.st_gid);
+        if (entered.refused) {
+            settled.unwritable = QStringLiteral("cannot take the rights of the owner (uid %1) of %2: %3")
+                                     .arg(st.st_uid)
+                                     .arg(shown(walked.path), describeErrno(errno));
+            return;
+        }
+        if (entered.taken)
+            settled.held.rights = *entered.taken;
+        settled.held.descriptor = walked.folder;
+    });
+    if (!ran)
+        settled.unwritable = QStringLiteral("cannot settle %1: %2").arg(shown(bytes), describeErrno(errno));
     return settled;
 }
 
 QString whyNotWritable(const SettledFolder &settled)
 {
-    return settled.unwritable.isEmpty() ? whyNotAFolder(settled.folder) : settled.unwritable;
+    if (!settled.unwritable.isEmpty())
+        return settled.unwritable;
+    if (!settled.held.descriptor.isOpen())
+        return whyNotAFolder(settled.folder);
+    // The folder held since the start is written wherever it lies now; one removed meanwhile
+    // takes no new file.
+    struct stat st = {};
+    if (::fstat(settled.held.descriptor.fd(), &st) != 0 || st.st_nlink == 0)
+        return QStringLiteral("the configuration folder %1 was removed while the program ran")
+            .arg(shown(settled.held.path));
+    return {};
 }
 
 QString whyNotAFolder(const QString &folder)

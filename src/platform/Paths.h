@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/FileRights.h"
+#include "platform/LinkWalk.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -16,8 +19,9 @@ QString preferencesFolder();
 // Makes a missing folder and the missing folders above it (as mkdir -p), each one the user's
 // alone (mode 0700, whatever the umask); an existing folder is left as it is. A link is
 // followed to an existing folder, but a folder that only a link's target names is never
-// made. The superuser's new folder in another user's folder belongs to that user
-// (giveToFolderOwner). Returns an empty text, or why the folder is not there.
+// made. The superuser's work in another user's folder runs with that user's rights
+// (FileRights): what it makes there is that user's, and it makes nothing there that the user
+// could not. Returns an empty text, or why the folder is not there.
 QString makeFolder(const QString &folder);
 
 // The user's runtime folder, for the program's local socket, with the bytes of its name
@@ -48,18 +52,13 @@ inline constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
 // "." for a bare name.
 QByteArray folderOf(const QByteArray &path);
 
-// What the superuser makes in another user's folder belongs to that user: when this process
-// runs as root and `folder` is not root's, the file or folder open as `fd` gets the folder's
-// owner and group. Otherwise nothing changes.
-void giveToFolderOwner(int fd, const QByteArray &folder);
-
 // A name in a folder, joined as text (no cleaning of "." or ".." as QDir does: the system
 // resolves the path as it stands).
 QString inFolder(const QString &folder, const QString &name);
 
 // The configuration folder as the start settles it, once: the quit writes where the start read
 // and locked, whatever the names on the way lead to by then (a link switched to another
-// profile, a volume mounted meanwhile).
+// profile, a volume mounted meanwhile, the folder moved).
 struct SettledFolder
 {
     // The folder with its links resolved as the system resolves them (a link to a folder not
@@ -69,14 +68,22 @@ struct SettledFolder
     // that another user planted in a folder everybody may write to (LinkWalk's shared-folder
     // rule). Empty when nothing speaks against it.
     QString unwritable;
+    // The folder held open from the start (where it was there), with the rights its file work
+    // runs with: the superuser's in another user's folder are that user's.
+    HeldFolder held;
+    // With making: why the folder is not there (it could not be made, or only a link's target
+    // names it). Empty when it is.
+    QString unmade;
 };
-SettledFolder settleFolder(const QString &named);
+// Settles the folder named (and with `make`, makes it where it is missing, as makeFolder does).
+SettledFolder settleFolder(const QString &named, LinkWalk::Make make = LinkWalk::Make::Nothing);
 
 // Why a folder is not one now (an empty text when it is): none named, nothing there, or
 // something else than a folder.
 QString whyNotAFolder(const QString &folder);
 // Why the files cannot be written into a settled folder now (an empty text when they can): the
-// reason it was settled unwritable, or whyNotAFolder.
+// reason it was settled unwritable, a held folder that was removed meanwhile, or (for a folder
+// that was not there at start) whyNotAFolder.
 QString whyNotWritable(const SettledFolder &settled);
 
 } // namespace Paths

@@ -1,7 +1,6 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/FileNames.h"
-#include "platform/LinkWalk.h"
 #include "platform/Paths.h"
 
 #include <QCryptographicHash>
@@ -42,23 +41,18 @@ int unixSocket(const QString &path, sockaddr_un *address)
     return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 }
 
-// Opens a lock file, making it where it is missing: a new one can be read and written by its
-// owner alone, whatever the umask (a lock file its owner cannot open would keep the owner's
-// later starts from the lock). The superuser's new lock file in another user's folder
-// belongs to that user (`folderOwner`): the user's own start must be able to take it later.
-// -1 with errno set when it could not be opened.
-int openOwnLockFile(const QByteArray &path, int flags, bool folderOwner)
+// Opens a lock file (`name` in `folder`), making it where it is missing: a new one can be read
+// and written by its owner alone, whatever the umask (a lock file its owner cannot open would
+// keep the owner's later starts from the lock). -1 with errno set when it could not be opened.
+int openOwnLockFile(int folder, const char *name, int flags)
 {
-    int fd = ::open(path.constData(), O_RDWR | flags);
+    int fd = ::openat(folder, name, O_RDWR | flags);
     for (int attempt = 0; fd < 0 && errno == ENOENT && attempt < 2; ++attempt) {
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | flags, 0600);
-        if (fd >= 0) {
+        fd = ::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | flags, 0600);
+        if (fd >= 0)
             (void)::fchmod(fd, 0600);
-            if (folderOwner)
-                Paths::giveToFolderOwner(fd, Paths::folderOf(path));
-        } else if (errno == EEXIST) { // made by a start at the same moment
-            fd = ::open(path.constData(), O_RDWR | flags);
-        }
+        else if (errno == EEXIST) // made by a start at the same moment
+            fd = ::openat(folder, name, O_RDWR | flags);
     }
     return fd;
 }
@@ -72,20 +66,13 @@ void drop(QLocalSocket *socket)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &configFolder, const QString &runtimeFolder, QObject *parent)
-    : QObject(parent)
+SingleInstance::SingleInstance(const Paths::SettledFolder &configFolder, const QString &runtimeFolder, QObject *parent)
+    : QObject(parent), m_configFolder(configFolder.folder), m_folder(configFolder.held)
 {
-    // The same folder reached by another spelling (a link, a trailing slash) is the same
-    // folder: the system's own resolution of the bytes. A missing folder is not made here.
+    // The same folder reached by another spelling (a link, a trailing slash) is the same folder:
+    // the start settled it as the system resolves it, a link to a folder not made yet as that
+    // folder, so that a start before it is made and one after are starts with the same folder.
     // Without a folder there is no lock (never one in the root folder).
-    const QByteArray named = FileNames::encodeName(configFolder);
-    // A link to a folder not made yet counts as that folder, so that a start before it is made
-    // and one after are starts with the same folder; a path that cannot be resolved (links in
-    // a loop) is taken as given.
-    const QByteArray resolved =
-        named.isEmpty() ? QByteArray()
-                        : LinkWalk::resolve(named, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::FollowAny);
-    m_configFolder = resolved.isEmpty() ? configFolder : FileNames::fromBytes(resolved);
     if (!m_configFolder.isEmpty())
         m_lockPath = Paths::inFolder(m_configFolder, QLatin1String(LockFileName));
     if (!runtimeFolder.isEmpty()) {
@@ -94,6 +81,10 @@ SingleInstance::SingleInstance(const QString &configFolder, const QString &runti
                                        QStringLiteral("ProteinSentinel-") + QString::fromLatin1(key.toHex().left(16)));
     }
 }
+
+SingleInstance::SingleInstance(const QString &configFolder, const QString &runtimeFolder, QObject *parent)
+    : SingleInstance(Paths::settleFolder(configFolder), runtimeFolder, parent)
+{}
 
 SingleInstance::~SingleInstance()
 {
@@ -119,15 +110,13 @@ bool SingleInstance::isListening() const
     return m_server != nullptr;
 }
 
-bool SingleInstance::belongsToAnotherUser(const QByteArray &path, const char *what, bool followLink)
+bool SingleInstance::belongsToAnotherUser(const struct stat &st, const char *what, const QString &path)
 {
-    struct stat st = {};
     const uid_t me = ::geteuid();
-    if (me == 0 || (followLink ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st)) != 0 ||
-        st.st_uid == me)
+    if (me == 0 || st.st_uid == me)
         return false;
     m_error = QStringLiteral("the %1 %2 belongs to another user (uid %3)")
-                  .arg(QLatin1String(what), FileNames::displayName(FileNames::fromBytes(path)))
+                  .arg(QLatin1String(what), FileNames::displayName(path))
                   .arg(st.st_uid);
     return true;
 }
@@ -138,43 +127,65 @@ SingleInstance::Lock SingleInstance::openLockFile()
         m_error = QStringLiteral("there is no configuration folder");
         return Lock::Failed;
     }
-    const QByteArray path = FileNames::encodeName(m_lockPath);
-    // Another user's folder or lock file is not this program's: nothing there is opened for
-    // writing, made or locked (it would run with that user's settings, or keep that user out).
-    if (belongsToAnotherUser(FileNames::encodeName(m_configFolder), "configuration folder", true) ||
-        belongsToAnotherUser(path, "lock file", false))
-        return Lock::Foreign;
-    // Close-on-exec: a program started from here (the browser) must not keep the lock. Never
-    // through a link, and without blocking (a FIFO under the name must not hold the start). An
-    // existing file is opened as it is; a new one is its owner's alone.
-    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    int fd = openOwnLockFile(path, flags, true);
-    if (fd < 0) {
-        const int writeError = errno;
-        // A folder this user may only read: flock locks a descriptor open for reading alike.
-        fd = ::open(path.constData(), O_RDONLY | flags);
-        if (fd < 0) {
-            m_error =
-                writeError == ENOENT // the folder itself is missing: it could not be made at start
-                    ? QStringLiteral("the folder does not exist")
-                    : QStringLiteral("cannot open %1: %2")
-                          .arg(FileNames::displayName(m_lockPath), QString::fromLocal8Bit(std::strerror(writeError)));
-            return Lock::Failed;
-        }
-    }
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        m_error = QStringLiteral("%1 is not a regular file").arg(FileNames::displayName(m_lockPath));
-        ::close(fd);
+    // Only in the folder held since the start: one that was not there then has no lock.
+    if (!m_folder.descriptor.isOpen()) {
+        m_error = QStringLiteral("the folder does not exist");
         return Lock::Failed;
     }
-    if (::geteuid() != 0 && st.st_uid != ::geteuid()) { // swapped in since the look above
-        ::close(fd);
-        belongsToAnotherUser(path, "lock file", false);
-        return Lock::Foreign;
+    Lock lock = Lock::Failed;
+    int fd = -1;
+    // In the folder with the rights of its work (the superuser's in a user's folder are the
+    // user's), relative to the folder held.
+    const bool ran = m_folder.run([&] {
+        const int folder = m_folder.descriptor.fd();
+        // Another user's folder or lock file is not this program's: nothing there is opened for
+        // writing, made or locked (it would run with that user's settings, or keep that user
+        // out).
+        struct stat st = {};
+        if ((::fstat(folder, &st) == 0 && belongsToAnotherUser(st, "configuration folder", m_configFolder)) ||
+            (::fstatat(folder, LockFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+             belongsToAnotherUser(st, "lock file", m_lockPath))) {
+            lock = Lock::Foreign;
+            return;
+        }
+        // Close-on-exec: a program started from here (the browser) must not keep the lock.
+        // Never through a link, and without blocking (a FIFO under the name must not hold the
+        // start). An existing file is opened as it is; a new one is its owner's alone.
+        constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+        fd = openOwnLockFile(folder, LockFileName, flags);
+        if (fd < 0) {
+            const int writeError = errno;
+            // A folder this user may only read: flock locks a descriptor open for reading alike.
+            fd = ::openat(folder, LockFileName, O_RDONLY | flags);
+            if (fd < 0) {
+                m_error =
+                    QStringLiteral("cannot open %1: %2")
+                        .arg(FileNames::displayName(m_lockPath), QString::fromLocal8Bit(std::strerror(writeError)));
+                return;
+            }
+        }
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            m_error = QStringLiteral("%1 is not a regular file").arg(FileNames::displayName(m_lockPath));
+            ::close(fd);
+            fd = -1;
+            return;
+        }
+        if (belongsToAnotherUser(st, "lock file", m_lockPath)) { // swapped in since the look above
+            ::close(fd);
+            fd = -1;
+            lock = Lock::Foreign;
+            return;
+        }
+        lock = Lock::Taken;
+    });
+    if (!ran) {
+        m_error = QStringLiteral("cannot take the rights of the owner of %1: %2")
+                      .arg(FileNames::displayName(m_configFolder), QString::fromLocal8Bit(std::strerror(errno)));
+        return Lock::Failed;
     }
-    m_lockFd = fd;
-    return Lock::Taken;
+    if (lock == Lock::Taken)
+        m_lockFd = fd;
+    return lock;
 }
 
 SingleInstance::Lock SingleInstance::tryLock()
@@ -204,7 +215,7 @@ SingleInstance::Lock SingleInstance::lockRuntime()
 {
     if (m_runtimeLockFd < 0) {
         const QByteArray path = FileNames::encodeName(m_serverPath + QStringLiteral(".lock"));
-        m_runtimeLockFd = openOwnLockFile(path, O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, false);
+        m_runtimeLockFd = openOwnLockFile(AT_FDCWD, path.constData(), O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (m_runtimeLockFd < 0)
             return Lock::Failed;
     }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/Paths.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
 
 class QLocalServer;
 class QLocalSocket;
+struct stat;
 
 // One running program per configuration folder. The first start holds a lock on a file in
 // that folder (released by the system when the process ends, however it ends) and listens
@@ -46,6 +49,9 @@ public:
         Refused,    // the folder or its lock file belongs to another user: nothing there was touched
     };
 
+    // The folder as the start settled it: the lock is taken in the folder held since then.
+    SingleInstance(const Paths::SettledFolder &configFolder, const QString &runtimeFolder, QObject *parent = nullptr);
+    // The folder named by its path, settled here (nothing is made).
     SingleInstance(const QString &configFolder, const QString &runtimeFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
@@ -82,9 +88,9 @@ private:
     enum class Lock { Taken, Held, Failed, Foreign };
     Lock tryLock();
     Lock openLockFile();
-    // Whether the folder (a link followed) or the lock file (a link taken as it is) belongs to
-    // another user; then says so in the error text. The superuser may use anybody's.
-    bool belongsToAnotherUser(const QByteArray &path, const char *what, bool followLink);
+    // Whether the folder or the lock file in it (a link taken as it is) belongs to another user;
+    // then says so in the error text. The superuser may use anybody's.
+    bool belongsToAnotherUser(const struct stat &st, const char *what, const QString &path);
     Lock lockRuntime();
     // Frees both locks (a start that handed over or gave up holds nothing).
     void releaseLocks();
@@ -95,6 +101,7 @@ private:
     void onReadyRead(QLocalSocket *socket);
 
     QString m_configFolder;
+    HeldFolder m_folder;
     QString m_lockPath;
     QString m_serverPath;
     QString m_error;

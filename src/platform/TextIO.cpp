@@ -8,9 +8,11 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,32 +72,96 @@ QList<QByteArray> splitLines(const QByteArray &bytes)
     return lines;
 }
 
-RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, LinkPolicy links,
-                                KnownFile *read)
+FileAt::FileAt(const QString &path) : m_path(path), m_name(FileNames::encodeName(path))
+{}
+
+FileAt::FileAt(const HeldFolder &folder, const QString &name)
+    : m_path(Paths::inFolder(FileNames::fromBytes(folder.path), name)), m_folder(folder),
+      m_name(FileNames::encodeName(name))
+{}
+
+FileId FileId::of(const struct stat &st)
+{
+    return FileId{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec),
+                  qint64(st.st_size)};
+}
+
+namespace {
+
+bool failWith(QString *error, const QString &what, int errorNumber)
+{
+    if (error)
+        *error = what + QStringLiteral(": ") + QString::fromLocal8Bit(::strerror(errorNumber));
+    return false;
+}
+
+bool failBecause(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+QString shown(const QByteArray &path)
+{
+    return FileNames::displayName(FileNames::fromBytes(path));
+}
+
+// A name below a folder's path.
+QByteArray below(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.isEmpty() ? name : folder + (folder.endsWith('/') ? "" : "/") + name;
+}
+
+// Runs `work` where a file's name is looked up: in its held folder, with the rights held there
+// (the superuser's work in a user's folder with that user's), or from the working folder, with
+// the process's own rights. False, with the reason in *error, where the rights were refused.
+bool atFile(const FileAt &file, QString *error, const std::function<void(const LinkWalk::From *)> &work)
+{
+    if (file.name().isEmpty())
+        return failWith(error, QStringLiteral("not a file name"), EINVAL);
+    const std::optional<HeldFolder> &held = file.folder();
+    if (!held)
+        return FileRights().run([&] { work(nullptr); }) ||
+               failWith(error, QStringLiteral("cannot take the rights for %1").arg(file.path()), errno);
+    const LinkWalk::From from{held->descriptor, held->path};
+    return held->run([&] { work(&from); }) ||
+           failWith(error, QStringLiteral("cannot take the rights of the owner of %1").arg(shown(held->path)), errno);
+}
+
+// Where a name is looked up: the held folder's descriptor, or the working folder.
+int startOf(const LinkWalk::From *from)
+{
+    return from ? from->folder.fd() : AT_FDCWD;
+}
+
+RegularFileRead readAt(int folder, const QByteArray &name, qint64 maxBytes, QByteArray *bytes, LinkPolicy links,
+                       KnownFile *read)
 {
     const bool follow = links == LinkPolicy::Follow;
     if (bytes)
         bytes->clear();
     if (read)
         read->reset();
-    const QByteArray native = FileNames::encodeName(path);
-    struct stat before = {};
-    if (native.isEmpty())
+    if (name.isEmpty())
         return RegularFileRead::Missing;
     // Only "no such file" is a missing file: a path the system could not look at (a loop of
     // links, a part that is not a folder, a name too long, no permission) is there as far as
     // anybody knows, and is not read.
-    if ((follow ? ::stat(native.constData(), &before) : ::lstat(native.constData(), &before)) != 0)
+    struct stat before = {};
+    if (::fstatat(folder, name.constData(), &before, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? RegularFileRead::Missing : RegularFileRead::Unreadable;
     if (!S_ISREG(before.st_mode))
         return RegularFileRead::NotRegular;
     if (before.st_size > maxBytes)
         return RegularFileRead::TooLarge;
 
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    const int fd =
+        ::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return errno == ELOOP ? RegularFileRead::NotRegular : RegularFileRead::Unreadable;
-    // The file may have been replaced between the look and the opening.
+    // The file may have been replaced between the look and the opening. What is read is the
+    // file as it stood when it was opened: a change while it is read makes it another file.
     struct stat opened = {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         ::close(fd);
@@ -123,44 +189,8 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray
     if (bytes)
         *bytes = all;
     if (read)
-        *read = FileId{quint64(opened.st_dev), quint64(opened.st_ino)};
+        *read = FileId::of(opened);
     return RegularFileRead::Ok;
-}
-
-RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QString *text, LinkPolicy links, KnownFile *read)
-{
-    QByteArray bytes;
-    const RegularFileRead outcome = readRegularFile(path, maxBytes, &bytes, links, read);
-    if (text)
-        *text = outcome == RegularFileRead::Ok ? decode(bytes) : QString();
-    return outcome;
-}
-
-QString describe(RegularFileRead outcome)
-{
-    switch (outcome) {
-    case RegularFileRead::Ok:
-        break;
-    case RegularFileRead::Missing:
-        return QStringLiteral("not there");
-    case RegularFileRead::NotRegular:
-        return QStringLiteral("not a regular file");
-    case RegularFileRead::Unreadable:
-        return QStringLiteral("the system could not look at it or read it: no permission, a loop of links, a read "
-                              "error");
-    case RegularFileRead::TooLarge:
-        return QStringLiteral("too large");
-    }
-    return {};
-}
-
-namespace {
-
-bool failWith(QString *error, const QString &what, int errorNumber)
-{
-    if (error)
-        *error = what + QStringLiteral(": ") + QString::fromLocal8Bit(::strerror(errorNumber));
-    return false;
 }
 
 // Writes all bytes to fd; false with errno set when the system took less.
@@ -184,13 +214,6 @@ bool writeAll(int fd, const QByteArray &data)
     return true;
 }
 
-bool failBecause(QString *error, const QString &why)
-{
-    if (error)
-        *error = why;
-    return false;
-}
-
 // The unfinished new file beside a file being written: the file's name, this mark and a
 // random 64-bit number in TemporaryDigits hexadecimal digits.
 constexpr char TemporaryMark[] = ".tmp-";
@@ -211,219 +234,410 @@ bool isTemporaryDigits(QByteArrayView digits)
     return true;
 }
 
-FileId idOf(const struct stat &st)
+// A new file of the writer's beside `name` in `folder`: made exclusively, never through a
+// link. -1 with errno set.
+int makeTemporary(int folder, const QByteArray &name, QByteArray *temporary)
 {
-    return FileId{quint64(st.st_dev), quint64(st.st_ino)};
-}
-
-} // namespace
-
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error, const KnownFile *replaces,
-                         FileId *written)
-{
-    const QByteArray named = FileNames::encodeName(path);
-    if (named.isEmpty())
-        return failWith(error, QStringLiteral("not a file name"), EINVAL);
-    // The file a write replaces (a preference file may be a link into the user's own collection
-    // of settings) is found as the system finds it; a link another user planted in a shared
-    // folder is not followed.
-    const QByteArray target =
-        LinkWalk::resolve(named, LinkWalk::Missing::LastPartOnly, LinkWalk::SharedFolders::Protected, error);
-    if (target.isEmpty())
-        return false;
-    const QString shown = FileNames::displayName(FileNames::fromBytes(target));
-    struct stat old = {};
-    const bool exists = ::lstat(target.constData(), &old) == 0;
-    // The system must find the same file through the path (or none yet): a path it cannot
-    // resolve (a loop of links, a name too long) is not written by a count of this program's
-    // own, and a path that leads elsewhere now (changed meanwhile) is not written at all.
-    struct stat seen = {};
-    const bool reached = ::stat(named.constData(), &seen) == 0;
-    if (!reached && errno != ENOENT)
-        return failWith(error, QStringLiteral("the system cannot resolve %1").arg(FileNames::displayName(path)), errno);
-    if (reached != exists || (reached && (seen.st_dev != old.st_dev || seen.st_ino != old.st_ino)))
-        return failBecause(error, QStringLiteral("%1 does not lead to %2 for the system; nothing is replaced")
-                                      .arg(FileNames::displayName(path), shown));
-    // Only a regular file is replaced (or a new one made): a device, a FIFO, a socket or a
-    // folder at the path or at a link's end is not the user's file.
-    if (exists && !S_ISREG(old.st_mode))
-        return failBecause(error, QStringLiteral("%1 is not a regular file and is left as it is").arg(shown));
-
-    // A new file beside the old one, with the permissions the old one has (or the usual
-    // ones of a new file); the old file is replaced only once every byte is on the disk. The
-    // folder must be there: a missing one is not made up (it would not be the user's).
-    const QByteArray folderPath = Paths::folderOf(target);
-    QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName(target);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        *temporary = temporaryName(name);
+        fd = ::openat(folder, temporary->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
-        return failWith(error, QStringLiteral("cannot create %1").arg(shown + QStringLiteral(".tmp-*")), errno);
-    if (exists) {
-        // What the superuser replaces stays its owner's (the owner first: changing the owner
-        // may clear the set-ID bits that the mode then puts back).
-        if (::geteuid() == 0)
-            (void)::fchown(fd, old.st_uid, old.st_gid);
-        ::fchmod(fd, old.st_mode & 07777);
-    } else {
-        Paths::giveToFolderOwner(fd, folderPath);
-        // A umask that takes the owner's bits would make a file its owner cannot read back.
-        struct stat made = {};
-        if (::fstat(fd, &made) == 0 && (made.st_mode & 0600) != 0600)
-            ::fchmod(fd, (made.st_mode & 07777) | 0600);
-    }
+    return fd;
+}
 
+// Writes `data` to the new file `fd` and brings it to the disk; on failure removes it. False
+// with errno set.
+bool fillTemporary(int fd, int folder, const QByteArray &temporary, const QByteArray &data, struct stat *made,
+                   QString *error, const QString &shownName)
+{
     const auto abandon = [&](const QString &what) {
         const int reason = errno;
         if (fd >= 0)
             ::close(fd);
-        ::unlink(temporary.constData());
+        ::unlinkat(folder, temporary.constData(), 0);
         return failWith(error, what, reason);
     };
     if (!writeAll(fd, data))
-        return abandon(QStringLiteral("cannot write %1").arg(shown));
+        return abandon(QStringLiteral("cannot write %1").arg(shownName));
     if (::fsync(fd) != 0)
-        return abandon(QStringLiteral("cannot flush %1").arg(shown));
-    struct stat made = {};
-    if (::fstat(fd, &made) != 0)
-        return abandon(QStringLiteral("cannot look at the new %1").arg(shown));
+        return abandon(QStringLiteral("cannot flush %1").arg(shownName));
+    if (::fstat(fd, made) != 0)
+        return abandon(QStringLiteral("cannot look at the new %1").arg(shownName));
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
-        return abandon(QStringLiteral("cannot close %1").arg(shown));
-    // The one file that may be replaced must be what is there now, the moment before the new
-    // file takes its name (or nothing: a file gone meanwhile loses nothing): another put there
-    // meanwhile is not this program's to replace.
-    if (replaces) {
-        struct stat now = {};
-        const bool there = ::lstat(target.constData(), &now) == 0;
-        if (there && idOf(now) != *replaces) {
-            ::unlink(temporary.constData());
-            return failBecause(
-                error,
-                QStringLiteral("%1 was put in place while the new file was written; it is left as it is").arg(shown));
-        }
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0)
-        return abandon(QStringLiteral("cannot replace %1").arg(shown));
-    if (written)
-        *written = idOf(made);
-
-    // The new name itself reaches the disk with the folder.
-    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+        return abandon(QStringLiteral("cannot close %1").arg(shownName));
     return true;
 }
 
-bool replaceKnownFile(const QString &path, const QByteArray &data, KnownFile *known, qint64 maxBytes, QString *error,
+// The new name itself reaches the disk with its folder.
+void syncFolder(int folder)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A new file is readable and writable by its owner whatever the umask: a umask that takes the
+// owner's bits would make a file its owner cannot read back.
+void keepOwnersBits(int fd)
+{
+    struct stat made = {};
+    if (::fstat(fd, &made) == 0 && (made.st_mode & 0600) != 0600)
+        ::fchmod(fd, (made.st_mode & 07777) | 0600);
+}
+
+// The writer, where the work runs (atFile): `name` looked up from `from`.
+bool writeAt(const LinkWalk::From *from, const QByteArray &name, const QByteArray &data, QString *error,
+             const KnownFile *replaces, FileId *written)
+{
+    // The file a write replaces (a preference file may be a link into the user's own collection
+    // of settings) is found as the system finds it, folder by folder; a link another user
+    // planted in a shared folder is not followed.
+    const LinkWalk::Walked end = LinkWalk::walk(name, LinkWalk::Missing::LastPartOnly,
+                                                LinkWalk::SharedFolders::Protected, LinkWalk::Make::Nothing, from);
+    if (end.path.isEmpty())
+        return failBecause(error, end.error);
+    const QString shownEnd = shown(end.path);
+    if (end.name.isEmpty())
+        return failBecause(error, QStringLiteral("%1 is not a regular file and is left as it is").arg(shownEnd));
+    // No folder is made up (it would not be the user's).
+    if (!end.folder.isOpen())
+        return failWith(error, QStringLiteral("cannot create %1").arg(shownEnd + QStringLiteral(".tmp-*")), ENOENT);
+    const int folder = end.folder.fd();
+    struct stat old = {};
+    const bool exists = ::fstatat(folder, end.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    // The system must find the same file through the name (or none yet): a path it cannot
+    // resolve (a loop of links, a name too long) is not written by a count of this program's
+    // own, and a name that leads elsewhere now (changed meanwhile) is not written at all.
+    const QString shownName = shown(from ? below(from->path, name) : name);
+    struct stat seen = {};
+    const bool reached = ::fstatat(startOf(from), name.constData(), &seen, 0) == 0;
+    if (!reached && errno != ENOENT)
+        return failWith(error, QStringLiteral("the system cannot resolve %1").arg(shownName), errno);
+    if (reached != exists || (reached && (seen.st_dev != old.st_dev || seen.st_ino != old.st_ino)))
+        return failBecause(
+            error,
+            QStringLiteral("%1 does not lead to %2 for the system; nothing is replaced").arg(shownName, shownEnd));
+    // Only a regular file is replaced (or a new one made): a device, a FIFO, a socket or a
+    // folder at the name or at a link's end is not the user's file.
+    if (exists && !S_ISREG(old.st_mode))
+        return failBecause(error, QStringLiteral("%1 is not a regular file and is left as it is").arg(shownEnd));
+
+    // A new file beside the old one, with the permissions the old one has (or the usual ones
+    // of a new file); the old file is replaced only once every byte is on the disk.
+    QByteArray temporary;
+    const int fd = makeTemporary(folder, end.name, &temporary);
+    if (fd < 0)
+        return failWith(error, QStringLiteral("cannot create %1").arg(shownEnd + QStringLiteral(".tmp-*")), errno);
+    if (exists) {
+        // What the superuser replaces stays its owner's where its rights allow (the owner first:
+        // changing the owner may clear the set-ID bits that the mode then puts back).
+        if (::geteuid() == 0)
+            (void)::fchown(fd, old.st_uid, old.st_gid);
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        keepOwnersBits(fd);
+    }
+    struct stat made = {};
+    if (!fillTemporary(fd, folder, temporary, data, &made, error, shownEnd))
+        return false;
+    // The one file that may be replaced must be what is there now, the moment before the new
+    // file takes its name (or nothing: a file gone meanwhile loses nothing): another put there
+    // meanwhile, or this one changed meanwhile, is not this program's to replace.
+    if (replaces) {
+        struct stat now = {};
+        const bool there = ::fstatat(folder, end.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+        if (there && FileId::of(now) != *replaces) {
+            ::unlinkat(folder, temporary.constData(), 0);
+            return failBecause(
+                error,
+                QStringLiteral("%1 was put in place or changed while the new file was written; it is left as it is")
+                    .arg(shownEnd));
+        }
+    }
+    if (::renameat(folder, temporary.constData(), folder, end.name.constData()) != 0) {
+        const int reason = errno;
+        ::unlinkat(folder, temporary.constData(), 0);
+        return failWith(error, QStringLiteral("cannot replace %1").arg(shownEnd), reason);
+    }
+    if (written) {
+        // The file as it stands under its name (taking the name changes its change time).
+        struct stat now = {};
+        const bool there = ::fstatat(folder, end.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+        *written = FileId::of(there && now.st_dev == made.st_dev && now.st_ino == made.st_ino ? now : made);
+    }
+    syncFolder(folder);
+    return true;
+}
+
+// The folder where a name as named lies (its folder part walked from `from`), for what is made
+// beside the name itself; the name's last part in `last`.
+LinkWalk::Walked folderOfName(const LinkWalk::From *from, const QByteArray &name, QByteArray *last)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    *last = name.mid(slash + 1);
+    if (slash < 0) {
+        LinkWalk::Walked here;
+        here.path = from ? from->path : QByteArray(".");
+        here.folder = from ? from->folder : Descriptor(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        return here;
+    }
+    LinkWalk::Walked folder =
+        LinkWalk::walk(slash == 0 ? QByteArray("/") : name.left(slash), LinkWalk::Missing::LastPartOnly,
+                       LinkWalk::SharedFolders::Protected, LinkWalk::Make::Nothing, from);
+    if (!folder.path.isEmpty() && (!folder.folder.isOpen() || !folder.name.isEmpty())) {
+        folder.error = QStringLiteral("%1 is not a folder").arg(shown(folder.path));
+        folder.path.clear();
+    }
+    return folder;
+}
+
+// keepBeside where the work runs (atFile).
+bool keepAt(const LinkWalk::From *from, const QByteArray &name, qint64 maxBytes, QByteArray *keptAs, QString *error,
+            FileId *copied)
+{
+    const QString shownName = shown(from ? below(from->path, name) : name);
+    QByteArray bytes;
+    KnownFile read;
+    const RegularFileRead outcome = readAt(startOf(from), name, maxBytes, &bytes, LinkPolicy::Follow, &read);
+    if (outcome != RegularFileRead::Ok)
+        return failBecause(error, QStringLiteral("cannot read %1: %2").arg(shownName, describe(outcome)));
+    QByteArray last;
+    const LinkWalk::Walked beside = folderOfName(from, name, &last);
+    if (beside.path.isEmpty())
+        return failBecause(error, beside.error);
+    const int folder = beside.folder.fd();
+    const QByteArray kept = last + KeptMark;
+    const QString shownKept = shown(below(beside.path, kept));
+    // The copy is complete on the disk before it takes a name of its own.
+    QByteArray temporary;
+    const int fd = makeTemporary(folder, kept, &temporary);
+    if (fd < 0)
+        return failWith(error, QStringLiteral("cannot create %1").arg(shownKept + QStringLiteral(".tmp-*")), errno);
+    struct stat source = {};
+    const mode_t mode = ::fstatat(startOf(from), name.constData(), &source, 0) == 0 ? source.st_mode & 0777 : 0600;
+    ::fchmod(fd, mode | 0600);
+    struct stat made = {};
+    if (!fillTemporary(fd, folder, temporary, bytes, &made, error, shownKept))
+        return false;
+    // A name nothing holds: taken without replacing anything under it (a file, a link).
+    for (int number = 1; number <= 1000; ++number) {
+        const QByteArray candidate = number == 1 ? kept : kept + '-' + QByteArray::number(number);
+        int taken = ::renameat2(folder, temporary.constData(), folder, candidate.constData(), RENAME_NOREPLACE);
+        if (taken != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without the exclusive rename: a hard link is made exclusively too.
+            taken = ::linkat(folder, temporary.constData(), folder, candidate.constData(), 0);
+            if (taken == 0)
+                ::unlinkat(folder, temporary.constData(), 0);
+        }
+        if (taken == 0) {
+            syncFolder(folder);
+            *keptAs = below(beside.path, candidate);
+            if (copied)
+                *copied = *read;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    const int reason = errno;
+    ::unlinkat(folder, temporary.constData(), 0);
+    return failWith(error, QStringLiteral("cannot name the copy %1").arg(shownKept), reason);
+}
+
+} // namespace
+
+RegularFileRead readRegularFile(const FileAt &file, qint64 maxBytes, QByteArray *bytes, LinkPolicy links,
+                                KnownFile *read)
+{
+    if (!file.folder()) // by its path, with the process's own rights, where it is called
+        return readAt(AT_FDCWD, file.name(), maxBytes, bytes, links, read);
+    RegularFileRead outcome = RegularFileRead::Unreadable;
+    if (!atFile(file, nullptr, [&](const LinkWalk::From *from) {
+            outcome = readAt(startOf(from), file.name(), maxBytes, bytes, links, read);
+        }))
+        outcome = RegularFileRead::Unreadable;
+    return outcome;
+}
+
+RegularFileRead readRegularFile(const FileAt &file, qint64 maxBytes, QString *text, LinkPolicy links, KnownFile *read)
+{
+    QByteArray bytes;
+    const RegularFileRead outcome = readRegularFile(file, maxBytes, &bytes, links, read);
+    if (text)
+        *text = outcome == RegularFileRead::Ok ? decode(bytes) : QString();
+    return outcome;
+}
+
+QString describe(RegularFileRead outcome)
+{
+    switch (outcome) {
+    case RegularFileRead::Ok:
+        break;
+    case RegularFileRead::Missing:
+        return QStringLiteral("not there");
+    case RegularFileRead::NotRegular:
+        return QStringLiteral("not a regular file");
+    case RegularFileRead::Unreadable:
+        return QStringLiteral("the system could not look at it or read it: no permission, a loop of links, a read "
+                              "error");
+    case RegularFileRead::TooLarge:
+        return QStringLiteral("too large");
+    }
+    return {};
+}
+
+bool writeFileAtomically(const FileAt &file, const QByteArray &data, QString *error, const KnownFile *replaces,
+                         FileId *written)
+{
+    bool ok = false;
+    return atFile(
+               file, error,
+               [&](const LinkWalk::From *from) { ok = writeAt(from, file.name(), data, error, replaces, written); }) &&
+           ok;
+}
+
+bool keepBeside(const FileAt &file, qint64 maxBytes, QString *keptAs, QString *error, FileId *copied)
+{
+    bool ok = false;
+    QByteArray kept;
+    if (!atFile(file, error,
+                [&](const LinkWalk::From *from) { ok = keepAt(from, file.name(), maxBytes, &kept, error, copied); }) ||
+        !ok)
+        return false;
+    if (keptAs)
+        *keptAs = FileNames::fromBytes(kept);
+    return true;
+}
+
+bool replaceKnownFile(const FileAt &file, const QByteArray &data, KnownFile *known, qint64 maxBytes, QString *error,
                       QString *keptAs)
 {
     if (keptAs)
         keptAs->clear();
     if (!known)
-        return writeFileAtomically(path, data, error);
-    const QString shown = FileNames::displayName(path);
-    struct stat now = {};
-    KnownFile replaces;
-    if (::stat(FileNames::encodeName(path).constData(), &now) == 0) {
-        replaces = idOf(now);
-        if (*known != replaces) {
-            // Not the file whose bytes the program holds: it was never read here. Its bytes are
-            // kept beside it first, and only the file kept is replaced.
-            const QString kept = path + QStringLiteral(".unread");
-            FileId copied;
-            QString reason;
-            if (!copyFileAtomically(path, kept, maxBytes, &reason, &copied))
-                return failBecause(error,
-                                   QStringLiteral("%1 was not read by this program and cannot be kept as %2 (%3); it "
-                                                  "is left as it is")
-                                       .arg(shown, FileNames::displayName(kept), reason));
-            replaces = copied;
-            if (keptAs)
-                *keptAs = kept;
-        }
-    } else if (errno != ENOENT) {
-        return failWith(error, QStringLiteral("cannot look at %1; it is left as it is").arg(shown), errno);
-    }
+        return writeFileAtomically(file, data, error);
+    bool ok = false;
+    QByteArray kept;
     FileId written;
-    if (!writeFileAtomically(path, data, error, &replaces, &written))
+    const bool ran = atFile(file, error, [&](const LinkWalk::From *from) {
+        const QByteArray &name = file.name();
+        const QString shownName = shown(from ? below(from->path, name) : name);
+        // What the name leads to now, as the writer finds it.
+        const LinkWalk::Walked end = LinkWalk::walk(name, LinkWalk::Missing::LastPartOnly,
+                                                    LinkWalk::SharedFolders::Protected, LinkWalk::Make::Nothing, from);
+        if (end.path.isEmpty()) {
+            failBecause(error, end.error);
+            return;
+        }
+        struct stat now = {};
+        KnownFile replaces;
+        if (end.folder.isOpen() && !end.name.isEmpty() &&
+            ::fstatat(end.folder.fd(), end.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
+            replaces = FileId::of(now);
+            if (*known != replaces) {
+                // Not the file whose bytes the program holds (another one, or this one changed):
+                // it was never read here. Its bytes are kept beside it first, and only the file
+                // kept is replaced.
+                FileId copied;
+                QString reason;
+                if (!keepAt(from, name, maxBytes, &kept, &reason, &copied)) {
+                    failBecause(error, QStringLiteral("%1 was not read by this program and cannot be kept beside it "
+                                                      "(%2); it is left as it is")
+                                           .arg(shownName, reason));
+                    return;
+                }
+                replaces = copied;
+            }
+        } else if (end.folder.isOpen() && !end.name.isEmpty() && errno != ENOENT) {
+            failWith(error, QStringLiteral("cannot look at %1; it is left as it is").arg(shownName), errno);
+            return;
+        }
+        ok = writeAt(from, name, data, error, &replaces, &written);
+    });
+    if (!kept.isEmpty() && keptAs)
+        *keptAs = FileNames::fromBytes(kept);
+    if (!ran || !ok)
         return false;
     *known = written;
     return true;
 }
 
-QStringList removeLeftoverTemporaryFiles(const QStringList &paths)
+QStringList removeLeftoverTemporaryFiles(const QList<FileAt> &files)
 {
-    // The writer writes beside the file it replaces: for each path the folder and the name that
-    // the writer's own walk through links finds, and the path as it is named (where the file was
-    // written before it became a link). Each folder is read once.
-    QList<QByteArray> folders;
-    QList<QList<QByteArray>> prefixes;
-    const auto add = [&](const QByteArray &file) {
-        if (file.isEmpty() || file.endsWith('/'))
-            return;
-        const QByteArray folder = Paths::folderOf(file);
-        const QByteArray prefix = file.mid(file.lastIndexOf('/') + 1) + TemporaryMark;
-        qsizetype at = folders.indexOf(folder);
-        if (at < 0) {
-            at = folders.size();
-            folders.append(folder);
-            prefixes.append(QList<QByteArray>());
-        }
-        if (!prefixes[at].contains(prefix))
-            prefixes[at].append(prefix);
-    };
-    for (const QString &path : paths) {
-        const QByteArray named = FileNames::encodeName(path);
-        if (named.isEmpty())
-            continue;
-        add(named);
-        add(LinkWalk::resolve(named, LinkWalk::Missing::LastPartOnly, LinkWalk::SharedFolders::Protected));
-    }
     QStringList removed;
-    for (qsizetype f = 0; f < folders.size(); ++f) {
-        DIR *folder = ::opendir(folders[f].constData());
-        if (!folder)
-            continue;
-        const auto isLeftover = [&](QByteArrayView found) {
-            for (const QByteArray &prefix : std::as_const(prefixes[f]))
-                if (found.startsWith(prefix) && isTemporaryDigits(found.sliced(prefix.size())))
-                    return true;
-            return false;
-        };
-        const int fd = ::dirfd(folder);
-        while (const dirent *entry = ::readdir(folder)) {
-            if (!isLeftover(QByteArrayView(entry->d_name)))
-                continue;
-            struct stat st = {};
-            if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-                ::unlinkat(fd, entry->d_name, 0) == 0)
-                removed.append(
-                    FileNames::fromBytes(folders[f] + (folders[f].endsWith('/') ? "" : "/") + entry->d_name));
-        }
-        ::closedir(folder);
+    for (const FileAt &file : files) {
+        atFile(file, nullptr, [&](const LinkWalk::From *from) {
+            // The writer writes beside the file it replaces, named after it: beside the name as
+            // named (also the copies kept beside it), and beside a link's end, named after the
+            // end. Each folder is read once, for the names that belong there.
+            struct Folder
+            {
+                LinkWalk::Walked at;
+                QList<QByteArray> prefixes;
+            };
+            QList<Folder> folders;
+            const auto add = [&](const LinkWalk::Walked &at, const QList<QByteArray> &names) {
+                struct stat st = {};
+                if (at.path.isEmpty() || !at.folder.isOpen() || ::fstat(at.folder.fd(), &st) != 0)
+                    return;
+                for (Folder &known : folders) {
+                    struct stat other = {};
+                    if (::fstat(known.at.folder.fd(), &other) == 0 && other.st_dev == st.st_dev &&
+                        other.st_ino == st.st_ino) {
+                        for (const QByteArray &name : names)
+                            if (!known.prefixes.contains(name + TemporaryMark))
+                                known.prefixes.append(name + TemporaryMark);
+                        return;
+                    }
+                }
+                Folder folder{at, {}};
+                for (const QByteArray &name : names)
+                    folder.prefixes.append(name + TemporaryMark);
+                folders.append(folder);
+            };
+            QByteArray last;
+            const LinkWalk::Walked named = folderOfName(from, file.name(), &last);
+            add(named, {last, last + KeptMark});
+            LinkWalk::Walked end = LinkWalk::walk(file.name(), LinkWalk::Missing::LastPartOnly,
+                                                  LinkWalk::SharedFolders::Protected, LinkWalk::Make::Nothing, from);
+            if (!end.path.isEmpty() && !end.name.isEmpty()) {
+                end.path = Paths::folderOf(end.path);
+                add(end, {end.name});
+            }
+            for (const Folder &folder : std::as_const(folders)) {
+                const int fd = ::openat(folder.at.folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                DIR *listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+                if (!listing) {
+                    if (fd >= 0)
+                        ::close(fd);
+                    continue;
+                }
+                const auto isLeftover = [&](QByteArrayView found) {
+                    for (const QByteArray &prefix : folder.prefixes)
+                        if (found.startsWith(prefix) && isTemporaryDigits(found.sliced(prefix.size())))
+                            return true;
+                    return false;
+                };
+                while (const dirent *entry = ::readdir(listing)) {
+                    if (!isLeftover(QByteArrayView(entry->d_name)))
+                        continue;
+                    struct stat st = {};
+                    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                        ::unlinkat(fd, entry->d_name, 0) == 0)
+                        removed.append(FileNames::fromBytes(below(folder.at.path, entry->d_name)));
+                }
+                ::closedir(listing);
+            }
+        });
     }
     return removed;
-}
-
-bool copyFileAtomically(const QString &from, const QString &to, qint64 maxBytes, QString *error, FileId *copied)
-{
-    QByteArray bytes;
-    KnownFile read;
-    const RegularFileRead outcome = readRegularFile(from, maxBytes, &bytes, LinkPolicy::Follow, &read);
-    if (outcome != RegularFileRead::Ok)
-        return failBecause(error,
-                           QStringLiteral("cannot read %1: %2").arg(FileNames::displayName(from), describe(outcome)));
-    if (copied)
-        *copied = *read;
-    return writeFileAtomically(to, bytes, error);
 }
 
 QByteArray joinLines(const QStringList &lines)

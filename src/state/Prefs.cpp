@@ -418,7 +418,7 @@ const Layout *layoutForVersion(double v)
 
 } // namespace
 
-ReadResult ReadPrefs(EigenschaftenState &state, const QString &path)
+ReadResult ReadPrefs(EigenschaftenState &state, const TextIO::FileAt &path)
 {
     ReadResult result;
     QByteArray bytes;
@@ -460,7 +460,7 @@ QString droppedPathMessage(const QString &path)
                           "angezeigt.");
 }
 
-bool WritePrefs(const EigenschaftenState &e, const QString &path, TextIO::KnownFile *known, QString *error,
+bool WritePrefs(const EigenschaftenState &e, const TextIO::FileAt &path, TextIO::KnownFile *known, QString *error,
                 QString *keptAs)
 {
     auto flag = [](bool on, const char *yes, const char *no) { return QString::fromLatin1(on ? yes : no); };

@@ -39,7 +39,7 @@ struct ReadResult
 // Reads the file at path into state (selecting the reader by its version line), converts
 // old column widths, and makes an instance ID when none was read. The file is read only as a
 // regular file (a link is followed to one) of at most Paths::MaxFileBytes, without blocking.
-ReadResult ReadPrefs(EigenschaftenState &state, const QString &path);
+ReadResult ReadPrefs(EigenschaftenState &state, const TextIO::FileAt &path);
 
 // The plain message box shown when the file holds a version no reader handles.
 QString newerVersionMessage();
@@ -48,10 +48,10 @@ QString droppedPathMessage(const QString &path);
 
 // Writes state in the current layout atomically. On failure the old file stays as it was.
 // With `known` (ReadResult::known, kept by the caller), only that file is replaced as it is:
-// anything else found at path was never read and is kept beside first (path + ".unread",
+// anything else found at path was never read and is kept beside first (TextIO::keepBeside,
 // named in *keptAs), or left as it is when it cannot be kept (TextIO::replaceKnownFile);
 // `known` then names the new file. Without it, whatever regular file is there is replaced.
-bool WritePrefs(const EigenschaftenState &state, const QString &path, TextIO::KnownFile *known = nullptr,
+bool WritePrefs(const EigenschaftenState &state, const TextIO::FileAt &path, TextIO::KnownFile *known = nullptr,
                 QString *error = nullptr, QString *keptAs = nullptr);
 
 // "ID" + now's total seconds + a random seed.

@@ -18,7 +18,7 @@ QString oneLine(QString cell)
 }
 } // namespace
 
-ReadResult ReadStatistics(EigenschaftenState &state, const QString &path)
+ReadResult ReadStatistics(EigenschaftenState &state, const TextIO::FileAt &path)
 {
     ReadResult result;
     QString text;
@@ -46,8 +46,8 @@ ReadResult ReadStatistics(EigenschaftenState &state, const QString &path)
     return result;
 }
 
-bool WriteStatistics(const EigenschaftenState &state, const QString &path, TextIO::KnownFile *known, QString *error,
-                     QString *keptAs)
+bool WriteStatistics(const EigenschaftenState &state, const TextIO::FileAt &path, TextIO::KnownFile *known,
+                     QString *error, QString *keptAs)
 {
     const TextTable &cache = state.LocalClientsProgPerHCache;
     QStringList lines{Version::fileLine(), QString::number(cache.rowCount())};

@@ -21,12 +21,12 @@ struct ReadResult
 };
 
 // Reads the file as Prefs::ReadPrefs does: only a regular file of at most Paths::MaxFileBytes.
-ReadResult ReadStatistics(EigenschaftenState &state, const QString &path);
+ReadResult ReadStatistics(EigenschaftenState &state, const TextIO::FileAt &path);
 
 // Writes the cache atomically. On failure the old file stays as it was. `known` as for
 // Prefs::WritePrefs: only that file is replaced as it is, anything else found there is kept
 // beside first (*keptAs) or left as it is.
-bool WriteStatistics(const EigenschaftenState &state, const QString &path, TextIO::KnownFile *known = nullptr,
+bool WriteStatistics(const EigenschaftenState &state, const TextIO::FileAt &path, TextIO::KnownFile *known = nullptr,
                      QString *error = nullptr, QString *keptAs = nullptr);
 
 } // namespace Statistics

@@ -702,9 +702,8 @@ private Q_SLOTS:
         QVERIFY(::chmod(QFile::encodeName(home).constData(), 0700) == 0);
         if (configExists) {
             QVERIFY(QDir().mkpath(config));
-            QVERIFY(TextIO::writeFileAtomically(prefs, hiddenMainPrefs()));
-            for (const QString &path : {config, prefs})
-                QVERIFY(::chown(QFile::encodeName(path).constData(), Nobody, Nobody) == 0);
+            QVERIFY(::chown(QFile::encodeName(config).constData(), Nobody, Nobody) == 0);
+            QVERIFY(TextIO::writeFileAtomically(prefs, hiddenMainPrefs())); // in the user's folder: the user's
             QVERIFY(::chmod(QFile::encodeName(config).constData(), 0700) == 0);
             QVERIFY(::chmod(QFile::encodeName(prefs).constData(), 0600) == 0);
         }

@@ -14,11 +14,18 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
+#include <QDirIterator>
+#include <QScopeGuard>
+
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The built program against a full disk and against client folders that could stop it.
 //  - With its preferences folder on a full file system (a tiny tmpfs mounted in this test's own
@@ -124,6 +131,34 @@ class TestUserFiles : public QObject
             return -1;
         }
         return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+
+    static constexpr uid_t Nobody = 65534;
+    // `work` as the user 65534, in `folder` (a child process that enters the folder before it
+    // becomes that user, so that the folders above need not be open to the user): names are
+    // taken relative to it. Returns 0 where `work` succeeded.
+    static int asUserIn(const QString &folder, const std::function<bool()> &work)
+    {
+        const pid_t child = ::fork();
+        if (child < 0)
+            return -1;
+        if (child == 0) {
+            if (::chdir(QFile::encodeName(folder).constData()) != 0 || ::setgroups(0, nullptr) != 0 ||
+                ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+                ::_exit(3);
+            ::_exit(work() ? 0 : 1);
+        }
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // A new file (never an existing one, never through a link) with these bytes.
+    static bool writeNew(const char *name, const QByteArray &bytes)
+    {
+        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        return ::close(fd) == 0 && written;
     }
 
     static QByteArray contentOf(const QString &path)
@@ -420,15 +455,17 @@ private Q_SLOTS:
 
     // The quit writes only over the files the start read. A file that appears while the program
     // runs (the configuration folder is a link into a volume mounted after the start, or only
-    // the file was missing) or is put in place of the one read (a settings backup restored)
-    // was never read: its bytes are kept beside it, byte for byte, before the program's own
-    // settings take its name, and the quit says so.
+    // the file was missing), is put in place of the one read or is rewritten in place (a
+    // settings backup restored, by a rename or as cp copies) was never read: its bytes are kept
+    // beside it, byte for byte, before the program's own settings take its name, and the quit
+    // says so.
     void filesThatAppearAreKept_data()
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("the configuration folder is a volume mounted meanwhile") << "mounted";
         QTest::newRow("the files appear in the folder") << "appear";
         QTest::newRow("other files put in place of the ones read") << "replaced";
+        QTest::newRow("a backup copied over the ones read, in place") << "in place";
     }
     void filesThatAppearAreKept()
     {
@@ -444,7 +481,7 @@ private Q_SLOTS:
         const QByteArray statistics = "Version 170\n1\nP2653 R1 C2 G3\n600\n3\n";
         const QString prefsPath = config + QStringLiteral("/ProteinSentinel.prefs");
         const QString statisticsPath = config + QStringLiteral("/ProteinSentinel.statistics");
-        if (how == "replaced") {
+        if (how == "replaced" || how == "in place") {
             QVERIFY(TextIO::writeFileAtomically(prefsPath, prefsWith({}, QStringLiteral("IDread"))));
             QVERIFY(TextIO::writeFileAtomically(statisticsPath, "Version 170\n0\n"));
         }
@@ -457,6 +494,11 @@ private Q_SLOTS:
             if (how == "mounted") {
                 QVERIFY(TestSupport::mountTmpfs(volume, "size=1m").isEmpty());
                 QVERIFY(QDir().mkpath(config));
+            }
+            if (how == "in place") { // as cp does: the same file, its bytes rewritten
+                QVERIFY(TestSupport::rewriteInPlace(prefsPath, prefs));
+                QVERIFY(TestSupport::rewriteInPlace(statisticsPath, statistics));
+                return;
             }
             QVERIFY(TextIO::writeFileAtomically(prefsPath, prefs));
             QVERIFY(TextIO::writeFileAtomically(statisticsPath, statistics));
@@ -472,7 +514,7 @@ private Q_SLOTS:
         QVERIFY2(run.errorOutput.count("kept as") == 2, run.errorOutput.constData());
         // What the program ran with is written in its place: the settings read at start (or
         // start values, with an ID of its own, where it read none).
-        QCOMPARE(idIn(prefsPath) == QStringLiteral("IDread"), how == "replaced");
+        QCOMPARE(idIn(prefsPath) == QStringLiteral("IDread"), how == "replaced" || how == "in place");
         QVERIFY(idIn(prefsPath) != QStringLiteral("IDmine12345"));
     }
 
@@ -567,6 +609,205 @@ private Q_SLOTS:
         }
         QCOMPARE(QDir(QStringLiteral("/tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QFile::decodeName(others.mid(5))});
+    }
+
+    // The quit works in the folder the start settled and locked, held open since: a folder moved
+    // away is written where it now is, a link put in its place (to another running program's
+    // folder) is not followed, and a folder removed meanwhile gets nothing, said in one line
+    // (exit code 1) and nothing made in its place.
+    void quitWritesInTheFolderItHolds_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("moved away") << "moved";
+        QTest::newRow("moved away, a link to another running program's folder in its place") << "linked";
+        QTest::newRow("removed") << "removed";
+    }
+    void quitWritesInTheFolderItHolds()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir base, outside;
+        const QString mine = base.filePath(QStringLiteral("cfg"));
+        const QString moved = base.filePath(QStringLiteral("cfg-moved"));
+        const QString other = base.filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(mine) && QDir().mkpath(other));
+        QVERIFY(TextIO::writeFileAtomically(mine + "/ProteinSentinel.prefs", prefsWith({}, QStringLiteral("IDa"))));
+        QVERIFY(TextIO::writeFileAtomically(other + "/ProteinSentinel.prefs", prefsWith({}, QStringLiteral("IDb"))));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), outside.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess onMine, onOther;
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), mine);
+        QVERIFY(startProgram(onMine, env, outside.filePath(QStringLiteral("ready-mine"))));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), other);
+        QVERIFY(startProgram(onOther, env, outside.filePath(QStringLiteral("ready-other"))));
+
+        if (how == "removed") {
+            QVERIFY(QDir(mine).removeRecursively());
+        } else {
+            QVERIFY(::rename(QFile::encodeName(mine).constData(), QFile::encodeName(moved).constData()) == 0);
+            if (how == "linked")
+                QVERIFY(QFile::link(other, mine));
+        }
+        onMine.setProcessChannelMode(QProcess::SeparateChannels);
+        const int exitCode = stopProgram(onMine);
+        const QByteArray said = onMine.readAllStandardError();
+        // The other program's folder is as it was while it runs; its own quit writes it.
+        QStringList names = QDir(other).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(names, (QStringList{QStringLiteral("ProteinSentinel.lock"), QStringLiteral("ProteinSentinel.prefs")}));
+        QCOMPARE(idIn(other + "/ProteinSentinel.prefs"), QStringLiteral("IDb"));
+        QCOMPARE(stopProgram(onOther), 0);
+        QCOMPARE(idIn(other + "/ProteinSentinel.prefs"), QStringLiteral("IDb"));
+        QVERIFY(!QFile::exists(other + "/ProteinSentinel.prefs.unread"));
+        if (how == "removed") {
+            QCOMPARE(exitCode, 1);
+            QCOMPARE(said.count("ProteinSentinel: "), 1);
+            QVERIFY2(said.contains("was removed while the program ran"), said.constData());
+            QVERIFY(!QFileInfo::exists(mine));
+            return;
+        }
+        QVERIFY2(exitCode == 0, said.constData());
+        QCOMPARE(idIn(moved + "/ProteinSentinel.prefs"), QStringLiteral("IDa"));
+        QVERIFY(QFile::exists(moved + "/ProteinSentinel.statistics"));
+        QVERIFY(!QFile::exists(moved + "/ProteinSentinel.prefs.unread"));
+        QCOMPARE(QFileInfo(mine).isSymLink(), how == "linked");
+    }
+
+    // The superuser started with a user's home folder (a sudo that keeps HOME) does the folder's
+    // file work with that user's rights: whatever the user does to the folder before the start
+    // or while the program runs, it reaches no file the user could not, creates none where the
+    // user could not, and discloses none; what it makes there is the user's. The user's acts are
+    // done as that user.
+    void superuserReachesOnlyWhatTheUserCould_data()
+    {
+        QTest::addColumn<QString>("before"); // the user's act before the start
+        QTest::addColumn<QString>("during"); // the user's act while the superuser's program runs
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("keptAs"); // where the user's new preference file is kept ("": none)
+        QTest::newRow("kept copy's name a link to a root-only file") << ""
+                                                                     << "unread to secret" << 0 << ".unread-2";
+        QTest::newRow("kept copy's name a link to a new name in a root-only folder")
+            << ""
+            << "unread to new name" << 0 << ".unread-2";
+        QTest::newRow("preference file swapped for a link to a root-only file") << ""
+                                                                                << "prefs to secret" << 1 << "";
+        QTest::newRow("preference file a link to a root-only file from the start") << "prefs to secret"
+                                                                                   << "" << 1 << "";
+        QTest::newRow("configuration folder moved away, a link to a root-only folder in its place")
+            << ""
+            << "folder to root-only" << 0 << "";
+    }
+    void superuserReachesOnlyWhatTheUserCould()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, during);
+        QFETCH(int, exitCode);
+        QFETCH(QString, keptAs);
+        QVERIFY2(::geteuid() == 0, "this test runs the program as root in another user's folder: it needs root");
+        // A file system of the test's own: what the program may reach is all below it.
+        QTemporaryDir base;
+        QVERIFY(TestSupport::mountTmpfs(base.path(), "mode=0755,size=4m").isEmpty());
+        const auto unmount = qScopeGuard([&] { TestSupport::unmount(base.path()); });
+        const QString rootOnly = base.filePath(QStringLiteral("rootonly"));
+        const QString secret = rootOnly + QStringLiteral("/secret");
+        const QString home = base.filePath(QStringLiteral("home"));
+        const QString config = home + QStringLiteral("/.config");
+        const QString prefs = config + QStringLiteral("/ProteinSentinel.prefs");
+        const QString runtime = base.filePath(QStringLiteral("runtime"));
+        QVERIFY(::mkdir(QFile::encodeName(rootOnly).constData(), 0700) == 0);
+        QVERIFY(::mkdir(QFile::encodeName(runtime).constData(), 0700) == 0);
+        QVERIFY(TextIO::writeFileAtomically(secret, "geheim\n"));
+        QVERIFY(::chmod(QFile::encodeName(secret).constData(), 0600) == 0);
+        struct stat secretBefore = {};
+        QVERIFY(::stat(QFile::encodeName(secret).constData(), &secretBefore) == 0);
+        for (const QString &folder : {home, config})
+            QVERIFY(::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 &&
+                    ::chown(QFile::encodeName(folder).constData(), Nobody, Nobody) == 0);
+        const QByteArray userPrefs = prefsWith({}, QStringLiteral("IDuser"));
+        const QByteArray newPrefs = prefsWith({}, QStringLiteral("IDnew"));
+        QCOMPARE(asUserIn(config, [&] { return writeNew("ProteinSentinel.prefs", userPrefs); }), 0);
+        // Links are made relative: only the file system's own folders lie on their way.
+        if (before == "prefs to secret")
+            QCOMPARE(asUserIn(config,
+                              [] {
+                                  return ::unlink("ProteinSentinel.prefs") == 0 &&
+                                         ::symlink("../../rootonly/secret", "ProteinSentinel.prefs") == 0;
+                              }),
+                     0);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        QVERIFY(startProgram(program, env, runtime + QStringLiteral("/ready")));
+        const auto newFileInPlace = [&] {
+            return writeNew("new.prefs", newPrefs) && ::rename("new.prefs", "ProteinSentinel.prefs") == 0;
+        };
+        if (during == "unread to secret")
+            QCOMPARE(asUserIn(config,
+                              [&] {
+                                  return ::symlink("../../rootonly/secret", "ProteinSentinel.prefs.unread") == 0 &&
+                                         newFileInPlace();
+                              }),
+                     0);
+        else if (during == "unread to new name")
+            QCOMPARE(asUserIn(config,
+                              [&] {
+                                  return ::symlink("../../rootonly/cron-entry", "ProteinSentinel.prefs.unread") == 0 &&
+                                         newFileInPlace();
+                              }),
+                     0);
+        else if (during == "prefs to secret")
+            QCOMPARE(asUserIn(config,
+                              [] {
+                                  return ::symlink("../../rootonly/secret", "link") == 0 &&
+                                         ::rename("link", "ProteinSentinel.prefs") == 0;
+                              }),
+                     0);
+        else if (during == "folder to root-only")
+            QCOMPARE(asUserIn(home,
+                              [] {
+                                  return ::rename(".config", ".config-old") == 0 &&
+                                         ::symlink("../rootonly", ".config") == 0;
+                              }),
+                     0);
+        const int ended = stopProgram(program);
+        const QByteArray said = program.readAllStandardError();
+        QVERIFY2(ended == exitCode, said.constData());
+        if (exitCode != 0)
+            QVERIFY2(said.contains("preference file not written"), said.constData());
+
+        // The root-only file and folder are exactly as they were.
+        QCOMPARE(contentOf(secret), QByteArray("geheim\n"));
+        struct stat secretAfter = {};
+        QVERIFY(::stat(QFile::encodeName(secret).constData(), &secretAfter) == 0);
+        QCOMPARE(secretAfter.st_ino, secretBefore.st_ino);
+        QCOMPARE(secretAfter.st_uid, uid_t(0));
+        QCOMPARE(int(secretAfter.st_mode & 07777), 0600);
+        QCOMPARE(QDir(rootOnly).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("secret")});
+        // Below the user's home everything is the user's, and nothing holds the secret.
+        QDirIterator below(home, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (below.hasNext()) {
+            const QString path = below.next();
+            struct stat st = {};
+            QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0);
+            QVERIFY2(st.st_uid == Nobody, qPrintable(path));
+            if (S_ISREG(st.st_mode))
+                QVERIFY2(!contentOf(path).contains("geheim"), qPrintable(path));
+        }
+        if (!keptAs.isEmpty()) {
+            QCOMPARE(idIn(prefs + keptAs), QStringLiteral("IDnew"));
+            QVERIFY(QFileInfo(prefs + QStringLiteral(".unread")).isSymLink());
+            QCOMPARE(idIn(prefs), QStringLiteral("IDuser")); // what the program ran with
+        }
+        if (during == "folder to root-only") {
+            QCOMPARE(idIn(home + QStringLiteral("/.config-old/ProteinSentinel.prefs")), QStringLiteral("IDuser"));
+            QVERIFY(QFileInfo(config).isSymLink());
+        }
     }
 
     void unreadableClientFilesHoldNothing()

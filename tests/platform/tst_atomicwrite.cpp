@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,7 +25,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-// A trace of what reaches the disk: this program's fsync and rename stand in front of the C
+// A trace of what reaches the disk: this program's fsync and renameat stand in front of the C
 // library's (the library's own calls go through them too) and note, while the trace is on,
 // which file was synced and which name was moved where.
 namespace {
@@ -52,12 +53,14 @@ extern "C" int fsync(int fd)
     return real(fd);
 }
 
-extern "C" int rename(const char *from, const char *to)
+extern "C" int renameat(int fromFolder, const char *from, int toFolder, const char *to)
 {
-    static const auto real = reinterpret_cast<int (*)(const char *, const char *)>(::dlsym(RTLD_NEXT, "rename"));
+    static const auto real =
+        reinterpret_cast<int (*)(int, const char *, int, const char *)>(::dlsym(RTLD_NEXT, "renameat"));
     if (g_tracing)
-        g_trace.append(QStringLiteral("rename %1 %2").arg(QFile::decodeName(from), QFile::decodeName(to)));
-    return real(from, to);
+        g_trace.append(QStringLiteral("rename %1/%2 %3/%4")
+                           .arg(fdPath(fromFolder), QFile::decodeName(from), fdPath(toFolder), QFile::decodeName(to)));
+    return real(fromFolder, from, toFolder, to);
 }
 
 // A file written atomically on a tiny file system of this test's own (tmpfs in a private mount
@@ -170,7 +173,8 @@ private Q_SLOTS:
 
         // A copy kept aside fails the same way and keeps an earlier copy as it was.
         if (how != "read-only" && how != "no inode") {
-            QVERIFY(!TextIO::copyFileAtomically(target(), target() + QStringLiteral(".unread"), 1 << 20, &error));
+            QString keptAs;
+            QVERIFY(!TextIO::keepBeside(target(), 1 << 20, &keptAs, &error));
             QCOMPARE(entries(), QStringList{QStringLiteral("ProteinSentinel.prefs")});
         }
     }
@@ -443,7 +447,9 @@ private Q_SLOTS:
         QTest::newRow("another user's link") << 01777 << me << other << false << false;
         QTest::newRow("another user's linked folder") << 01777 << me << other << true << false;
         QTest::newRow("another user's link, folder of a third") << 01777 << third << other << false << false;
-        QTest::newRow("the writer's own link, another user's folder") << 01777 << other << me << false << true;
+        // The superuser's work in a user's folder is that user's: its own link there is not the
+        // user's, so the user would not follow it.
+        QTest::newRow("the superuser's own link in a user's folder") << 01777 << other << me << false << false;
         QTest::newRow("the folder owner's link") << 01777 << other << other << false << true;
         QTest::newRow("the folder owner's linked folder") << 01777 << other << other << true << true;
         QTest::newRow("sticky, not writable by all") << 01775 << me << other << false << true;
@@ -461,13 +467,18 @@ private Q_SLOTS:
         const QString shared = m_dir->filePath(QStringLiteral("shared"));
         QVERIFY(QDir().mkpath(mine));
         QVERIFY(TextIO::writeFileAtomically(important, "wichtig\n"));
+        // Where the shared folder is a user's, the superuser follows links there as that user: the
+        // file at the end is the user's own, as are the files its links may lead to.
+        for (const QString &path : {mine, important})
+            QVERIFY(::chown(QFile::encodeName(path).constData(), uid_t(folderOwner), gid_t(folderOwner)) == 0);
         const QByteArray sharedNative = QFile::encodeName(shared);
         QVERIFY(::mkdir(sharedNative.constData(), 0700) == 0);
         QVERIFY(::chown(sharedNative.constData(), uid_t(folderOwner), gid_t(folderOwner)) == 0);
         QVERIFY(::chmod(sharedNative.constData(), mode_t(mode)) == 0);
         // The link in the shared folder, and the preference file that leads through it.
         const QByteArray planted = sharedNative + (linkedFolder ? "/cfg" : "/ps.prefs");
-        QVERIFY(::symlink(QFile::encodeName(linkedFolder ? mine : important).constData(), planted.constData()) == 0);
+        QVERIFY(::symlink(linkedFolder ? "../mine" : "../mine/important.txt", planted.constData()) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 0711) == 0);
         QVERIFY(::lchown(planted.constData(), uid_t(linkOwner), gid_t(linkOwner)) == 0);
         QVERIFY(::symlink(linkedFolder ? "shared/cfg/important.txt" : "shared/ps.prefs",
                           QFile::encodeName(target()).constData()) == 0);
@@ -497,10 +508,14 @@ private Q_SLOTS:
 
     // Only regular files of the writer's own temporary name are removed: the file's name,
     // ".tmp-" and 16 lower-case hexadecimal digits, beside the file the writer writes (for a
-    // linked file, beside the link's end). A user's own names that look alike stay.
+    // linked file, beside the link's end, named after the end), and the copies kept beside the
+    // name. A user's own names that look alike stay. Each folder is swept only of the names that
+    // belong there: a preference file linked into a folder that a second program uses as its own
+    // configuration folder (a dotfiles folder) leaves that program's writes in progress alone,
+    // and beside the link only the link's names go.
     void leftoverTemporaryFiles_data()
     {
-        QTest::addColumn<bool>("linked"); // the file is a link into another folder
+        QTest::addColumn<bool>("linked"); // the preference file is a link into another folder
         QTest::newRow("the file itself") << false;
         QTest::newRow("a link into another folder") << true;
     }
@@ -515,22 +530,37 @@ private Q_SLOTS:
         const QString where = linked ? store : folder();
         const QString name = linked ? QStringLiteral("shared.prefs") : QStringLiteral("ProteinSentinel.prefs");
         const QString digits = QStringLiteral("0123456789abcdef");
-        const QStringList removed{name + ".tmp-" + digits, name + ".tmp-00000000000000ff"};
-        const QStringList kept{name,
-                               name + ".tmp-",
-                               name + ".tmp-2024",
-                               name + ".tmp-old",
-                               name + ".tmp-1z141z3", // the shape of an older writer's names
-                               name + ".tmp-0123456789ABCDEF",
-                               name + ".tmp-0123456789abcde",
-                               name + ".tmp-0123456789abcdef0",
-                               name + ".tmp-0123456789abcdeg",
-                               name + ".tmp-" + digits + ".bak",
-                               name + ".unread.tmp-" + digits,
-                               "x" + name + ".tmp-" + digits,
-                               "notes.txt"};
+        const QString ownStatistics = "ProteinSentinel.statistics.tmp-" + digits;
+        QStringList removed{name + ".tmp-" + digits, name + ".tmp-00000000000000ff"};
+        QStringList kept{name,
+                         name + ".tmp-",
+                         name + ".tmp-2024",
+                         name + ".tmp-old",
+                         name + ".tmp-1z141z3", // the shape of an older writer's names
+                         name + ".tmp-0123456789ABCDEF",
+                         name + ".tmp-0123456789abcde",
+                         name + ".tmp-0123456789abcdef0",
+                         name + ".tmp-0123456789abcdeg",
+                         name + ".tmp-" + digits + ".bak",
+                         "x" + name + ".tmp-" + digits,
+                         "notes.txt"};
+        // Beside the link's own name: what was written there before it became a link, and the
+        // copies kept beside it; the end's name does not belong there.
+        QStringList removedBesideLink, keptBesideLink;
+        if (linked) {
+            // The copies are kept beside the name, never beside a link's end; the second
+            // program's own writes in progress there stay.
+            kept += QStringList{name + ".unread.tmp-" + digits, "ProteinSentinel.prefs.tmp-" + digits, ownStatistics};
+            removedBesideLink = QStringList{"ProteinSentinel.prefs.tmp-" + digits,
+                                            "ProteinSentinel.prefs.unread.tmp-" + digits, ownStatistics};
+            keptBesideLink = QStringList{name + ".tmp-" + digits};
+        } else {
+            removed += QStringList{name + ".unread.tmp-" + digits, ownStatistics};
+        }
         for (const QString &file : removed + kept)
             QVERIFY(TextIO::writeFileAtomically(where + '/' + file, "x"));
+        for (const QString &file : removedBesideLink + keptBesideLink)
+            QVERIFY(TextIO::writeFileAtomically(m_dir->filePath(file), "x"));
         // The name, but not a regular file: a FIFO, a folder, a link (to a file of the user's).
         const QString other = where + '/' + name + ".tmp-";
         QVERIFY(::mkfifo(QFile::encodeName(other + "fffffffffffffff1").constData(), 0600) == 0);
@@ -540,11 +570,14 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(where + "/sub"));
         QVERIFY(TextIO::writeFileAtomically(where + "/sub/" + removed.first(), "x"));
 
-        QStringList gone = TextIO::removeLeftoverTemporaryFiles({target()});
+        QStringList gone = TextIO::removeLeftoverTemporaryFiles(
+            {target(), m_dir->filePath(QStringLiteral("ProteinSentinel.statistics"))});
         gone.sort();
         QStringList expectedGone;
         for (const QString &file : removed)
             expectedGone.append(where + '/' + file);
+        for (const QString &file : removedBesideLink)
+            expectedGone.append(m_dir->filePath(file));
         expectedGone.sort();
         QCOMPARE(gone, expectedGone);
         QStringList left = QDir(where).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -555,6 +588,11 @@ private Q_SLOTS:
         QCOMPARE(left, expected);
         QVERIFY(QFile::exists(where + "/sub/" + removed.first()));
         QCOMPARE(contentOf(where + "/notes.txt"), QByteArray("x"));
+        if (linked) {
+            QStringList besideLink = entries();
+            besideLink.sort();
+            QCOMPARE(besideLink, (QStringList{QStringLiteral("ProteinSentinel.prefs")} + keptBesideLink));
+        }
     }
 
     // At quit only the file whose bytes the program holds (read at start, or written since) is
@@ -574,8 +612,8 @@ private Q_SLOTS:
         QTest::newRow("the file read went away") << true << "none" << true << QByteArray() << QByteArray("new\n");
         QTest::newRow("a file appeared") << false << "B" << true << QByteArray("B\n") << QByteArray("new\n");
         QTest::newRow("another file put in place") << true << "B" << true << QByteArray("B\n") << QByteArray("new\n");
-        QTest::newRow("changed in place (same file)")
-            << true << "A edited" << true << QByteArray() << QByteArray("new\n");
+        QTest::newRow("changed in place")
+            << true << "A edited" << true << QByteArray("A\nedited in place\n") << QByteArray("new\n");
         QTest::newRow("a FIFO put in place") << true << "fifo" << false << QByteArray() << QByteArray();
         QTest::newRow("another file put in place while written")
             << true << "A, then B while written" << false << QByteArray() << QByteArray("B\n");
@@ -645,7 +683,7 @@ private Q_SLOTS:
         // and leaves the copy kept beside alone.
         struct stat now = {};
         QVERIFY(::stat(QFile::encodeName(target()).constData(), &now) == 0);
-        QCOMPARE(known, (TextIO::FileId{quint64(now.st_dev), quint64(now.st_ino)}));
+        QCOMPARE(known, TextIO::FileId::of(now));
         QVERIFY(TextIO::replaceKnownFile(target(), "newer\n", &known, 1 << 20, &error, &keptAs));
         QCOMPARE(keptAs, QString());
         QCOMPARE(contentOf(target()), QByteArray("newer\n"));
@@ -653,7 +691,8 @@ private Q_SLOTS:
     }
 
     // What the superuser writes stays its users': a replaced file keeps its owner and group
-    // (and its mode), a new file takes its folder's owner and group, the copy kept beside too.
+    // (and its mode), and in a user's folder, where it writes with that user's rights, a new file
+    // is that user's, the copy kept beside too.
     // A new file is readable and writable by its owner whatever the umask, so that the program
     // can read it back.
     void ownersAndModes_data()
@@ -677,8 +716,10 @@ private Q_SLOTS:
                                                                    << "65534:100 640";
         QTest::newRow("replaced file in a user's folder") << nobody << 022 << "65534:65534 600"
                                                           << "65534:65534 600";
+        // The superuser's write in a user's folder is the user's: a third user's file there
+        // becomes the user's, as the user's own write would make it.
         QTest::newRow("replaced file of another user in a user's folder") << nobody << 022 << "100:100 604"
-                                                                          << "100:100 604";
+                                                                          << "65534:65534 604";
     }
     void ownersAndModes()
     {
@@ -719,6 +760,97 @@ private Q_SLOTS:
         QVERIFY(TextIO::replaceKnownFile(target(), "new\n", &known, 1 << 20, &error));
         QCOMPARE(contentOf(target() + ".unread"), QByteArray("appeared\n"));
         QCOMPARE(describeFile(target() + ".unread").section(' ', 0, 0), QStringLiteral("%1:%1").arg(folderOwner));
+    }
+
+    // Each copy kept beside gets a name of its own: a second quit that keeps a file keeps the
+    // first copy too, and a name that is taken (a file, a link to a file of the user's, a link
+    // to a name in another folder) is passed over, never written through or replaced. A copy
+    // has the permission bits of the file it keeps (a file only its owner may read stays so).
+    void keptCopiesHaveNamesOfTheirOwn_data()
+    {
+        QTest::addColumn<QString>("taken"); // what lies under ".unread" before the first copy
+        QTest::newRow("nothing") << "nothing";
+        QTest::newRow("a link to a file of the user's") << "link to thesis";
+        QTest::newRow("a link to a name not made yet in another folder") << "link to nothing";
+        QTest::newRow("a file of the user's") << "file";
+    }
+    void keptCopiesHaveNamesOfTheirOwn()
+    {
+        QFETCH(QString, taken);
+        const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere"));
+        const QString thesis = elsewhere + QStringLiteral("/thesis.txt");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(TextIO::writeFileAtomically(thesis, "Kapitel 1\n"));
+        const QString aside = target() + QStringLiteral(".unread");
+        if (taken == "link to thesis")
+            QVERIFY(::symlink("elsewhere/thesis.txt", QFile::encodeName(aside).constData()) == 0);
+        else if (taken == "link to nothing")
+            QVERIFY(::symlink("elsewhere/cron-entry", QFile::encodeName(aside).constData()) == 0);
+        else if (taken == "file")
+            QVERIFY(TextIO::writeFileAtomically(aside, "mine\n"));
+        const QString first = taken == "nothing" ? aside : aside + QStringLiteral("-2");
+        const QString second = taken == "nothing" ? aside + QStringLiteral("-2") : aside + QStringLiteral("-3");
+
+        TextIO::KnownFile known;
+        QString error, keptAs;
+        QVERIFY(TextIO::writeFileAtomically(target(), "first\n"));
+        QVERIFY(::chmod(QFile::encodeName(target()).constData(), 0600) == 0);
+        QVERIFY2(TextIO::replaceKnownFile(target(), "new\n", &known, 1 << 20, &error, &keptAs), qPrintable(error));
+        QCOMPARE(keptAs, first);
+        QVERIFY(TextIO::writeFileAtomically(m_dir->filePath(QStringLiteral("other")), "second\n"));
+        QVERIFY(::rename(QFile::encodeName(m_dir->filePath(QStringLiteral("other"))).constData(),
+                         QFile::encodeName(target()).constData()) == 0);
+        QVERIFY2(TextIO::replaceKnownFile(target(), "newer\n", &known, 1 << 20, &error, &keptAs), qPrintable(error));
+        QCOMPARE(keptAs, second);
+
+        QCOMPARE(contentOf(first), QByteArray("first\n"));
+        QCOMPARE(contentOf(second), QByteArray("second\n"));
+        QCOMPARE(contentOf(target()), QByteArray("newer\n"));
+        struct stat st = {};
+        QVERIFY(::lstat(QFile::encodeName(first).constData(), &st) == 0 && S_ISREG(st.st_mode));
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        // What was under the taken name is as it was.
+        QCOMPARE(contentOf(thesis), QByteArray("Kapitel 1\n"));
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("thesis.txt")});
+        if (taken.startsWith("link"))
+            QVERIFY(QFileInfo(aside).isSymLink());
+        if (taken == "file")
+            QCOMPARE(contentOf(aside), QByteArray("mine\n"));
+    }
+
+    // A volume mounted over the folder a linked preference file leads into, after the start, can
+    // hold a file with the very inode number of the one read (two fresh tmpfs file systems both
+    // hand out the same numbers): it is another file all the same, kept beside before it is
+    // replaced.
+    void sameInodeOnAnotherVolume()
+    {
+        const QString volume = m_dir->filePath(QStringLiteral("volume"));
+        QVERIFY(QDir().mkpath(volume));
+        QVERIFY(::symlink("volume/shared.prefs", QFile::encodeName(target()).constData()) == 0);
+        const auto unmount = qScopeGuard([&] {
+            TestSupport::unmount(volume);
+            TestSupport::unmount(volume);
+        });
+        QVERIFY(TestSupport::mountTmpfs(volume, "size=64k").isEmpty());
+        QVERIFY(TextIO::writeFileAtomically(volume + QStringLiteral("/shared.prefs"), "read\n"));
+        TextIO::KnownFile known;
+        QCOMPARE(TextIO::readRegularFile(target(), 64, static_cast<QByteArray *>(nullptr), TextIO::LinkPolicy::Follow,
+                                         &known),
+                 TextIO::RegularFileRead::Ok);
+        QVERIFY(TestSupport::mountTmpfs(volume, "size=64k").isEmpty());
+        QVERIFY(TextIO::writeFileAtomically(volume + QStringLiteral("/shared.prefs"), "mine\n"));
+        struct stat now = {};
+        QVERIFY(::stat(QFile::encodeName(target()).constData(), &now) == 0);
+        if (quint64(now.st_ino) != known->inode)
+            QSKIP("the two file systems handed out different inode numbers: the case cannot be made here");
+        QVERIFY(quint64(now.st_dev) != known->device);
+
+        QString error, keptAs;
+        QVERIFY2(TextIO::replaceKnownFile(target(), "new\n", &known, 1 << 20, &error, &keptAs), qPrintable(error));
+        QCOMPARE(keptAs, target() + QStringLiteral(".unread"));
+        QCOMPARE(contentOf(keptAs), QByteArray("mine\n"));
+        QCOMPARE(contentOf(volume + QStringLiteral("/shared.prefs")), QByteArray("new\n"));
     }
 };
 

@@ -306,15 +306,16 @@ private Q_SLOTS:
                                            << QByteArrayList{"file=other uid 0 mode 600"};
         QTest::newRow("relative") << QByteArray("rel/a") << 022 << QStringLiteral("not an absolute path")
                                   << QByteArrayList();
-        // What the superuser makes in a user's folder is that user's (a start through sudo with
-        // the user's HOME), each folder taking the owner of the one it is made in.
+        // The superuser's work in a user's folder (a start through sudo with the user's HOME) is
+        // that user's: what it makes there is the user's, and it makes nothing there that the user
+        // could not (a folder of its own below the user's is not the user's to write).
         const QByteArray users = "folder uid 65534 mode 700";
         QTest::newRow("in another user's folder")
             << Here + "users/a/b" << 022 << QString()
             << QByteArrayList{"users=folder uid 65534 mode 755", "users/a=" + users, "users/a/b=" + users};
         QTest::newRow("in another user's folder, below an own one")
-            << Here + "users/mine/a" << 022 << QString()
-            << QByteArrayList{"users/mine=folder uid 0 mode 755", "users/mine/a=" + made};
+            << Here + "users/mine/a" << 022 << QString::fromLocal8Bit(::strerror(EACCES))
+            << QByteArrayList{"users/mine=folder uid 0 mode 755", "users/mine/a=missing"};
     }
     void makeFolder()
     {

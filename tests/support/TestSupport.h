@@ -103,4 +103,12 @@ inline bool readTextFile(const QString &path, QString *text)
     return read;
 }
 
+// Rewrites a file in place, as cp copies over an existing file: the same file (its inode)
+// with these bytes. False when it could not be written.
+inline bool rewriteInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+}
+
 } // namespace TestSupport
