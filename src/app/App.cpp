@@ -647,8 +647,8 @@ bool reportWrite(const char *what, const QString &path, bool written, const QStr
 {
     if (!keptAs.isEmpty())
         QTextStream(stderr) << "ProteinSentinel: " << what << ' ' << FileNames::displayName(path)
-                            << " is not the one read at start (it appeared or was put there meanwhile, or could not "
-                               "be read): its bytes are kept as "
+                            << " is not the one read at start (it appeared, was put there or changed since, or could "
+                               "not be read): its bytes are kept as "
                             << FileNames::displayName(keptAs) << Qt::endl;
     if (!written)
         QTextStream(stderr) << "ProteinSentinel: " << what << " not written, nothing there was changed: " << error

@@ -51,9 +51,9 @@ public:
 
     // The superuser's file work that enters a folder of another user goes on with that user's
     // rights (and keeps them for the rest of the work): called with the folder's owner and group
-    // by work that `run` runs (elsewhere nothing changes: rights taken end with run's thread). Returns the rights taken, or none where nothing changed (not the
-    // superuser's work, root's own folder, rights taken already). Sets errno and returns a
-    // refusal where the system refused the change.
+    // by work that `run` runs (elsewhere nothing changes: rights taken end with run's thread). Returns the rights
+    // taken, or none where nothing changed (not the superuser's work, root's own folder, rights taken already). Sets
+    // errno and returns a refusal where the system refused the change.
     struct Entered;
     static Entered enterFolderOf(uid_t owner, gid_t group);
 
