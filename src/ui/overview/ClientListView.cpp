@@ -5,6 +5,7 @@
 #include "ui/overview/ClientListDelegate.h"
 #include "ui/overview/ClientListModel.h"
 
+#include <QFocusFrame>
 #include <QHeaderView>
 #include <QPainter>
 #include <QProxyStyle>
@@ -59,6 +60,20 @@ ClientListView::ClientListView(QWidget *parent) : QTreeView(parent)
     header()->setHighlightSections(false);
     header()->setMinimumSectionSize(MinimumColumnWidth);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    // The style draws its focus frame in the frame's text colour: here the highlight.
+    m_focusFrame = new QFocusFrame(this);
+    m_focusFrame->setObjectName(QStringLiteral("ListBox1FocusFrame"));
+    QPalette ring = m_focusFrame->palette();
+    ring.setColor(QPalette::WindowText, palette().color(QPalette::Active, QPalette::Highlight));
+    m_focusFrame->setPalette(ring);
+    m_focusFrame->hide();
+}
+
+ClientListView::~ClientListView()
+{
+    // The frame lives in the list's parent while it is shown; it goes with the list.
+    delete m_focusFrame;
 }
 
 int ClientListView::rowHeight() const
@@ -128,6 +143,18 @@ void ClientListView::selectionChanged(const QItemSelection &selected, const QIte
             if (!band.isEmpty())
                 viewport()->update(band);
         }
+}
+
+void ClientListView::focusInEvent(QFocusEvent *event)
+{
+    QTreeView::focusInEvent(event);
+    m_focusFrame->setWidget(this);
+}
+
+void ClientListView::focusOutEvent(QFocusEvent *event)
+{
+    QTreeView::focusOutEvent(event);
+    m_focusFrame->setWidget(nullptr);
 }
 
 void ClientListView::paintEvent(QPaintEvent *event)

@@ -5,6 +5,7 @@
 #include "platform/ToolTipText.h"
 #include "state/Eigenschaften.h"
 #include "ui/common/Menueleiste1.h"
+#include "ui/common/WindowEscape.h"
 #include "ui/common/WindowLink.h"
 
 #include <QAction>
@@ -63,6 +64,8 @@ FensterStatistik::FensterStatistik(QWidget *parent) : QWidget(parent, Qt::Window
     setFixedSize(360, 220);
     CreateControls();
     AddMenuHandlers();
+    // Escape closes the window as its close box does.
+    closeOnEscape(this);
 }
 
 FensterStatistik::~FensterStatistik()

@@ -56,6 +56,7 @@ bool keyAccepted(Field field, int qtKey, QStringView keyText)
     case Qt::Key_Backtab:
     case Qt::Key_Left:
     case Qt::Key_Right:
+    case Qt::Key_Escape: // the field does nothing with it: it goes on to the window
         return true;
     default:
         break;

@@ -39,8 +39,9 @@ bool ValidateIP(QStringView text);
 // The group as stored and joined: plain decimal. The text unchanged when it is not valid.
 QString groupText(QStringView text);
 
-// The key filters of the two fields: digits, backspace, tab (either way) and the left and
-// right arrows pass; the group field also lets "." pass. Every other key is swallowed.
+// The key filters of the two fields: digits, backspace, tab (either way), the left and right
+// arrows and Escape (which the window answers) pass; the group field also lets "." pass.
+// Every other key is swallowed.
 enum class Field { Port, Group };
 bool keyAccepted(Field field, int qtKey, QStringView keyText);
 

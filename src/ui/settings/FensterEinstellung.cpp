@@ -6,6 +6,7 @@
 #include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/Pictures.h"
+#include "ui/common/WindowEscape.h"
 #include "ui/common/WindowLink.h"
 #include "ui/settings/ConnectionRules.h"
 #include "ui/settings/PlacedControls.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVariantAnimation>
 
 namespace {
@@ -131,6 +134,21 @@ FensterEinstellung::FensterEinstellung(QWidget *parent) : QMainWindow(parent)
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, i] { ToolbarItem1_Action(i); });
         ToolbarItem1.append(item);
+        // The keyboard reaches the item by Tab; Space or Return chooses it, as a click does.
+        QWidget *button = Toolbar->widgetForAction(item);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(this);
+    }
+    // The pages' keys, as a tab widget has them: Ctrl+Tab and Ctrl+PgDn show the next page,
+    // Ctrl+Shift+Tab and Ctrl+PgUp the one before. They are the window's, so that no control
+    // (a pop-up menu, a slider) takes them for itself.
+    const std::pair<QKeySequence, int> pageKeys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                                     {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+                                                     {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
+    for (const auto &[key, step] : pageKeys) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { showNeighbourPage(step); });
     }
 
     PagePanel1 = new QStackedWidget(this);
@@ -161,6 +179,8 @@ FensterEinstellung::FensterEinstellung(QWidget *parent) : QMainWindow(parent)
         close();
         return false;
     });
+    // Escape too, unless a volume search runs: then it presses the search's stop button.
+    closeOnEscape(this, [this] { return LocalClientsPage->pressStopButton(); });
 }
 
 FensterEinstellung::~FensterEinstellung()
@@ -346,6 +366,35 @@ void FensterEinstellung::PagePanel1_Change(int value)
 void FensterEinstellung::ToolbarItem1_Action(int index)
 {
     setPage(index);
+}
+
+// The toolbar item beside the page shown, wrapping around at either end; from the welcome
+// page (no item marked) the first or the last item. Chosen as a click chooses it.
+void FensterEinstellung::showNeighbourPage(int step)
+{
+    const int items = int(ToolbarItem1.size());
+    const int shown = page() < items ? page() : -1;
+    const int next = shown < 0 ? (step > 0 ? 0 : items - 1) : (shown + step + items) % items;
+    ToolbarItem1[next]->trigger();
+}
+
+bool FensterEinstellung::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return or Enter on a toolbar item chooses it (the item takes the key before the welcome
+    // page's default button).
+    auto *item = qobject_cast<QToolButton *>(watched);
+    const bool press = event->type() == QEvent::KeyPress;
+    if (item && item->parent() == Toolbar && (press || event->type() == QEvent::ShortcutOverride)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            key->accept();
+            if (press && !key->isAutoRepeat())
+                item->animateClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void FensterEinstellung::PushButtonAddNow_Action()

@@ -24,14 +24,18 @@ class SettingsGeneralPage;
 // page (3) is shown only at the first run. The window's content height follows the page
 // shown (the bottom of the page's main group box plus 10 pixels; 380 for the welcome
 // page), reached with an animated resize; the toolbar marks the item of the page shown.
+// The keyboard reaches the toolbar items by Tab (Space or Return chooses one), and the keys
+// of a tab widget choose the item beside the page shown (Ctrl+Tab, Ctrl+PgDn; Ctrl+Shift+Tab,
+// Ctrl+PgUp), each as a click on the item.
 //
 // Closing the window stores and applies the settings. The close is refused while a volume
 // search runs (unless the program is quitting: then the search is told to stop) and while
 // the multicast group or the port is not valid (the message is shown and the field
-// selected). What the application has to do after a close (restart the send timer, reopen
-// the socket, ask every instance for fresh status) and what its pages need (the main
-// window's transparency, a send after a client was added or removed) the window asks for
-// through WindowLink.
+// selected). Escape closes it as the close box does, but presses the search's stop button
+// while a volume search runs. What the application has to do after a close (restart the
+// send timer, reopen the socket, ask every instance for fresh status) and what its pages
+// need (the main window's transparency, a send after a client was added or removed) the
+// window asks for through WindowLink.
 class FensterEinstellung : public QMainWindow, public SingleWindow<FensterEinstellung>
 {
     Q_OBJECT
@@ -102,6 +106,9 @@ public:
     QPushButton *PushButton5 = nullptr;
 
     void ToolbarItem1_Action(int index);
+    // Chooses the toolbar item `step` places beside the page shown (1 the next, -1 the one
+    // before), wrapping around, as a click on it (Ctrl+Tab, Ctrl+PgDn; Ctrl+Shift+Tab, Ctrl+PgUp).
+    void showNeighbourPage(int step);
     void PushButtonAddNow_Action();
     void PushButton4_Action();
     void PushButton5_Action();
@@ -111,6 +118,7 @@ public:
 protected:
     explicit FensterEinstellung(QWidget *parent = nullptr);
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Event_Open();

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -158,14 +157,6 @@ SettingsClientsPage::SettingsClientsPage(QWidget *parent) : QWidget(parent)
     connect(PushButtonRemove, &QPushButton::clicked, this, &SettingsClientsPage::PushButtonRemove_Action);
     connect(PushButtonSearch, &QPushButton::clicked, this, &SettingsClientsPage::PushButtonSearch_Action);
     connect(PushButtonStopSearch, &QPushButton::clicked, this, &SettingsClientsPage::PushButtonStopSearch_Action);
-
-    // Escape presses the stop button while it is shown (it is the window's cancel button).
-    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    m_escape->setEnabled(false);
-    connect(m_escape, &QShortcut::activated, this, [this] {
-        if (!PushButtonStopSearch->isHidden())
-            PushButtonStopSearch->click();
-    });
 }
 
 SettingsClientsPage::~SettingsClientsPage()
@@ -349,6 +340,14 @@ void SettingsClientsPage::PushButtonStopSearch_Action()
         m_search->requestStop();
 }
 
+bool SettingsClientsPage::pressStopButton()
+{
+    if (PushButtonStopSearch->isHidden())
+        return false;
+    PushButtonStopSearch->click();
+    return true;
+}
+
 bool SettingsClientsPage::searchRunning() const
 {
     return !ChasingArrows1->isHidden();
@@ -360,7 +359,6 @@ void SettingsClientsPage::setSearchState(bool on)
     PushButtonStopSearch->setVisible(on);
     PushButtonSearch->setVisible(!on);
     VolumePopupMenu->setEnabled(!on);
-    m_escape->setEnabled(on);
 }
 
 void SettingsClientsPage::StartCatSearch()

@@ -14,7 +14,6 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QShortcut;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -76,6 +75,9 @@ public:
     void PushButtonRemove_Action();
     void PushButtonSearch_Action();
     void PushButtonStopSearch_Action();
+    // Escape in the window: presses the stop button while it is shown (it is the window's
+    // cancel button, whichever page is shown). False when no search runs.
+    bool pressStopButton();
 
 Q_SIGNALS:
     // The status of every local client should be sent now and the send period start
@@ -104,5 +106,4 @@ private:
     // The listed clients as the running search checks its matches against them.
     LocalClientRules::ListedClients m_listed;
     bool m_foundAny = false;
-    QShortcut *m_escape = nullptr;
 };

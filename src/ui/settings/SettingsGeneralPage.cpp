@@ -97,8 +97,10 @@ SettingsGeneralPage::SettingsGeneralPage(QWidget *parent) : QWidget(parent)
     }
     // RadioButtonGruppe_Action: a selection by the user or by the program.
     connect(m_groupButtons, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
-        if (checked)
-            Q_EMIT groupSelected(index);
+        if (!checked)
+            return;
+        tabStopOnCheckedButton();
+        Q_EMIT groupSelected(index);
     });
 
     // Main window.
@@ -145,6 +147,7 @@ void SettingsGeneralPage::loadFromPreferences()
         const QSignalBlocker blocker(m_groupButtons);
         RadioButtonGruppe[size_t(group)]->setChecked(true);
     }
+    tabStopOnCheckedButton();
     CheckBoxShowMainOnStart->setChecked(Eigenschaften.PrefHideMainWindowOnStartup);
     CheckBoxHideOnDeact->setChecked(Eigenschaften.PrefHideMainOnDeactivate);
     {
@@ -155,6 +158,16 @@ void SettingsGeneralPage::loadFromPreferences()
         const QSignalBlocker blocker(PopupMenuDockMode);
         PopupMenuDockMode->setCurrentIndex(std::clamp(Eigenschaften.PrefDockMode, 0, DockModes - 1));
     }
+}
+
+// Tab reaches the colour group at its checked button, so that Space there keeps the group;
+// the arrow keys move on to the others (and take the check with them). With no button
+// checked, each is reached by Tab.
+void SettingsGeneralPage::tabStopOnCheckedButton()
+{
+    const QAbstractButton *checked = m_groupButtons->checkedButton();
+    for (QRadioButton *radio : RadioButtonGruppe)
+        radio->setFocusPolicy(!checked || radio == checked ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void SettingsGeneralPage::storeOnClose()

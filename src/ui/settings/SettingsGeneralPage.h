@@ -64,5 +64,7 @@ Q_SIGNALS:
     void transparencyChanged(int value);
 
 private:
+    void tabStopOnCheckedButton();
+
     QButtonGroup *m_groupButtons = nullptr;
 };

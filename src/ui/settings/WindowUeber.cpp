@@ -5,6 +5,7 @@
 #include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/Pictures.h"
+#include "ui/common/WindowEscape.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -206,6 +207,8 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
         return false;
     });
     bar.setEnableMenuItems(this, [] { Menueleiste1::DateiSchliessen()->setEnabled(true); });
+    // Escape closes the window as its close box does.
+    closeOnEscape(this);
 }
 
 WindowUeber::~WindowUeber()

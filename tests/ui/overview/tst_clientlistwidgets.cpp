@@ -11,6 +11,7 @@
 #include "ui/overview/FensterMain.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -462,6 +463,60 @@ private Q_SLOTS:
         QVERIFY(line->fontMetrics().horizontalAdvance(cut) < line->width());
         // Plain text: markup from a peer's computer name is shown, not rendered.
         QCOMPARE(line->textFormat(), Qt::PlainText);
+    }
+
+    // While the list has the keyboard focus, a frame in the highlight colour surrounds it on
+    // every side, outside its own border (which keeps its look); it follows the list's size and
+    // goes when the focus leaves the list or its window is no longer the active one.
+    void focusFrame()
+    {
+        addClient("A", "1", "45 %");
+        makeList(520, 220);
+        ClientListView *view = m_list->view();
+        QWidget *area = view->parentWidget();
+        QApplication::setActiveWindow(m_host.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+        const QRgb highlight = view->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+        // One pixel outside the list in the middle of each side, and the list's own border.
+        auto around = [view, area] {
+            const QImage image = area->grab().toImage();
+            const QRect r = view->geometry();
+            const QPoint c = r.center();
+            return QList<QRgb>{image.pixel(r.left() - 1, c.y()), image.pixel(r.right() + 1, c.y()),
+                               image.pixel(c.x(), r.top() - 1), image.pixel(c.x(), r.bottom() + 1),
+                               image.pixel(r.left(), c.y())};
+        };
+        const QList<QRgb> ring{highlight, highlight, highlight, highlight};
+
+        view->clearFocus();
+        QTRY_VERIFY(!view->hasFocus());
+        const QList<QRgb> without = around();
+        for (int side = 0; side < 4; ++side)
+            QVERIFY2(without[side] != highlight, qPrintable(QString::number(side)));
+
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QTRY_COMPARE(around().mid(0, 4), ring);
+        QCOMPARE(around().at(4), without.at(4));
+
+        m_host->resize(600, 300);
+        QTRY_COMPARE(view->width(), 600 - 20);
+        QTRY_COMPARE(around().mid(0, 4), ring);
+
+        view->clearFocus();
+        QTRY_COMPARE(around(), without);
+
+        // Another window in front takes the frame away; back in front, the list has it again.
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(around().mid(0, 4), ring);
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_COMPARE(around(), without);
+        QApplication::setActiveWindow(m_host.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+        QTRY_COMPARE(around().mid(0, 4), ring);
     }
 
     void drawerOpensAndCloses()

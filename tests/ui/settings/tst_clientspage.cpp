@@ -613,17 +613,21 @@ private Q_SLOTS:
         QVERIFY(!page.CancelSearch);
     }
 
-    // The stop button (or Escape) ends the search after the current match: the clients found
-    // so far stay, the window could not close while it ran and can afterwards.
+    // The stop button (or Escape, also with another page shown) ends the search after the
+    // current match: the clients found so far stay, the window could not close while it ran
+    // and can afterwards.
     void stopMidSearch_data()
     {
         QTest::addColumn<bool>("escape");
-        QTest::newRow("stop button") << false;
-        QTest::newRow("escape") << true;
+        QTest::addColumn<int>("shownPage"); // the page shown when the search is stopped
+        QTest::newRow("stop button") << false << int(FensterEinstellung::ClientsPage);
+        QTest::newRow("escape") << true << int(FensterEinstellung::ClientsPage);
+        QTest::newRow("escape on the general page") << true << int(FensterEinstellung::GeneralPage);
     }
     void stopMidSearch()
     {
         QFETCH(bool, escape);
+        QFETCH(int, shownPage);
         Volumes::setTestVolumes({{path("many"), "many", "ext4"}});
         FensterEinstellung *w = FensterEinstellung::instance();
         w->setPage(FensterEinstellung::ClientsPage);
@@ -639,8 +643,9 @@ private Q_SLOTS:
                 return;
             pressed = true;
             refusedClose = w->searchRunning() && !w->close();
+            w->setPage(shownPage);
             if (escape)
-                QTest::keyClick(w, Qt::Key_Escape);
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
             else
                 QTest::mouseClick(page->PushButtonStopSearch, Qt::LeftButton);
         });

@@ -153,6 +153,7 @@ private Q_SLOTS:
         QTest::newRow("back tab") << int(Qt::Key_Backtab) << "" << true << true;
         QTest::newRow("left") << int(Qt::Key_Left) << "" << true << true;
         QTest::newRow("right") << int(Qt::Key_Right) << "" << true << true;
+        QTest::newRow("escape") << int(Qt::Key_Escape) << "\x1b" << true << true;
         QTest::newRow("forward delete") << int(Qt::Key_Delete) << "\x7f" << false << false;
         QTest::newRow("up") << int(Qt::Key_Up) << "" << false << false;
         QTest::newRow("down") << int(Qt::Key_Down) << "" << false << false;
