@@ -112,8 +112,8 @@ private Q_SLOTS:
         QVERIFY(home.write(QStringLiteral("ID1"), QStringLiteral("224.0.0.0"), QStringLiteral("29179"),
                            TestSupport::clientCfg(QStringLiteral("1"), QStringLiteral("anna")), QByteArray()));
         QProcessEnvironment env = home.environment();
-        for (const char *name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LC_TIME", "LC_NUMERIC",
-                                 "WAYLAND_DISPLAY"})
+        for (const char *name :
+             {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LC_TIME", "LC_NUMERIC", "WAYLAND_DISPLAY"})
             env.remove(QString::fromLatin1(name));
         for (const QString &pair : locale)
             env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));

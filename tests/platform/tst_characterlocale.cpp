@@ -58,7 +58,8 @@ private Q_SLOTS:
         QTest::newRow("no locale at all") << QByteArray() << QByteArray("C.UTF-8");
         QTest::newRow("LANG=C") << QByteArray("LANG=C") << QByteArray("C.UTF-8");
         QTest::newRow("LC_ALL=POSIX") << QByteArray("LC_ALL=POSIX LANG=C.UTF-8") << QByteArray("C.UTF-8");
-        QTest::newRow("LC_CTYPE=C under LANG=C.UTF-8") << QByteArray("LANG=C.UTF-8 LC_CTYPE=C") << QByteArray("C.UTF-8");
+        QTest::newRow("LC_CTYPE=C under LANG=C.UTF-8")
+            << QByteArray("LANG=C.UTF-8 LC_CTYPE=C") << QByteArray("C.UTF-8");
         QTest::newRow("UTF-8 already") << QByteArray("LANG=C.UTF-8") << QByteArray("C.UTF-8");
         // Not installed on a plain system (then C.UTF-8), or installed in UTF-8 as named.
         QTest::newRow("a locale that may not be installed")
