@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "platform/CharacterLocale.h"
 #include "platform/FileNames.h"
 #include "platform/GraphicalSessionGuard.h"
 #include "platform/Paths.h"
@@ -49,6 +50,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<GraphicalSessionGuard> guard = std::make_unique<GraphicalSessionGuard>();
     QApplication application(argc, argv);
     guard.reset();
+    // The application object set the locale from the environment; the window titles reach the
+    // window manager's WM_NAME through the C library's character type, which must be UTF-8
+    // also where the environment names no locale (numbers and dates keep the environment's).
+    CharacterLocale::useUtf8();
     QApplication::setApplicationName(QStringLiteral("ProteinSentinel"));
     QApplication::setApplicationVersion(App::LongVersion());
     // Qt's own dialogs speak German where Qt's translations are installed.

@@ -422,6 +422,32 @@ private Q_SLOTS:
         QVERIFY(tray->isVisible());
     }
 
+    // The tray icon's menu offers the menus' own items with their access keys: one letter
+    // there chooses one item, and the texts show no '&'.
+    void trayMenuAccessKeys()
+    {
+        TrayAvailability::setForTest(true);
+        App &a = startApp();
+        auto *tray = a.findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon"));
+        QVERIFY(tray && tray->contextMenu());
+        QStringList shown;
+        QHash<QKeySequence, QString> keys;
+        for (const QAction *item : tray->contextMenu()->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QKeySequence key = QKeySequence::mnemonic(item->text());
+            QVERIFY2(!key.isEmpty(), qPrintable(item->text()));
+            QVERIFY2(!keys.contains(key), qPrintable(item->text() + QStringLiteral(" / ") + keys.value(key)));
+            keys.insert(key, item->text());
+            QString text = item->text();
+            shown.append(text.remove(text.indexOf(QLatin1Char('&')), 1));
+            QVERIFY(!item->toolTip().contains(QLatin1Char('&')));
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("Übersicht anzeigen..."), QStringLiteral("Statistik anzeigen..."),
+                                     QStringLiteral("Einstellungen..."), QStringLiteral("Über ProteinSentinel..."),
+                                     QStringLiteral("ProteinSentinel beenden")}));
+    }
+
     // Showing the main window: what a later start of the program and a click on the tray
     // icon ask for. It comes whether it was closed by the user, hidden by the deactivation
     // rule or never opened (hidden at start), also when asked while the program is starting.

@@ -440,7 +440,9 @@ private Q_SLOTS:
         WindowUeber *w = WindowUeber::instance();
         QCOMPARE(WindowUeber::instance(), w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Über ProteinSentinel"));
-        QCOMPARE(w->size(), QSize(320, 360));
+        // Its usual 320 x 360, larger where its controls need more; not resizable.
+        QVERIFY(w->width() >= 320 && w->height() >= 360);
+        QCOMPARE(w->minimumSize(), w->maximumSize());
         const QStringList version = w->StaticTextVersion->text().split(QLatin1Char('\n'));
         QCOMPARE(version.size(), 3);
         QCOMPARE(version[0], QStringLiteral("Version 1.7.0"));

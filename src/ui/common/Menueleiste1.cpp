@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyleOptionMenuItem>
 
 namespace {
 
@@ -31,46 +32,63 @@ QKeySequence shortcutFor(const char *keys)
     return QKeySequence(s, QKeySequence::PortableText);
 }
 
+// A bar that marks the title the keyboard has chosen. Alt alone gives the bar the keys
+// with its first title chosen, and the arrow keys move on from there; the title is then drawn
+// as the title of an open menu is, since some styles (Qt's Fusion among them) mark only that.
+class MenuBar : public QMenuBar
+{
+public:
+    using QMenuBar::QMenuBar;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override
+    {
+        QMenuBar::initStyleOption(option, action);
+        if (hasFocus() && option->state.testFlag(QStyle::State_Selected))
+            option->state |= QStyle::State_Sunken;
+    }
+};
+
 } // namespace
 
 const QList<Menueleiste1::MenuSpec> &Menueleiste1::menuSpecs()
 {
     static const QList<MenuSpec> tables{
         {"AblageMenu",
-         "Ablage",
+         "&Ablage",
          {
-             {"AblageUbersichtoffnen", Kind::Item, "Übersicht anzeigen...", "Cmd+1", true},
-             {"MenuFileUpdate", Kind::Item, "Übersicht aktualisieren", "", false},
-             {"MenuFileMenuClearFoldingArray", Kind::Item, "Übersicht erneuern", "", true},
-             {"MenuFileDetails", Kind::Item, "Details einblenden...", "Cmd+I", false},
-             {"MenuFileCheckpoint", Kind::Item, "Checkpunkt setzen", "Cmd+S", false},
-             {"MenuFileCheckpointReset", Kind::Item, "Checkpoint zurücksetzen", "Cmd+R", false},
+             {"AblageUbersichtoffnen", Kind::Item, "Übersicht &anzeigen...", "Cmd+1", true},
+             {"MenuFileUpdate", Kind::Item, "Übersicht a&ktualisieren", "", false},
+             {"MenuFileMenuClearFoldingArray", Kind::Item, "Übersicht er&neuern", "", true},
+             {"MenuFileDetails", Kind::Item, "&Details einblenden...", "Cmd+I", false},
+             {"MenuFileCheckpoint", Kind::Item, "&Checkpunkt setzen", "Cmd+S", false},
+             {"MenuFileCheckpointReset", Kind::Item, "Checkpoint &zurücksetzen", "Cmd+R", false},
              {"UntitledMenu3", Kind::Separator, "-", "", true},
-             {"DateiSchließen", Kind::Item, "Schließen", "Cmd+W", true},
-             {"AppleEinstellungen", Kind::Prefs, "Einstellungen...", "Cmd+,", true},
-             {"AblageBeenden", Kind::Quit, "ProteinSentinel beenden", "Cmd+Q", true},
+             {"DateiSchließen", Kind::Item, "&Schließen", "Cmd+W", true},
+             {"AppleEinstellungen", Kind::Prefs, "&Einstellungen...", "Cmd+,", true},
+             {"AblageBeenden", Kind::Quit, "ProteinSentinel &beenden", "Cmd+Q", true},
          }},
         {"BearbeitenMenu",
-         "Bearbeiten",
+         "&Bearbeiten",
          {
-             {"BearbeitenWiderrufen", Kind::Item, "Rückgängig", "Cmd+Z", true},
+             {"BearbeitenWiderrufen", Kind::Item, "&Rückgängig", "Cmd+Z", true},
              {"UntitledMenu2", Kind::Separator, "-", "", true},
-             {"BearbeitenAusschneiden", Kind::Item, "Ausschneiden", "Cmd+X", true},
-             {"BearbeitenKopieren", Kind::Item, "Kopieren", "Cmd+C", true},
-             {"BearbeitenEinsetzen", Kind::Item, "Einfügen", "Cmd+V", true},
-             {"BearbeitenLöschen", Kind::Item, "Löschen", "", true},
+             {"BearbeitenAusschneiden", Kind::Item, "&Ausschneiden", "Cmd+X", true},
+             {"BearbeitenKopieren", Kind::Item, "&Kopieren", "Cmd+C", true},
+             {"BearbeitenEinsetzen", Kind::Item, "&Einfügen", "Cmd+V", true},
+             {"BearbeitenLöschen", Kind::Item, "&Löschen", "", true},
              {"UntitledMenu1", Kind::Separator, "-", "", true},
-             {"BearbeitenAnsicht", Kind::Item, "Darstellungsoptionen einblenden...", "Cmd+J", false},
+             {"BearbeitenAnsicht", Kind::Item, "&Darstellungsoptionen einblenden...", "Cmd+J", false},
          }},
         {"FensterMenu",
-         "Fenster",
+         "&Fenster",
          {
-             {"FensterStatistikanzeigen", Kind::Item, "Statistik anzeigen...", "Cmd+2", true},
+             {"FensterStatistikanzeigen", Kind::Item, "&Statistik anzeigen...", "Cmd+2", true},
              {"UntitledMenu0", Kind::Separator, "-", "", true},
-             {"MenuFileNewVersion", Kind::Item, "Auf neue Version prüfen", "", true},
-             {"MenuFilePTSNWebSite", Kind::Item, "ProteinSentinel Website besuchen", "", true},
-             {"MenuFileFah", Kind::Item, "Folding@Home Website besuchen", "", true},
-             {"MenuFileberProteinSentinel", Kind::AppleMenu, "Über ProteinSentinel...", "", true},
+             {"MenuFileNewVersion", Kind::Item, "Auf neue &Version prüfen", "", true},
+             {"MenuFilePTSNWebSite", Kind::Item, "ProteinSentinel &Website besuchen", "", true},
+             {"MenuFileFah", Kind::Item, "&Folding@Home Website besuchen", "", true},
+             {"MenuFileberProteinSentinel", Kind::AppleMenu, "Über &ProteinSentinel...", "", true},
          }},
     };
     return tables;
@@ -229,7 +247,7 @@ QAction *Menueleiste1::MenuFileUpdate()
 
 QMenuBar *Menueleiste1::createMenuBar(QWidget *parent)
 {
-    auto *bar = new QMenuBar(parent);
+    auto *bar = new MenuBar(parent);
     bar->setObjectName(QStringLiteral("Menueleiste1"));
     // Inside the window on every desktop, so that it shows the same menus everywhere.
     bar->setNativeMenuBar(false);

@@ -15,6 +15,11 @@ class QMenuBar;
 
 // The program's one menu bar with the menus "Ablage", "Bearbeiten" and "Fenster".
 //
+// Every title and item has an access key ('&' before its letter in the text, shown
+// underlined): Alt+A, Alt+B and Alt+F open the menus, a letter chooses an item of the open
+// menu, and no two items of one menu (nor of the tray icon's menu, which offers some of the
+// same items) share a letter. Alt alone gives the bar the keys with "Ablage" marked.
+//
 // The menus and their items exist once; every window that shows a menu bar shows these
 // same menus (createMenuBar), so an item reached through any bar is one QAction with one
 // check mark and one enabled state. Items are known by their names (QObject::objectName),
@@ -35,7 +40,7 @@ public:
     {
         const char *name; // UTF-8
         Kind kind;
-        const char *text; // UTF-8
+        const char *text; // UTF-8, '&' before the access key
         const char *shortcut;
         bool autoEnable;
     };

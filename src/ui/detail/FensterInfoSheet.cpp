@@ -369,16 +369,15 @@ QWidget *FensterInfoSheet::buildGeneralTab()
     StaticTextComputer = field(grid, row, "StaticText1", QStringLiteral("Computer:"), "StaticTextComputer",
                                Placeholder + QLatin1Char('\n'), 2);
 
+    // The group's picture and its word lie at one place, where the other values begin: one of
+    // them shows (the word is emptied under a picture, the picture cleared beside a word).
     grid->addWidget(caption(page, "StaticText12", QStringLiteral("Gruppe:")), row, 0);
-    auto *group = new QHBoxLayout;
-    group->setSpacing(0);
     Canvas1 = new QLabel(page);
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
     Canvas1->setFixedSize(Pictures::GroupPictureSize, Pictures::GroupPictureSize);
-    group->addWidget(Canvas1);
+    grid->addWidget(Canvas1, row, 1, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
     StaticTextGroup = value(page, "StaticTextGroup", QStringLiteral("Label:"));
-    group->addWidget(StaticTextGroup, 1);
-    grid->addLayout(group, row++, 1, 1, 2);
+    grid->addWidget(StaticTextGroup, row++, 1, 1, 2);
 
     grid->addWidget(separator(page, "Separator1"), row++, 0, 1, 3);
 

@@ -8,18 +8,28 @@
 #include "ui/common/WindowEscape.h"
 
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 constexpr int WindowWidth = 320;
 constexpr int WindowHeight = 360;
+constexpr int CreditsWidth = 300;
+constexpr int CreditsHeight = 90;
+constexpr int LogoFrameWidth = 220;
+constexpr int LogoFrameHeight = 36;
+// Between the links and the credits, and between the credits and the logo.
+constexpr int Gap = 3;
+// Under the logo, so that its frame stands clear of the window's edge.
+constexpr int BottomMargin = 8;
 
 const char *const AuthorName = "Das Team";
 #if defined(__clang__)
@@ -100,15 +110,21 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("WindowUeber"));
     setWindowTitle(QStringLiteral("Über ProteinSentinel"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(WindowWidth, WindowHeight);
     setAutoFillBackground(false);
 
-    // Top to bottom: icon, name, version, author and mail, home page, credits, logo. The
-    // rows of text are as high as their font needs; the credits field takes 90 pixels.
+    // Top to bottom: icon, name, version, author and mail, home page, credits, logo. The rows
+    // of text are as high as their font needs, the credits field takes 90 pixels, and the
+    // window is as large as all of it needs (320 x 360 at least), so nothing is cut off or
+    // laid over another control, whatever size the desktop's fonts take.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 4, 10, BottomMargin);
+    layout->setSpacing(0);
+
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("Canvas1"));
-    icon->setGeometry((WindowWidth - Pictures::IconSize) / 2, 4, Pictures::IconSize, Pictures::IconSize);
+    icon->setFixedSize(Pictures::IconSize, Pictures::IconSize);
     icon->setPixmap(Pictures::Icon());
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
 
     auto *name = new QLabel(QStringLiteral("ProteinSentinel"), this);
     name->setObjectName(QStringLiteral("StaticTextProgName"));
@@ -117,27 +133,26 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
     nameFont.setBold(true);
     name->setFont(nameFont);
     name->setAlignment(Qt::AlignCenter);
-    const int nameHeight = QFontMetrics(nameFont).height();
-    name->setGeometry(10, 132, 300, nameHeight);
+    layout->addWidget(name);
 
     QFont small = font();
     small.setPointSize(9);
-    const int line = QFontMetrics(small).lineSpacing();
 
     StaticTextVersion = new QLabel(versionText(), this);
     StaticTextVersion->setObjectName(QStringLiteral("StaticTextVersion"));
     StaticTextVersion->setTextFormat(Qt::PlainText);
     StaticTextVersion->setFont(small);
     StaticTextVersion->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    const int versionTop = 132 + nameHeight;
-    StaticTextVersion->setGeometry(10, versionTop, 300, std::max(40, 3 * line));
+    // Three lines, and no less than 40 pixels.
+    StaticTextVersion->setMinimumHeight(std::max(40, StaticTextVersion->sizeHint().height()));
+    layout->addWidget(StaticTextVersion);
 
+    // The author's name ends 5 pixels left of the mail link; the two are centred together.
     auto *author = new QLabel(QString::fromUtf8(AuthorName), this);
     author->setObjectName(QStringLiteral("StaticTextCopyRight"));
     author->setTextFormat(Qt::PlainText);
     author->setFont(small);
     author->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
     QFont link = small;
     link.setUnderline(true);
     StaticTextEmail = new QLabel(
@@ -145,24 +160,29 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
     StaticTextEmail->setObjectName(QStringLiteral("StaticTextEmail"));
     StaticTextEmail->setTextFormat(Qt::PlainText);
     StaticTextEmail->setFont(link);
-    StaticTextEmail->adjustSize();
-    author->adjustSize();
-    const int authorTop = StaticTextVersion->geometry().bottom() + 1;
-    const int lineWidth = author->width() + 5 + StaticTextEmail->width();
-    const int lineLeft = std::max(0, (WindowWidth - lineWidth) / 2);
-    author->move(lineLeft, authorTop);
-    StaticTextEmail->move(lineLeft + author->width() + 5, authorTop);
+    auto *authorLine = new QHBoxLayout;
+    authorLine->setSpacing(5);
+    authorLine->addStretch(1);
+    authorLine->addWidget(author);
+    authorLine->addWidget(StaticTextEmail);
+    authorLine->addStretch(1);
+    layout->addLayout(authorLine);
 
     StaticTextHome = new QLabel(WebAddresses::value(WebAddresses::Key::HomePageAddress), this);
     StaticTextHome->setObjectName(QStringLiteral("StaticTextHome"));
     StaticTextHome->setTextFormat(Qt::PlainText);
     StaticTextHome->setFont(link);
     StaticTextHome->setAlignment(Qt::AlignCenter);
-    StaticTextHome->setGeometry(10, authorTop + line, 300, line);
+    layout->addWidget(StaticTextHome, 0, Qt::AlignHCenter);
 
     // All labels in black, whatever the desktop's colours (the backdrop is a fixed picture).
     for (QLabel *l : findChildren<QLabel *>())
         setTextColour(l, LinkNormal);
+
+    // Room the window has beyond what its controls need goes here, between the links and the
+    // credits.
+    layout->addStretch(1);
+    layout->addSpacing(Gap);
 
     EditField1 = new QPlainTextEdit(this);
     EditField1->setObjectName(QStringLiteral("EditField1"));
@@ -175,16 +195,17 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
     white.setColor(QPalette::Base, Qt::white);
     white.setColor(QPalette::Text, Qt::black);
     EditField1->setPalette(white);
-    constexpr int LogoFrameHeight = 36;
-    constexpr int CreditsHeight = 90;
-    const int logoTop = WindowHeight - 3 - LogoFrameHeight;
-    EditField1->setGeometry(10, logoTop - 3 - CreditsHeight, 300, CreditsHeight);
+    EditField1->setMinimumWidth(CreditsWidth);
+    EditField1->setFixedHeight(CreditsHeight);
+    layout->addWidget(EditField1);
+    layout->addSpacing(Gap);
 
     auto *frame = new LogoFrame(this);
     frame->setObjectName(QStringLiteral("Rectangle1"));
-    frame->setGeometry((WindowWidth - 220) / 2, logoTop, 220, LogoFrameHeight);
+    frame->setFixedSize(LogoFrameWidth, LogoFrameHeight);
     frame->setCursor(Qt::PointingHandCursor);
     Rectangle1 = frame;
+    layout->addWidget(frame, 0, Qt::AlignHCenter);
 
     for (QWidget *w : {static_cast<QWidget *>(StaticTextEmail), static_cast<QWidget *>(StaticTextHome), Rectangle1}) {
         w->setCursor(Qt::PointingHandCursor);
@@ -192,10 +213,13 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
         w->installEventFilter(this);
     }
 
+    // Not resizable: as large as the controls need, and no smaller than its usual size.
+    setFixedSize(QSize(WindowWidth, WindowHeight).expandedTo(layout->totalMinimumSize()));
+
     // Centred on the main screen.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect s = screen->geometry();
-        move(s.x() + s.width() / 2 - WindowWidth / 2, s.y() + s.height() / 2 - WindowHeight / 2);
+        move(s.x() + s.width() / 2 - width() / 2, s.y() + s.height() / 2 - height() / 2);
     }
 
     // Menus: "Schließen" closes the window and is enabled while it is in front. The

@@ -51,6 +51,54 @@ const QSet<QString> &applicationItems()
     return names;
 }
 
+// The text as a menu shows it: '&' marks the access key, "&&" shows one '&'.
+QString shownText(const QString &text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown.append(text.at(i));
+    }
+    return shown;
+}
+
+// The main window, shown and active (it has the keys).
+FensterMain *activeMain()
+{
+    FensterMain *main = FensterMain::instance();
+    QApplication::setActiveWindow(main);
+    if (!QTest::qWaitForWindowActive(main))
+        qWarning("the main window did not become active");
+    return main;
+}
+
+// A shown window of that name.
+bool shownWindow(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->objectName() == name)
+            return true;
+    }
+    return false;
+}
+
+// Whether the bar draws that title marked: its place shows the highlight colour, as the
+// title of an open menu does.
+bool marked(QMenuBar *bar, QAction *title)
+{
+    const QRect place = bar->actionGeometry(title);
+    const QImage image = bar->grab(place).toImage();
+    const QRgb highlight = bar->palette().color(QPalette::Highlight).rgb();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == highlight)
+                return true;
+        }
+    }
+    return false;
+}
+
 QAction *findIn(QMenuBar *bar, const QString &name)
 {
     for (QAction *title : bar->actions()) {
@@ -98,48 +146,52 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
-    // Every item with its name, kind, German text, shortcut and AutoEnable, in order.
+    // Every item with its name, kind, German text, access key, shortcut and AutoEnable, in order.
+    // The text shown is the German text as it always was; the access key only underlines one
+    // of its letters.
     void structure_data()
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("accessKey");
         QTest::addColumn<QKeySequence>("shortcut");
         QTest::addColumn<bool>("autoEnable");
         QTest::addColumn<int>("kind");
         using K = Menueleiste1::Kind;
         struct Row
         {
-            const char *menu, *name, *text, *key;
+            const char *menu, *name, *text, *accessKey, *key;
             bool autoEnable;
             K kind;
         };
         const Row rows[] = {
-            {"AblageMenu", "AblageUbersichtoffnen", "Übersicht anzeigen...", "Ctrl+1", true, K::Item},
-            {"AblageMenu", "MenuFileUpdate", "Übersicht aktualisieren", "", false, K::Item},
-            {"AblageMenu", "MenuFileMenuClearFoldingArray", "Übersicht erneuern", "", true, K::Item},
-            {"AblageMenu", "MenuFileDetails", "Details einblenden...", "Ctrl+I", false, K::Item},
-            {"AblageMenu", "MenuFileCheckpoint", "Checkpunkt setzen", "Ctrl+S", false, K::Item},
-            {"AblageMenu", "MenuFileCheckpointReset", "Checkpoint zurücksetzen", "Ctrl+R", false, K::Item},
-            {"AblageMenu", "UntitledMenu3", "", "", true, K::Separator},
-            {"AblageMenu", "DateiSchließen", "Schließen", "Ctrl+W", true, K::Item},
-            {"AblageMenu", "AppleEinstellungen", "Einstellungen...", "Ctrl+,", true, K::Prefs},
-            {"AblageMenu", "AblageBeenden", "ProteinSentinel beenden", "Ctrl+Q", true, K::Quit},
-            {"BearbeitenMenu", "BearbeitenWiderrufen", "Rückgängig", "Ctrl+Z", true, K::Item},
-            {"BearbeitenMenu", "UntitledMenu2", "", "", true, K::Separator},
-            {"BearbeitenMenu", "BearbeitenAusschneiden", "Ausschneiden", "Ctrl+X", true, K::Item},
-            {"BearbeitenMenu", "BearbeitenKopieren", "Kopieren", "Ctrl+C", true, K::Item},
-            {"BearbeitenMenu", "BearbeitenEinsetzen", "Einfügen", "Ctrl+V", true, K::Item},
-            {"BearbeitenMenu", "BearbeitenLöschen", "Löschen", "", true, K::Item},
-            {"BearbeitenMenu", "UntitledMenu1", "", "", true, K::Separator},
-            {"BearbeitenMenu", "BearbeitenAnsicht", "Darstellungsoptionen einblenden...", "Ctrl+J", false, K::Item},
-            {"FensterMenu", "FensterStatistikanzeigen", "Statistik anzeigen...", "Ctrl+2", true, K::Item},
-            {"FensterMenu", "UntitledMenu0", "", "", true, K::Separator},
-            {"FensterMenu", "MenuFileNewVersion", "Auf neue Version prüfen", "", true, K::Item},
-            {"FensterMenu", "MenuFilePTSNWebSite", "ProteinSentinel Website besuchen", "", true, K::Item},
-            {"FensterMenu", "MenuFileFah", "Folding@Home Website besuchen", "", true, K::Item},
-            {"FensterMenu", "MenuFileberProteinSentinel", "Über ProteinSentinel...", "", true, K::AppleMenu},
+            {"AblageMenu", "AblageUbersichtoffnen", "Übersicht anzeigen...", "A", "Ctrl+1", true, K::Item},
+            {"AblageMenu", "MenuFileUpdate", "Übersicht aktualisieren", "K", "", false, K::Item},
+            {"AblageMenu", "MenuFileMenuClearFoldingArray", "Übersicht erneuern", "N", "", true, K::Item},
+            {"AblageMenu", "MenuFileDetails", "Details einblenden...", "D", "Ctrl+I", false, K::Item},
+            {"AblageMenu", "MenuFileCheckpoint", "Checkpunkt setzen", "C", "Ctrl+S", false, K::Item},
+            {"AblageMenu", "MenuFileCheckpointReset", "Checkpoint zurücksetzen", "Z", "Ctrl+R", false, K::Item},
+            {"AblageMenu", "UntitledMenu3", "", "", "", true, K::Separator},
+            {"AblageMenu", "DateiSchließen", "Schließen", "S", "Ctrl+W", true, K::Item},
+            {"AblageMenu", "AppleEinstellungen", "Einstellungen...", "E", "Ctrl+,", true, K::Prefs},
+            {"AblageMenu", "AblageBeenden", "ProteinSentinel beenden", "B", "Ctrl+Q", true, K::Quit},
+            {"BearbeitenMenu", "BearbeitenWiderrufen", "Rückgängig", "R", "Ctrl+Z", true, K::Item},
+            {"BearbeitenMenu", "UntitledMenu2", "", "", "", true, K::Separator},
+            {"BearbeitenMenu", "BearbeitenAusschneiden", "Ausschneiden", "A", "Ctrl+X", true, K::Item},
+            {"BearbeitenMenu", "BearbeitenKopieren", "Kopieren", "K", "Ctrl+C", true, K::Item},
+            {"BearbeitenMenu", "BearbeitenEinsetzen", "Einfügen", "E", "Ctrl+V", true, K::Item},
+            {"BearbeitenMenu", "BearbeitenLöschen", "Löschen", "L", "", true, K::Item},
+            {"BearbeitenMenu", "UntitledMenu1", "", "", "", true, K::Separator},
+            {"BearbeitenMenu", "BearbeitenAnsicht", "Darstellungsoptionen einblenden...", "D", "Ctrl+J", false,
+             K::Item},
+            {"FensterMenu", "FensterStatistikanzeigen", "Statistik anzeigen...", "S", "Ctrl+2", true, K::Item},
+            {"FensterMenu", "UntitledMenu0", "", "", "", true, K::Separator},
+            {"FensterMenu", "MenuFileNewVersion", "Auf neue Version prüfen", "V", "", true, K::Item},
+            {"FensterMenu", "MenuFilePTSNWebSite", "ProteinSentinel Website besuchen", "W", "", true, K::Item},
+            {"FensterMenu", "MenuFileFah", "Folding@Home Website besuchen", "F", "", true, K::Item},
+            {"FensterMenu", "MenuFileberProteinSentinel", "Über ProteinSentinel...", "P", "", true, K::AppleMenu},
         };
         QHash<QString, int> positions;
         for (const Row &r : rows) {
@@ -147,6 +199,7 @@ private Q_SLOTS:
             const int position = positions[menu]++;
             QTest::addRow("%s %d", r.menu, position)
                 << menu << position << QString::fromUtf8(r.name) << QString::fromUtf8(r.text)
+                << QString::fromLatin1(r.accessKey)
                 << QKeySequence(QString::fromLatin1(r.key), QKeySequence::PortableText) << r.autoEnable << int(r.kind);
         }
     }
@@ -156,6 +209,7 @@ private Q_SLOTS:
         QFETCH(int, position);
         QFETCH(QString, name);
         QFETCH(QString, text);
+        QFETCH(QString, accessKey);
         QFETCH(QKeySequence, shortcut);
         QFETCH(bool, autoEnable);
         QFETCH(int, kind);
@@ -171,9 +225,118 @@ private Q_SLOTS:
         if (Menueleiste1::Kind(kind) == Menueleiste1::Kind::Separator) {
             QVERIFY(a->isSeparator());
         } else {
-            QCOMPARE(a->text(), text);
+            QCOMPARE(shownText(a->text()), text);
+            QCOMPARE(QKeySequence::mnemonic(a->text()), QKeySequence(QStringLiteral("Alt+") + accessKey));
             QCOMPARE(a->shortcut(), shortcut);
+            // The tooltip Qt makes from the text shows no '&' either (nor the dots).
+            QVERIFY(!a->toolTip().contains(QLatin1Char('&')));
+            QVERIFY(text.startsWith(a->toolTip()));
         }
+    }
+
+    // No two items of one menu, and no two menu titles, share an access key: one key press
+    // chooses one item.
+    void accessKeysDifferWithinAMenu()
+    {
+        Menueleiste1 &bar = Menueleiste1::instance();
+        QList<QList<QAction *>> groups;
+        QList<QAction *> titles;
+        for (QMenu *menu : bar.menus()) {
+            titles.append(menu->menuAction());
+            groups.append(menu->actions());
+        }
+        groups.append(titles);
+        for (const QList<QAction *> &group : groups) {
+            QHash<QKeySequence, QString> seen;
+            for (const QAction *a : group) {
+                if (a->isSeparator())
+                    continue;
+                const QKeySequence key = QKeySequence::mnemonic(a->text());
+                QVERIFY2(!key.isEmpty(), qPrintable(a->text() + QStringLiteral(" has no access key")));
+                QVERIFY2(!seen.contains(key),
+                         qPrintable(a->text() + QStringLiteral(" shares its key with ") + seen.value(key)));
+                seen.insert(key, a->text());
+            }
+        }
+    }
+
+    // Alt and a title's letter open that menu in the window's bar.
+    void menusOpenByTheirAltKey_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Alt+A") << Qt::Key_A << "AblageMenu"
+                               << "Ablage";
+        QTest::newRow("Alt+B") << Qt::Key_B << "BearbeitenMenu"
+                               << "Bearbeiten";
+        QTest::newRow("Alt+F") << Qt::Key_F << "FensterMenu"
+                               << "Fenster";
+    }
+    void menusOpenByTheirAltKey()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, menu);
+        QFETCH(QString, title);
+        QMenu *m = Menueleiste1::instance().Child(menu);
+        QCOMPARE(shownText(m->title()), title);
+        FensterMain *main = activeMain();
+        QTest::keyClick(main, key, Qt::AltModifier);
+        QTRY_VERIFY(m->isVisible());
+        QCOMPARE(main->menuBar()->activeAction(), m->menuAction());
+        QTest::keyClick(m, Qt::Key_Escape);
+        QTRY_VERIFY(!m->isVisible());
+    }
+
+    // An open menu's item is chosen by its letter, as the mouse would choose it.
+    void itemsChosenByTheirKey_data()
+    {
+        QTest::addColumn<Qt::Key>("menuKey");
+        QTest::addColumn<Qt::Key>("itemKey");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Alt+F, P: Über ProteinSentinel...") << Qt::Key_F << Qt::Key_P << "WindowUeber";
+        QTest::newRow("Alt+F, S: Statistik anzeigen...") << Qt::Key_F << Qt::Key_S << "FensterStatistik";
+        QTest::newRow("Alt+A, E: Einstellungen...") << Qt::Key_A << Qt::Key_E << "FensterEinstellung";
+    }
+    void itemsChosenByTheirKey()
+    {
+        QFETCH(Qt::Key, menuKey);
+        QFETCH(Qt::Key, itemKey);
+        QFETCH(QString, window);
+        FensterMain *main = activeMain();
+        QTest::keyClick(main, menuKey, Qt::AltModifier);
+        QMenu *open = nullptr;
+        QTRY_VERIFY((open = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QTest::keyClick(open, itemKey);
+        QTRY_VERIFY(shownWindow(window));
+        QVERIFY(!open->isVisible());
+    }
+
+    // Alt pressed and released alone enters the bar with its first menu marked, as the
+    // arrow keys then move the mark and Down opens the marked menu.
+    void altAloneMarksTheFirstMenu()
+    {
+        FensterMain *main = activeMain();
+        QMenuBar *bar = main->menuBar();
+        const QList<QMenu *> menus = Menueleiste1::instance().menus();
+        QVERIFY(!marked(bar, menus.at(0)->menuAction()));
+        QTest::keyClick(main, Qt::Key_Alt);
+        QTRY_COMPARE(bar->activeAction(), menus.at(0)->menuAction());
+        QVERIFY(marked(bar, menus.at(0)->menuAction()));
+        QVERIFY(!marked(bar, menus.at(1)->menuAction()));
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(bar->activeAction(), menus.at(1)->menuAction());
+        QVERIFY(marked(bar, menus.at(1)->menuAction()));
+        QVERIFY(!marked(bar, menus.at(0)->menuAction()));
+        QTest::keyClick(bar, Qt::Key_Down);
+        QTRY_VERIFY(menus.at(1)->isVisible());
+        QTest::keyClick(menus.at(1), Qt::Key_Escape);
+        QTRY_VERIFY(!menus.at(1)->isVisible());
+        // Escape again leaves the bar: nothing marked, the keys back where they were.
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QTRY_VERIFY(!bar->activeAction());
+        QVERIFY(!marked(bar, menus.at(0)->menuAction()));
+        QVERIFY(!marked(bar, menus.at(1)->menuAction()));
     }
 
     void threeMenusBuiltOnce()
@@ -181,9 +344,9 @@ private Q_SLOTS:
         Menueleiste1 &first = Menueleiste1::instance();
         QCOMPARE(&Menueleiste1::instance(), &first);
         QCOMPARE(first.menus().size(), 3);
-        QCOMPARE(first.menus().at(0)->title(), QStringLiteral("Ablage"));
-        QCOMPARE(first.menus().at(1)->title(), QStringLiteral("Bearbeiten"));
-        QCOMPARE(first.menus().at(2)->title(), QStringLiteral("Fenster"));
+        QCOMPARE(first.menus().at(0)->title(), QStringLiteral("&Ablage"));
+        QCOMPARE(first.menus().at(1)->title(), QStringLiteral("&Bearbeiten"));
+        QCOMPARE(first.menus().at(2)->title(), QStringLiteral("&Fenster"));
         QCOMPARE(first.menus().at(0)->actions().size(), 10);
         QCOMPARE(first.menus().at(1)->actions().size(), 8);
         QCOMPARE(first.menus().at(2)->actions().size(), 6);

@@ -415,6 +415,40 @@ private Q_SLOTS:
         QCOMPARE(sheet->StaticTextGroup->text(), QString("Keine"));
     }
 
+    // The group's picture and its word ("Keine", or "-" with the client gone) share one place:
+    // where every other value of the tab begins.
+    void groupAlignedWithTheOtherValues_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("clientGone");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("client gone") << "11" << true << "-";
+        QTest::newRow("no group") << "0" << false << "Keine";
+        QTest::newRow("group picture") << "3" << false << "";
+    }
+    void groupAlignedWithTheOtherValues()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, clientGone);
+        QFETCH(QString, word);
+        Client c = client("Labor", "S1", "10.0.0.7");
+        c.group = group;
+        FensterInfoSheet *sheet = openOn(addClient(c));
+        QVERIFY(sheet);
+        if (clientGone)
+            m_app->ClearFoldingClientArray();
+        QCOMPARE(sheet->StaticTextGroup->text(), word);
+        QCOMPARE(sheet->Canvas1->pixmap().isNull(), !word.isEmpty());
+        auto left = [sheet](const QWidget *w) { return w->mapTo(sheet, QPoint(0, 0)).x(); };
+        for (const QWidget *value : std::initializer_list<const QWidget *>{
+                 sheet->StaticTextComputer, sheet->StaticTextStatus, sheet->StaticTextID, sheet->StaticTextLastUpdate})
+            QCOMPARE(left(sheet->StaticTextGroup), left(value));
+        QCOMPARE(left(sheet->Canvas1), left(sheet->StaticTextStatus));
+        // On the word's line, not above or below it.
+        auto middle = [sheet](const QWidget *w) { return w->mapTo(sheet, w->rect().center()).y(); };
+        QVERIFY(qAbs(middle(sheet->Canvas1) - middle(sheet->StaticTextGroup)) <= 1);
+    }
+
     // A read pass redraws the open sheet only when it merged the sheet's client; the sheet's
     // own timer redraws it whatever came.
     void readPassesRedrawOnlyItsClient()
