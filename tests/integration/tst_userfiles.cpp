@@ -725,14 +725,15 @@ private Q_SLOTS:
         const QByteArray userPrefs = prefsWith({}, QStringLiteral("IDuser"));
         const QByteArray newPrefs = prefsWith({}, QStringLiteral("IDnew"));
         QCOMPARE(asUserIn(config, [&] { return writeNew("ProteinSentinel.prefs", userPrefs); }), 0);
-        // Links are made relative: only the file system's own folders lie on their way.
+        // Each act of the user's makes a link (relative, so that only the file system's own folders
+        // lie on its way), then puts something in place.
+        const auto linkThen = [](const char *target, const char *name, const std::function<bool()> &then) {
+            return std::function<bool()>([=] { return ::symlink(target, name) == 0 && then(); });
+        };
+        const std::function<bool()> prefsToSecret =
+            linkThen("../../rootonly/secret", "link", [] { return ::rename("link", "ProteinSentinel.prefs") == 0; });
         if (before == "prefs to secret")
-            QCOMPARE(asUserIn(config,
-                              [] {
-                                  return ::unlink("ProteinSentinel.prefs") == 0 &&
-                                         ::symlink("../../rootonly/secret", "ProteinSentinel.prefs") == 0;
-                              }),
-                     0);
+            QCOMPARE(asUserIn(config, prefsToSecret), 0);
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("XDG_CONFIG_HOME"));
@@ -745,34 +746,22 @@ private Q_SLOTS:
         const auto newFileInPlace = [&] {
             return writeNew("new.prefs", newPrefs) && ::rename("new.prefs", "ProteinSentinel.prefs") == 0;
         };
+        std::function<bool()> act;
+        QString actIn = config;
         if (during == "unread to secret")
-            QCOMPARE(asUserIn(config,
-                              [&] {
-                                  return ::symlink("../../rootonly/secret", "ProteinSentinel.prefs.unread") == 0 &&
-                                         newFileInPlace();
-                              }),
-                     0);
+            act = linkThen("../../rootonly/secret", "ProteinSentinel.prefs.unread", newFileInPlace);
         else if (during == "unread to new name")
-            QCOMPARE(asUserIn(config,
-                              [&] {
-                                  return ::symlink("../../rootonly/cron-entry", "ProteinSentinel.prefs.unread") == 0 &&
-                                         newFileInPlace();
-                              }),
-                     0);
+            act = linkThen("../../rootonly/cron-entry", "ProteinSentinel.prefs.unread", newFileInPlace);
         else if (during == "prefs to secret")
-            QCOMPARE(asUserIn(config,
-                              [] {
-                                  return ::symlink("../../rootonly/secret", "link") == 0 &&
-                                         ::rename("link", "ProteinSentinel.prefs") == 0;
-                              }),
-                     0);
-        else if (during == "folder to root-only")
-            QCOMPARE(asUserIn(home,
-                              [] {
-                                  return ::rename(".config", ".config-old") == 0 &&
-                                         ::symlink("../rootonly", ".config") == 0;
-                              }),
-                     0);
+            act = prefsToSecret;
+        if (during == "folder to root-only") {
+            actIn = home;
+            act = linkThen("../rootonly", ".config-new", [] {
+                return ::rename(".config", ".config-old") == 0 && ::rename(".config-new", ".config") == 0;
+            });
+        }
+        if (act)
+            QCOMPARE(asUserIn(actIn, act), 0);
         const int ended = stopProgram(program);
         const QByteArray said = program.readAllStandardError();
         QVERIFY2(ended == exitCode, said.constData());

@@ -134,8 +134,7 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+Tab, general page") << 0 << "CheckBoxHideOnDeact" << int(Qt::Key_Tab) << ctrl << 1;
         QTest::newRow("Ctrl+Tab, last page: the first") << 2 << "EditFieldUDP" << int(Qt::Key_Tab) << ctrl << 0;
         QTest::newRow("Ctrl+PgDn, clients page") << 1 << "ListBox1" << int(Qt::Key_PageDown) << ctrl << 2;
-        QTest::newRow("Ctrl+PgDn from a pop-up menu")
-            << 0 << "PopupMenuDockMode" << int(Qt::Key_PageDown) << ctrl << 1;
+        QTest::newRow("Ctrl+PgDn from a pop-up menu") << 0 << "PopupMenuDockMode" << int(Qt::Key_PageDown) << ctrl << 1;
         QTest::newRow("Ctrl+PgDn from a slider, last page: the first")
             << 2 << "Slider1" << int(Qt::Key_PageDown) << ctrl << 0;
         QTest::newRow("Ctrl+Shift+Tab, first page: the last")
@@ -144,8 +143,7 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+PgUp from a pop-up menu, first page: the last")
             << 0 << "PopupMenuDockMode" << int(Qt::Key_PageUp) << ctrl << 2;
         QTest::newRow("Ctrl+PgUp from a line edit") << 2 << "EditFieldMCGroup" << int(Qt::Key_PageUp) << ctrl << 1;
-        QTest::newRow("Ctrl+Tab, welcome page: the first")
-            << 3 << "PushButton4" << int(Qt::Key_Tab) << ctrl << 0;
+        QTest::newRow("Ctrl+Tab, welcome page: the first") << 3 << "PushButton4" << int(Qt::Key_Tab) << ctrl << 0;
         QTest::newRow("Ctrl+PgUp, welcome page: the last")
             << 3 << "PushButtonAddNow" << int(Qt::Key_PageUp) << ctrl << 2;
     }
@@ -369,7 +367,7 @@ private Q_SLOTS:
             w = e;
             e->PageConnection->Slider1->setValue(6);
             control = focus == QLatin1String("item") ? itemButton(e, 0)
-                                                      : e->PagePanel1->widget(page)->findChild<QWidget *>(focus);
+                                                     : e->PagePanel1->widget(page)->findChild<QWidget *>(focus);
             QVERIFY(control);
         }
         QVERIFY(activate(w));
@@ -399,8 +397,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("group");
-        QTest::newRow("port typed, Escape in its field") << 2 << "80" << "224.0.0.0";
-        QTest::newRow("group, Escape on the general page") << 0 << "29179" << "240.0.0.1";
+        QTest::newRow("port typed, Escape in its field") << 2 << "80"
+                                                         << "224.0.0.0";
+        QTest::newRow("group, Escape on the general page") << 0 << "29179"
+                                                           << "240.0.0.1";
     }
     void escapeKeepsAnInvalidSettingsWindowOpen()
     {
@@ -426,8 +426,8 @@ private Q_SLOTS:
         QCOMPARE(FensterEinstellung::ifOpen(), w);
         QVERIFY(w->isVisible());
         QCOMPARE(MessageBox::shown().size(), 1);
-        QCOMPARE(MessageBox::shown().at(0).text,
-                 ConnectionRules::message(portWrong ? ConnectionRules::Problem::Port : ConnectionRules::Problem::Group));
+        QCOMPARE(MessageBox::shown().at(0).text, ConnectionRules::message(portWrong ? ConnectionRules::Problem::Port
+                                                                                    : ConnectionRules::Problem::Group));
         QCOMPARE(w->page(), int(FensterEinstellung::ConnectionPage));
         QCOMPARE(QApplication::focusWidget(), wrong);
         QCOMPARE(wrong->selectedText(), wrong->text());
