@@ -63,13 +63,8 @@ private Q_SLOTS:
 
     void init()
     {
-        resetEigenschaften();
+        TestSupport::resetAsOpened();
         Eigenschaften.PrefMainListBoxEnabledColums = FirstRunColumns;
-        // The connection as the open sequence leaves it (the settings window checks it at close).
-        Eigenschaften.PrefUDPPortString = QStringLiteral("29179");
-        Eigenschaften.PrefUDPGroupString = QStringLiteral("224.0.0.0");
-        Eigenschaften.PrefRouterHops = 2;
-        Eigenschaften.PrefSendDataTimer = 1;
         Browser::clearOpened();
     }
 

@@ -88,23 +88,14 @@ private Q_SLOTS:
 
     void init()
     {
-        resetEigenschaften();
-        // The connection as the open sequence leaves it.
-        Eigenschaften.PrefUDPPortString = QStringLiteral("29179");
-        Eigenschaften.PrefUDPGroupString = QStringLiteral("224.0.0.0");
-        Eigenschaften.PrefRouterHops = 2;
-        Eigenschaften.PrefSendDataTimer = 1;
+        TestSupport::resetAsOpened();
         MessageBox::clearShown();
     }
 
     void cleanup()
     {
         // A window a test left refusing to close is put right first.
-        if (FensterEinstellung *w = FensterEinstellung::ifOpen()) {
-            w->ChasingArrows1->hide();
-            w->PageConnection->EditFieldUDP->setText(QStringLiteral("29179"));
-            w->PageConnection->EditFieldMCGroup->setText(QStringLiteral("224.0.0.0"));
-        }
+        TestSupport::putSettingsWindowRight();
         closeAll();
         QVERIFY(!FensterEinstellung::ifOpen());
     }
