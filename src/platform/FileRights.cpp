@@ -7,6 +7,7 @@
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -91,14 +92,18 @@ bool FileRights::run(const std::function<void()> &work) const
     }
     bool taken = false;
     int error = 0;
-    std::thread thread([&] {
-        t_rightsEndWithThread = true;
-        taken = takeOnThisThread();
-        error = errno;
-        if (taken)
-            work();
-    });
-    thread.join();
+    try {
+        std::thread thread([&] {
+            t_rightsEndWithThread = true;
+            taken = takeOnThisThread();
+            error = errno;
+            if (taken)
+                work();
+        });
+        thread.join();
+    } catch (const std::system_error &failed) { // no thread to be had (a limit on processes)
+        error = failed.code().value() ? failed.code().value() : EAGAIN;
+    }
     errno = error;
     return taken;
 }
