@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 FakeDatagramPort *g_port = nullptr; // the application's socket's
@@ -51,6 +53,30 @@ void settle()
 }
 
 enum RecordField { FieldStatus = 5, FieldCPULast = 11, FieldCPUAverage = 12, FieldTimePerPercent = 14 };
+
+// What a real process has had so far, read from /proc as the kernel counts it: processor time
+// (user and system, in seconds) and life (seconds since its start). Both 0 where it cannot be
+// read.
+struct ProcessTimes
+{
+    double used = 0;
+    double life = 0;
+};
+ProcessTimes timesOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    // The fields after the name in parentheses: utime is field 14, stime 15, starttime 22.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 1).simplified().split(' ');
+    if (fields.size() < 20)
+        return {};
+    const double ticks = double(::sysconf(_SC_CLK_TCK));
+    const double now = uptime.readAll().split(' ').value(0).toDouble();
+    return {(fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks, now - fields.at(19).toDouble() / ticks};
+}
 
 } // namespace
 
@@ -283,10 +309,15 @@ private Q_SLOTS:
             core.kill();
             core.waitForFinished();
         });
-        // Let it run a little so that its figure means something.
-        QElapsedTimer running;
-        running.start();
-        QTRY_VERIFY_WITH_TIMEOUT(running.elapsed() >= 600, 5000);
+        // Its first figure is its processor time over its life so far. It means something once
+        // it has used half a second (50 clock ticks) and more than 15 % of a processor over its
+        // life: on a busy machine that takes longer, so the wait is for the time it has used.
+        ProcessTimes times;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (times = timesOf(core.processId())).used >= 0.5 && times.used > 0.15 * times.life,
+            qPrintable(
+                QStringLiteral("the stand-in used %1 s of processor time in %2 s").arg(times.used).arg(times.life)),
+            60000);
 
         m_timer->FoldingClientRunningCheck();
         QTRY_COMPARE(sentRecords().size(), 1);
