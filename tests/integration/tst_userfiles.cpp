@@ -522,7 +522,7 @@ private Q_SLOTS:
     // working folder, by the program or by Qt, and a later start that finds the folder's lock
     // held ends with a line that says why instead of running beside the first. /tmp here is a
     // file system of the test's own, which covers the program where the project was built below
-    // /tmp: it runs from a copy on the new /tmp, taken from the program held open before.
+    // /tmp: it is started through a descriptor taken before.
     void withoutRuntimeFolder()
     {
         QVERIFY2(::geteuid() == 0, "this test makes a folder of another user: it needs root");
@@ -546,8 +546,9 @@ private Q_SLOTS:
             env.insert(QStringLiteral("TMPDIR"), QStringLiteral("reltmp"));
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             QString why;
-            const QString program = held.copyInto(base.path(), &env, &why);
+            const QString program = held.path(&why);
             QVERIFY2(!program.isEmpty(), qPrintable(why));
+            held.adjust(&env);
             const auto below = [&] {
                 QStringList found;
                 for (const auto &entry : std::filesystem::recursive_directory_iterator(working.toStdString()))
