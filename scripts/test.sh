@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test with CTest inside a private
-# network namespace. Usage: scripts/test.sh [--sanitize]
+# network namespace. Needs root. Usage: scripts/test.sh [--sanitize]
 set -euo pipefail
+if [ "$(id -u)" -ne 0 ]; then
+  echo "scripts/test.sh needs root (sudo scripts/test.sh): its tests make network and mount namespaces, mount file systems of their own and start the program as a second user." >&2
+  exit 1
+fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 dir="$root/build"

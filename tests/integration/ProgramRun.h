@@ -41,6 +41,34 @@ inline bool waitForFile(const QString &path, int timeoutMs)
     return true;
 }
 
+// Waits until a program just started with --ready-file `ready` has finished its start-up.
+// Returns an empty text, or why it has not: it could not be started (the reason and the path,
+// which may lie where this process cannot reach), it ended first (its exit code and error
+// output), or the time ran out.
+inline QString whyNotReady(QProcess &program, const QString &ready, int timeoutMs)
+{
+    if (!program.waitForStarted())
+        return QStringLiteral("the program %1 could not be started: %2").arg(program.program(), program.errorString());
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(ready)) {
+        if (program.waitForFinished(20) || program.state() == QProcess::NotRunning) {
+            if (QFile::exists(ready))
+                break;
+            return QStringLiteral("the program %1 ended (%2 %3) before its start-up was done: %4")
+                .arg(program.program(),
+                     program.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit code")
+                                                                  : QStringLiteral("signal"),
+                     QString::number(program.exitCode()), QString::fromLocal8Bit(program.readAllStandardError()));
+        }
+        if (timer.elapsed() > timeoutMs)
+            return QStringLiteral("the program %1 did not finish its start-up within %2 s")
+                .arg(program.program())
+                .arg(timeoutMs / 1000);
+    }
+    return {};
+}
+
 // Sends a started program a signal (SIGTERM: asks it to quit, as the system does at its end).
 // Only a process that runs: the id of one that has ended is 0, which would signal this test's
 // own process group.

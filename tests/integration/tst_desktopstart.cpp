@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 #include "platform/TextIO.h"
 #include "support/PrefsFile.h"
+#include "support/ReachableFolder.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -100,14 +101,14 @@ class TestDesktopStart : public QObject
     }
 
     // Starts the program as another user (nobody, unless told), from a copy of its own in a
-    // folder this test makes for it: the build folder may lie where other users cannot enter (a
-    // home folder of mode 0700). Its runtime folder is its own; `configHome` is the folder it is
-    // pointed at.
+    // folder this test makes for it where that user can reach it: the build folder may lie where
+    // other users cannot enter (a home folder of mode 0700), and so may the temporary folder.
+    // Its runtime folder is its own; `configHome` is the folder it is pointed at.
     static constexpr uid_t Nobody = 65534;
     struct OtherUser
     {
         uid_t uid = Nobody;
-        QTemporaryDir folder;
+        TestSupport::ReachableTemporaryDir folder;
         QString binary;
         QString runtime;
     };
@@ -156,8 +157,12 @@ class TestDesktopStart : public QObject
         (void)QTest::qWaitFor([&] { return QFile::exists(ready) || program.state() == QProcess::NotRunning; }, 30000);
         if (QFile::exists(ready))
             return true;
-        *said = "the start ended with " + QByteArray::number(program.exitCode()) +
-                " instead of running: " + program.readAllStandardError();
+        if (program.error() == QProcess::FailedToStart)
+            *said = "the program could not be started: " + program.program().toLocal8Bit() + ": " +
+                    program.errorString().toLocal8Bit();
+        else
+            *said = "the start ended with " + QByteArray::number(program.exitCode()) +
+                    " instead of running: " + program.readAllStandardError();
         return false;
     }
     static void terminate(QProcess &program) { ProgramRun::signal(program); }
@@ -273,7 +278,7 @@ private Q_SLOTS:
         QVERIFY2(::geteuid() == 0, "this test starts the program as another user: it needs root");
         OtherUser other;
         QVERIFY(prepareOtherUser(other));
-        QTemporaryDir home;
+        TestSupport::ReachableTemporaryDir home; // the other user reaches it
         QVERIFY(QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                        QFile::ReadOther | QFile::ExeOther));
         QVERIFY(TextIO::writeFileAtomically(home.filePath("ProteinSentinel.prefs"), hiddenMainPrefs()));
@@ -291,7 +296,8 @@ private Q_SLOTS:
 
         QProcess process;
         startAsOtherUser(process, other, home.path(), {});
-        QVERIFY2(process.waitForStarted(), "the other user's copy of the program did not start");
+        QVERIFY2(process.waitForStarted(), qPrintable("the other user's copy of the program did not start: " +
+                                                      other.binary + ": " + process.errorString()));
         if (!process.waitForFinished(15000)) {
             process.kill();
             process.waitForFinished();
@@ -314,7 +320,7 @@ private Q_SLOTS:
         QVERIFY2(::geteuid() == 0, "this test starts a program as another user: it needs root");
         OtherUser other;
         QVERIFY(prepareOtherUser(other));
-        QTemporaryDir home;
+        TestSupport::ReachableTemporaryDir home; // the other user reaches it
         QVERIFY(QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                        QFile::ReadOther | QFile::ExeOther));
         QProcess first;
@@ -636,7 +642,7 @@ private Q_SLOTS:
         OtherUser other;
         QVERIFY(prepareOtherUser(other));
         // The starting user's own folder, with the link, and the file it leads to beside it.
-        QTemporaryDir base;
+        TestSupport::ReachableTemporaryDir base;
         QVERIFY(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                        QFile::ReadOther | QFile::ExeOther));
         const QString home = base.filePath("home");
@@ -656,7 +662,8 @@ private Q_SLOTS:
 
         QProcess process;
         startAsOtherUser(process, other, home, {});
-        QVERIFY2(process.waitForStarted(), "the other user's copy of the program did not start");
+        QVERIFY2(process.waitForStarted(), qPrintable("the other user's copy of the program did not start: " +
+                                                      other.binary + ": " + process.errorString()));
         if (refused) {
             if (!process.waitForFinished(15000))
                 QFAIL("the start ran although the link under the lock's name is another user's");

@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 #include "platform/FileNames.h"
 #include "platform/TextIO.h"
+#include "support/HeldProgram.h"
 #include "support/LinkChain.h"
 #include "support/TestSupport.h"
 
@@ -114,13 +115,17 @@ class TestUserFiles : public QObject
     // The second line of a preference file: the ID of the program that wrote it.
     static QString idIn(const QString &prefs) { return TextIO::splitLines(TextIO::decode(contentOf(prefs))).value(1); }
 
-    // A program started with the given environment, until its open sequence has run; empty
-    // when it did not get that far.
-    static bool startProgram(QProcess &program, const QProcessEnvironment &env, const QString &ready)
+    // A program started with the given environment, until its open sequence has run; false
+    // when it did not get that far, and a warning says why.
+    static bool startProgram(QProcess &program, const QProcessEnvironment &env, const QString &ready,
+                             const QString &binary = QStringLiteral(PS_BINARY))
     {
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(PS_BINARY), {QStringLiteral("--ready-file"), ready});
-        return program.waitForStarted() && ProgramRun::waitForFile(ready, 20000);
+        program.start(binary, {QStringLiteral("--ready-file"), ready});
+        const QString why = ProgramRun::whyNotReady(program, ready, 20000);
+        if (!why.isEmpty())
+            qWarning("%s", qPrintable(why));
+        return why.isEmpty();
     }
     static int stopProgram(QProcess &program)
     {
@@ -558,10 +563,12 @@ private Q_SLOTS:
     // another user, which any local user can) and TMPDIR is relative: nothing is made below the
     // working folder, by the program or by Qt, and a later start that finds the folder's lock
     // held ends with a line that says why instead of running beside the first. /tmp here is a
-    // file system of the test's own.
+    // file system of the test's own, which covers the program where the project was built below
+    // /tmp: it is started through a descriptor taken before.
     void withoutRuntimeFolder()
     {
         QVERIFY2(::geteuid() == 0, "this test makes a folder of another user: it needs root");
+        const TestSupport::HeldProgram held(QStringLiteral(PS_BINARY));
         const QString mounted = TestSupport::mountTmpfs(QStringLiteral("/tmp"), "mode=1777,size=16m");
         QVERIFY2(mounted.isEmpty(), qPrintable(mounted));
         const auto unmount = qScopeGuard([] { TestSupport::unmount(QStringLiteral("/tmp")); });
@@ -570,7 +577,8 @@ private Q_SLOTS:
         const QByteArray others = QByteArray("/tmp/runtime-") + entry->pw_name;
         QVERIFY(::mkdir(others.constData(), 0700) == 0 && ::chown(others.constData(), 65534, 65534) == 0);
         {
-            QTemporaryDir base;
+            QTemporaryDir base(QStringLiteral("/tmp/test_userfiles-XXXXXX")); // whatever TMPDIR names
+            QVERIFY2(base.isValid(), qPrintable(base.errorString()));
             const QString working = base.filePath(QStringLiteral("working"));
             const QString config = base.filePath(QStringLiteral("config"));
             QVERIFY(QDir().mkpath(working + QStringLiteral("/reltmp")) && QDir().mkpath(config));
@@ -579,6 +587,10 @@ private Q_SLOTS:
             env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
             env.insert(QStringLiteral("TMPDIR"), QStringLiteral("reltmp"));
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            QString why;
+            const QString program = held.path(&why);
+            QVERIFY2(!program.isEmpty(), qPrintable(why));
+            held.adjust(&env);
             const auto below = [&] {
                 QStringList found;
                 for (const auto &entry : std::filesystem::recursive_directory_iterator(working.toStdString()))
@@ -589,11 +601,11 @@ private Q_SLOTS:
             QProcess first, later;
             first.setWorkingDirectory(working);
             later.setWorkingDirectory(working);
-            QVERIFY(startProgram(first, env, base.filePath(QStringLiteral("ready"))));
+            QVERIFY(startProgram(first, env, base.filePath(QStringLiteral("ready")), program));
             QCOMPARE(below(), QStringList{QStringLiteral("reltmp")});
             later.setProcessEnvironment(env);
-            later.start(QStringLiteral(PS_BINARY), {QStringLiteral("--ready-file"), base.filePath("ready-later")});
-            QVERIFY(later.waitForStarted());
+            later.start(program, {QStringLiteral("--ready-file"), base.filePath("ready-later")});
+            QVERIFY2(later.waitForStarted(), qPrintable(program + QStringLiteral(": ") + later.errorString()));
             if (!later.waitForFinished(20000)) {
                 later.kill();
                 later.waitForFinished();

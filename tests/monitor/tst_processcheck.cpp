@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 FakeDatagramPort *g_port = nullptr; // the application's socket's
@@ -51,6 +53,30 @@ void settle()
 }
 
 enum RecordField { FieldStatus = 5, FieldCPULast = 11, FieldCPUAverage = 12, FieldTimePerPercent = 14 };
+
+// What a real process has had so far, read from /proc as the kernel counts it: processor time
+// (user and system, in seconds) and life (seconds since its start). Both 0 where it cannot be
+// read.
+struct ProcessTimes
+{
+    double used = 0;
+    double life = 0;
+};
+ProcessTimes timesOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    // The fields after the name in parentheses: utime is field 14, stime 15, starttime 22.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 1).simplified().split(' ');
+    if (fields.size() < 20)
+        return {};
+    const double ticks = double(::sysconf(_SC_CLK_TCK));
+    const double now = uptime.readAll().split(' ').value(0).toDouble();
+    return {(fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks, now - fields.at(19).toDouble() / ticks};
+}
 
 } // namespace
 
@@ -263,8 +289,8 @@ private Q_SLOTS:
     }
 
     // The real /proc: a busy process started as the client starts a core, beside a client
-    // folder. The next record carries core count 1 and plausible processor figures; when the
-    // process ends, a record with count 0 goes out at once.
+    // folder. The next record carries core count 1 and the processor figures the process had;
+    // when it ends, a record with count 0 goes out at once.
     void realCoreBesideClientFolder()
     {
         Clock::setFixedNow(std::nullopt);
@@ -283,21 +309,30 @@ private Q_SLOTS:
             core.kill();
             core.waitForFinished();
         });
-        // Let it run a little so that its figure means something.
-        QElapsedTimer running;
-        running.start();
-        QTRY_VERIFY_WITH_TIMEOUT(running.elapsed() >= 600, 5000);
-
+        // Its first figure is the processor time it has used over its life so far, which means
+        // something once it has used half a second (50 clock ticks): on a busy machine that takes
+        // longer, so the wait is for the time it has used, not for a span of time.
+        QTRY_VERIFY_WITH_TIMEOUT(timesOf(core.processId()).used >= 0.5, 60000);
+        // Read just before and just after the check, its times bracket the figure the check
+        // reads between them, however busy the machine: at least what it had used before over its
+        // life after, at most what it had used after over its life before.
+        const ProcessTimes before = timesOf(core.processId());
         m_timer->FoldingClientRunningCheck();
+        const ProcessTimes after = timesOf(core.processId());
+        const double least = 100 * before.used / after.life;
+        const double most = 100 * after.used / before.life;
+        QVERIFY2(least > 0, "the stand-in's times could not be read");
         QTRY_COMPARE(sentRecords().size(), 1);
         const QStringList record = sentRecords().constLast();
         QCOMPARE(record.value(FieldStatus), QStringLiteral("1"));
-        const double last = record.value(FieldCPULast).toDouble();
-        const double average = record.value(FieldCPUAverage).toDouble();
-        qInfo("record: core count %s, usage %s / %s", qPrintable(record.value(FieldStatus)),
-              qPrintable(record.value(FieldCPULast)), qPrintable(record.value(FieldCPUAverage)));
-        QVERIFY2(last > 10 && last < 105, qPrintable(record.value(FieldCPULast)));
-        QVERIFY2(average > 10 && average < 105, qPrintable(record.value(FieldCPUAverage)));
+        for (const RecordField field : {FieldCPULast, FieldCPUAverage}) {
+            const double figure = record.value(field).toDouble();
+            QVERIFY2(figure >= least - 0.01 && figure <= most + 0.01,
+                     qPrintable(QStringLiteral("%1 %, the stand-in had between %2 % and %3 %")
+                                    .arg(record.value(field))
+                                    .arg(least)
+                                    .arg(most)));
+        }
 
         core.kill();
         QVERIFY(core.waitForFinished());

@@ -90,8 +90,10 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
+        // On the test's own /tmp, whatever TMPDIR names: a folder of the machine's (a private
+        // TMPDIR another user cannot enter, or one that the mount covered) is never used.
+        m_dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/test_paths-XXXXXX"));
+        QVERIFY2(m_dir->isValid(), qPrintable(m_dir->errorString()));
         m_base = FileNames::encodeName(m_dir->path());
         m_workingFolder = m_base + "/working";
         QVERIFY(::mkdir(m_workingFolder.constData(), 0755) == 0);
@@ -102,7 +104,7 @@ private Q_SLOTS:
     void cleanup()
     {
         ::umask(m_umask);
-        QDir::setCurrent(QDir::tempPath());
+        QDir::setCurrent(QStringLiteral("/tmp"));
         for (int i = 0; i < m_saved.size(); ++i)
             setVariable(Variables[i], m_saved.at(i));
         std::error_code ignored; // names that are not UTF-8, which QTemporaryDir cannot remove
