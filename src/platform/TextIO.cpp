@@ -113,26 +113,57 @@ QByteArray below(const QByteArray &folder, const QByteArray &name)
     return folder.isEmpty() ? name : folder + (folder.endsWith('/') ? "" : "/") + name;
 }
 
-// Runs `work` where a file's name is looked up: in its held folder, with the rights held there
-// (the superuser's work in a user's folder with that user's), or from the working folder, with
-// the process's own rights. False, with the reason in *error, where the rights were refused.
-bool atFile(const FileAt &file, QString *error, const std::function<void(const LinkWalk::From *)> &work)
+// Runs `work` in the folder where a file's name lies, with that name: in its held folder, with
+// the rights held there (the superuser's work in a user's folder with that user's), or, for a
+// path, in the folder its folder part leads to, found once (as the system finds it) with the
+// process's own rights; everything after is taken relative to that folder. False, with the
+// reason in *error, where the folder could not be found or the rights were refused.
+using FolderWork = std::function<void(const LinkWalk::From &folder, const QByteArray &name)>;
+bool atFile(const FileAt &file, QString *error, const FolderWork &work)
 {
     if (file.name().isEmpty())
         return failWith(error, QStringLiteral("not a file name"), EINVAL);
     const std::optional<HeldFolder> &held = file.folder();
-    if (!held)
-        return FileRights().run([&] { work(nullptr); }) ||
-               failWith(error, QStringLiteral("cannot take the rights for %1").arg(file.path()), errno);
-    const LinkWalk::From from{held->descriptor, held->path};
-    return held->run([&] { work(&from); }) ||
-           failWith(error, QStringLiteral("cannot take the rights of the owner of %1").arg(shown(held->path)), errno);
-}
-
-// Where a name is looked up: the held folder's descriptor, or the working folder.
-int startOf(const LinkWalk::From *from)
-{
-    return from ? from->folder.fd() : AT_FDCWD;
+    if (held) {
+        const LinkWalk::From from{held->descriptor, held->path};
+        return held->run([&] { work(from, file.name()); }) ||
+               failWith(error, QStringLiteral("cannot take the rights of the owner of %1").arg(shown(held->path)),
+                        errno);
+    }
+    const QByteArray &path = file.name();
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray name = path.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..")
+        return failBecause(error, QStringLiteral("%1 names no file").arg(shown(path)));
+    bool found = false;
+    const bool ran = FileRights().run([&] {
+        LinkWalk::Walked folder;
+        if (slash < 0) {
+            folder.path = ".";
+            folder.folder = Descriptor(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!folder.folder.isOpen()) {
+                failWith(error, QStringLiteral("cannot look at the working folder"), errno);
+                return;
+            }
+        } else {
+            folder = LinkWalk::walk(slash == 0 ? QByteArray("/") : path.left(slash), LinkWalk::Missing::LastPartOnly,
+                                    LinkWalk::SharedFolders::Protected);
+            if (folder.path.isEmpty()) {
+                failBecause(error, folder.error);
+                return;
+            }
+            if (!folder.folder.isOpen() || !folder.name.isEmpty()) {
+                failWith(error, QStringLiteral("cannot use the folder %1").arg(shown(folder.path)),
+                         folder.missing ? ENOENT : ENOTDIR);
+                return;
+            }
+        }
+        found = true;
+        work(LinkWalk::From{folder.folder, folder.path}, name);
+    });
+    if (!ran)
+        return failWith(error, QStringLiteral("cannot take the rights for %1").arg(file.path()), errno);
+    return found;
 }
 
 RegularFileRead readAt(int folder, const QByteArray &name, qint64 maxBytes, QByteArray *bytes, LinkPolicy links,
@@ -293,14 +324,14 @@ void keepOwnersBits(int fd)
 }
 
 // The writer, where the work runs (atFile): `name` looked up from `from`.
-bool writeAt(const LinkWalk::From *from, const QByteArray &name, const QByteArray &data, QString *error,
+bool writeAt(const LinkWalk::From &from, const QByteArray &name, const QByteArray &data, QString *error,
              const KnownFile *replaces, FileId *written)
 {
     // The file a write replaces (a preference file may be a link into the user's own collection
     // of settings) is found as the system finds it, folder by folder; a link another user
     // planted in a shared folder is not followed.
     const LinkWalk::Walked end = LinkWalk::walk(name, LinkWalk::Missing::LastPartOnly,
-                                                LinkWalk::SharedFolders::Protected, LinkWalk::Make::Nothing, from);
+                                                LinkWalk::SharedFolders::Protected, LinkWalk::Make::Nothing, &from);
     if (end.path.isEmpty())
         return failBecause(error, end.error);
     const QString shownEnd = shown(end.path);
@@ -315,9 +346,9 @@ bool writeAt(const LinkWalk::From *from, const QByteArray &name, const QByteArra
     // The system must find the same file through the name (or none yet): a path it cannot
     // resolve (a loop of links, a name too long) is not written by a count of this program's
     // own, and a name that leads elsewhere now (changed meanwhile) is not written at all.
-    const QString shownName = shown(from ? below(from->path, name) : name);
+    const QString shownName = shown(below(from.path, name));
     struct stat seen = {};
-    const bool reached = ::fstatat(startOf(from), name.constData(), &seen, 0) == 0;
+    const bool reached = ::fstatat(from.folder.fd(), name.constData(), &seen, 0) == 0;
     if (!reached && errno != ENOENT)
         return failWith(error, QStringLiteral("the system cannot resolve %1").arg(shownName), errno);
     if (reached != exists || (reached && (seen.st_dev != old.st_dev || seen.st_ino != old.st_ino)))
@@ -376,52 +407,26 @@ bool writeAt(const LinkWalk::From *from, const QByteArray &name, const QByteArra
     return true;
 }
 
-// The folder where a name as named lies (its folder part walked from `from`), for what is made
-// beside the name itself; the name's last part in `last`.
-LinkWalk::Walked folderOfName(const LinkWalk::From *from, const QByteArray &name, QByteArray *last)
-{
-    const qsizetype slash = name.lastIndexOf('/');
-    *last = name.mid(slash + 1);
-    if (slash < 0) {
-        LinkWalk::Walked here;
-        here.path = from ? from->path : QByteArray(".");
-        here.folder = from ? from->folder : Descriptor(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        return here;
-    }
-    LinkWalk::Walked folder =
-        LinkWalk::walk(slash == 0 ? QByteArray("/") : name.left(slash), LinkWalk::Missing::LastPartOnly,
-                       LinkWalk::SharedFolders::Protected, LinkWalk::Make::Nothing, from);
-    if (!folder.path.isEmpty() && (!folder.folder.isOpen() || !folder.name.isEmpty())) {
-        folder.error = QStringLiteral("%1 is not a folder").arg(shown(folder.path));
-        folder.path.clear();
-    }
-    return folder;
-}
-
 // keepBeside where the work runs (atFile).
-bool keepAt(const LinkWalk::From *from, const QByteArray &name, qint64 maxBytes, QByteArray *keptAs, QString *error,
+bool keepAt(const LinkWalk::From &from, const QByteArray &name, qint64 maxBytes, QByteArray *keptAs, QString *error,
             FileId *copied)
 {
-    const QString shownName = shown(from ? below(from->path, name) : name);
+    const QString shownName = shown(below(from.path, name));
+    const int folder = from.folder.fd();
     QByteArray bytes;
     KnownFile read;
-    const RegularFileRead outcome = readAt(startOf(from), name, maxBytes, &bytes, LinkPolicy::Follow, &read);
+    const RegularFileRead outcome = readAt(folder, name, maxBytes, &bytes, LinkPolicy::Follow, &read);
     if (outcome != RegularFileRead::Ok)
         return failBecause(error, QStringLiteral("cannot read %1: %2").arg(shownName, describe(outcome)));
-    QByteArray last;
-    const LinkWalk::Walked beside = folderOfName(from, name, &last);
-    if (beside.path.isEmpty())
-        return failBecause(error, beside.error);
-    const int folder = beside.folder.fd();
-    const QByteArray kept = last + KeptMark;
-    const QString shownKept = shown(below(beside.path, kept));
+    const QByteArray kept = name + KeptMark;
+    const QString shownKept = shown(below(from.path, kept));
     // The copy is complete on the disk before it takes a name of its own.
     QByteArray temporary;
     const int fd = makeTemporary(folder, kept, &temporary);
     if (fd < 0)
         return failWith(error, QStringLiteral("cannot create %1").arg(shownKept + QStringLiteral(".tmp-*")), errno);
     struct stat source = {};
-    const mode_t mode = ::fstatat(startOf(from), name.constData(), &source, 0) == 0 ? source.st_mode & 0777 : 0600;
+    const mode_t mode = ::fstatat(folder, name.constData(), &source, 0) == 0 ? source.st_mode & 0777 : 0600;
     ::fchmod(fd, mode | 0600);
     struct stat made = {};
     if (!fillTemporary(fd, folder, temporary, bytes, &made, error, shownKept))
@@ -438,7 +443,7 @@ bool keepAt(const LinkWalk::From *from, const QByteArray &name, qint64 maxBytes,
         }
         if (taken == 0) {
             syncFolder(folder);
-            *keptAs = below(beside.path, candidate);
+            *keptAs = below(from.path, candidate);
             if (copied)
                 *copied = *read;
             return true;
@@ -459,8 +464,8 @@ RegularFileRead readRegularFile(const FileAt &file, qint64 maxBytes, QByteArray 
     if (!file.folder()) // by its path, with the process's own rights, where it is called
         return readAt(AT_FDCWD, file.name(), maxBytes, bytes, links, read);
     RegularFileRead outcome = RegularFileRead::Unreadable;
-    if (!atFile(file, nullptr, [&](const LinkWalk::From *from) {
-            outcome = readAt(startOf(from), file.name(), maxBytes, bytes, links, read);
+    if (!atFile(file, nullptr, [&](const LinkWalk::From &from, const QByteArray &name) {
+            outcome = readAt(from.folder.fd(), name, maxBytes, bytes, links, read);
         }))
         outcome = RegularFileRead::Unreadable;
     return outcome;
@@ -497,9 +502,10 @@ bool writeFileAtomically(const FileAt &file, const QByteArray &data, QString *er
                          FileId *written)
 {
     bool ok = false;
-    return atFile(
-               file, error,
-               [&](const LinkWalk::From *from) { ok = writeAt(from, file.name(), data, error, replaces, written); }) &&
+    return atFile(file, error,
+                  [&](const LinkWalk::From &from, const QByteArray &name) {
+                      ok = writeAt(from, name, data, error, replaces, written);
+                  }) &&
            ok;
 }
 
@@ -508,7 +514,9 @@ bool keepBeside(const FileAt &file, qint64 maxBytes, QString *keptAs, QString *e
     bool ok = false;
     QByteArray kept;
     if (!atFile(file, error,
-                [&](const LinkWalk::From *from) { ok = keepAt(from, file.name(), maxBytes, &kept, error, copied); }) ||
+                [&](const LinkWalk::From &from, const QByteArray &name) {
+                    ok = keepAt(from, name, maxBytes, &kept, error, copied);
+                }) ||
         !ok)
         return false;
     if (keptAs)
@@ -526,12 +534,11 @@ bool replaceKnownFile(const FileAt &file, const QByteArray &data, KnownFile *kno
     bool ok = false;
     QByteArray kept;
     FileId written;
-    const bool ran = atFile(file, error, [&](const LinkWalk::From *from) {
-        const QByteArray &name = file.name();
-        const QString shownName = shown(from ? below(from->path, name) : name);
+    const bool ran = atFile(file, error, [&](const LinkWalk::From &from, const QByteArray &name) {
+        const QString shownName = shown(below(from.path, name));
         // What the name leads to now, as the writer finds it.
         const LinkWalk::Walked end = LinkWalk::walk(name, LinkWalk::Missing::LastPartOnly,
-                                                    LinkWalk::SharedFolders::Protected, LinkWalk::Make::Nothing, from);
+                                                    LinkWalk::SharedFolders::Protected, LinkWalk::Make::Nothing, &from);
         if (end.path.isEmpty()) {
             failBecause(error, end.error);
             return;
@@ -573,7 +580,7 @@ QStringList removeLeftoverTemporaryFiles(const QList<FileAt> &files)
 {
     QStringList removed;
     for (const FileAt &file : files) {
-        atFile(file, nullptr, [&](const LinkWalk::From *from) {
+        atFile(file, nullptr, [&](const LinkWalk::From &from, const QByteArray &name) {
             // The writer writes beside the file it replaces, named after it: beside the name as
             // named (also the copies kept beside it), and beside a link's end, named after the
             // end. Each folder is read once, for the names that belong there.
@@ -602,11 +609,12 @@ QStringList removeLeftoverTemporaryFiles(const QList<FileAt> &files)
                     folder.prefixes.append(name + TemporaryMark);
                 folders.append(folder);
             };
-            QByteArray last;
-            const LinkWalk::Walked named = folderOfName(from, file.name(), &last);
-            add(named, {last, last + KeptMark});
-            LinkWalk::Walked end = LinkWalk::walk(file.name(), LinkWalk::Missing::LastPartOnly,
-                                                  LinkWalk::SharedFolders::Protected, LinkWalk::Make::Nothing, from);
+            LinkWalk::Walked named;
+            named.path = from.path;
+            named.folder = from.folder;
+            add(named, {name, name + KeptMark});
+            LinkWalk::Walked end = LinkWalk::walk(name, LinkWalk::Missing::LastPartOnly,
+                                                  LinkWalk::SharedFolders::Protected, LinkWalk::Make::Nothing, &from);
             if (!end.path.isEmpty() && !end.name.isEmpty()) {
                 end.path = Paths::folderOf(end.path);
                 add(end, {end.name});
