@@ -55,11 +55,6 @@ FileRights FileRights::ofUser(uid_t uid, gid_t group)
     return rights;
 }
 
-uid_t FileRights::uid() const
-{
-    return m_user ? m_user->uid : ::geteuid();
-}
-
 uid_t FileRights::currentFileUser()
 {
     // An invalid value changes nothing and answers the current one.

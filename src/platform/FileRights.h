@@ -38,9 +38,6 @@ public:
     // and group databases, `group` alone where the user has no entry there.
     static FileRights ofUser(uid_t uid, gid_t group);
 
-    bool isOwn() const { return !m_user.has_value(); }
-    // The user whose rights these are (the effective user for the process's own).
-    uid_t uid() const;
 
     // Runs `work` with these rights and returns true; false when the system refused them (then
     // `work` did not run). A process that is not the superuser runs it on the calling thread (it

@@ -323,15 +323,20 @@ void keepOwnersBits(int fd)
         ::fchmod(fd, (made.st_mode & 07777) | 0600);
 }
 
-// The writer, where the work runs (atFile): `name` looked up from `from`.
-bool writeAt(const LinkWalk::From &from, const QByteArray &name, const QByteArray &data, QString *error,
-             const KnownFile *replaces, FileId *written)
+// The file a write of `name` (looked up from `from`) replaces, as the writer finds it: a
+// preference file may be a link into the user's own collection of settings, followed as the
+// system follows it, folder by folder; a link another user planted in a shared folder is not.
+LinkWalk::Walked endOf(const LinkWalk::From &from, const QByteArray &name)
 {
-    // The file a write replaces (a preference file may be a link into the user's own collection
-    // of settings) is found as the system finds it, folder by folder; a link another user
-    // planted in a shared folder is not followed.
-    const LinkWalk::Walked end = LinkWalk::walk(name, LinkWalk::Missing::LastPartOnly,
-                                                LinkWalk::SharedFolders::Protected, LinkWalk::Make::Nothing, &from);
+    return LinkWalk::walk(name, LinkWalk::Missing::LastPartOnly, LinkWalk::SharedFolders::Protected,
+                          LinkWalk::Make::Nothing, &from);
+}
+
+// The writer, where the work runs (atFile): `name` looked up from `from`, leading to `end`
+// (endOf).
+bool writeAt(const LinkWalk::From &from, const QByteArray &name, const LinkWalk::Walked &end, const QByteArray &data,
+             QString *error, const KnownFile *replaces, FileId *written)
+{
     if (end.path.isEmpty())
         return failBecause(error, end.error);
     const QString shownEnd = shown(end.path);
@@ -504,7 +509,7 @@ bool writeFileAtomically(const FileAt &file, const QByteArray &data, QString *er
     bool ok = false;
     return atFile(file, error,
                   [&](const LinkWalk::From &from, const QByteArray &name) {
-                      ok = writeAt(from, name, data, error, replaces, written);
+                      ok = writeAt(from, name, endOf(from, name), data, error, replaces, written);
                   }) &&
            ok;
 }
@@ -537,8 +542,7 @@ bool replaceKnownFile(const FileAt &file, const QByteArray &data, KnownFile *kno
     const bool ran = atFile(file, error, [&](const LinkWalk::From &from, const QByteArray &name) {
         const QString shownName = shown(below(from.path, name));
         // What the name leads to now, as the writer finds it.
-        const LinkWalk::Walked end = LinkWalk::walk(name, LinkWalk::Missing::LastPartOnly,
-                                                    LinkWalk::SharedFolders::Protected, LinkWalk::Make::Nothing, &from);
+        const LinkWalk::Walked end = endOf(from, name);
         if (end.path.isEmpty()) {
             failBecause(error, end.error);
             return;
@@ -566,7 +570,7 @@ bool replaceKnownFile(const FileAt &file, const QByteArray &data, KnownFile *kno
             failWith(error, QStringLiteral("cannot look at %1; it is left as it is").arg(shownName), errno);
             return;
         }
-        ok = writeAt(from, name, data, error, &replaces, &written);
+        ok = writeAt(from, name, end, data, error, &replaces, &written);
     });
     if (!kept.isEmpty() && keptAs)
         *keptAs = FileNames::fromBytes(kept);
@@ -586,13 +590,13 @@ QStringList removeLeftoverTemporaryFiles(const QList<FileAt> &files)
             // end. Each folder is read once, for the names that belong there.
             struct Folder
             {
-                LinkWalk::Walked at;
+                LinkWalk::From at;
                 QList<QByteArray> prefixes;
             };
             QList<Folder> folders;
-            const auto add = [&](const LinkWalk::Walked &at, const QList<QByteArray> &names) {
+            const auto add = [&](const LinkWalk::From &at, const QList<QByteArray> &names) {
                 struct stat st = {};
-                if (at.path.isEmpty() || !at.folder.isOpen() || ::fstat(at.folder.fd(), &st) != 0)
+                if (!at.folder.isOpen() || ::fstat(at.folder.fd(), &st) != 0)
                     return;
                 for (Folder &known : folders) {
                     struct stat other = {};
@@ -609,16 +613,10 @@ QStringList removeLeftoverTemporaryFiles(const QList<FileAt> &files)
                     folder.prefixes.append(name + TemporaryMark);
                 folders.append(folder);
             };
-            LinkWalk::Walked named;
-            named.path = from.path;
-            named.folder = from.folder;
-            add(named, {name, name + KeptMark});
-            LinkWalk::Walked end = LinkWalk::walk(name, LinkWalk::Missing::LastPartOnly,
-                                                  LinkWalk::SharedFolders::Protected, LinkWalk::Make::Nothing, &from);
-            if (!end.path.isEmpty() && !end.name.isEmpty()) {
-                end.path = Paths::folderOf(end.path);
-                add(end, {end.name});
-            }
+            add(from, {name, name + KeptMark});
+            const LinkWalk::Walked end = endOf(from, name);
+            if (!end.path.isEmpty() && !end.name.isEmpty())
+                add(LinkWalk::From{end.folder, Paths::folderOf(end.path)}, {end.name});
             for (const Folder &folder : std::as_const(folders)) {
                 const int fd = ::openat(folder.at.folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
                 DIR *listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
