@@ -38,7 +38,6 @@ public:
     // and group databases, `group` alone where the user has no entry there.
     static FileRights ofUser(uid_t uid, gid_t group);
 
-
     // Runs `work` with these rights and returns true; false when the system refused them (then
     // `work` did not run). A process that is not the superuser runs it on the calling thread (it
     // has no other rights to take); the superuser runs it on a thread of its own, which takes
