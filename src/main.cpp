@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
     // One program per configuration folder: a second start brings the running one to the
     // front and ends (two would send the same clients under one ID and overwrite each
     // other's settings).
-    SingleInstance instance(settled.folder, runtimeFolder);
+    SingleInstance instance(settled, runtimeFolder);
     const SingleInstance::Claim claim = instance.claim();
     switch (claim) {
     case SingleInstance::Claim::Primary:
@@ -113,6 +113,10 @@ int main(int argc, char *argv[])
                             << "; the program starts with start values and writes its settings at quit only where the "
                                "folder is there by then"
                             << Qt::endl;
+    else if (!settled.unwritable.isEmpty())
+        QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder << " is not used ("
+                            << settled.unwritable << ")" << unguarded
+                            << "; the program starts with start values and reads and writes nothing there" << Qt::endl;
     else if (!unguarded.isEmpty())
         QTextStream(stderr) << "ProteinSentinel: the configuration folder " << folder
                             << " is unguarded (a second program with it is not kept out): " << instance.errorString()

@@ -629,12 +629,13 @@ namespace {
 
 // A file that is there, or that the system could not look at, but was not read: the program
 // runs with start values, and the quit keeps that file beside before it writes (or leaves it as
-// it is where it cannot be kept). Where the folder itself is not there or no folder, the start
-// has said so once already.
-void reportUnread(const char *what, const QString &path, TextIO::RegularFileRead read, const QString &folder)
+// it is where it cannot be kept). Where the folder itself is not there, no folder or not used,
+// the start has said so once already.
+void reportUnread(const char *what, const QString &path, TextIO::RegularFileRead read,
+                  const Paths::SettledFolder &settled)
 {
     if (read == TextIO::RegularFileRead::Ok || read == TextIO::RegularFileRead::Missing ||
-        !Paths::whyNotAFolder(folder).isEmpty())
+        !settled.unwritable.isEmpty() || !Paths::whyNotAFolder(settled.folder).isEmpty())
         return;
     QTextStream(stderr) << "ProteinSentinel: " << what << ' ' << FileNames::displayName(path) << " not read ("
                         << TextIO::describe(read) << "): start values are used and the file is left as it is"
@@ -668,9 +669,11 @@ const Paths::SettledFolder &App::configurationFolder()
 TextIO::FileAt App::fileInFolder(const char *name)
 {
     // In the folder held since the start, with the rights of its work; a folder that was not
-    // there at start is looked for by its path.
+    // there at start is looked for by its path. A folder that is not used (another user's link
+    // on the way, the owner's rights not to be had) is never reached: the start said why, and
+    // nothing there is read or written (a file in a folder not held is no file to work on).
     const Paths::SettledFolder &settled = configurationFolder();
-    if (settled.held.descriptor.isOpen())
+    if (settled.held.descriptor.isOpen() || !settled.unwritable.isEmpty())
         return TextIO::FileAt(settled.held, QLatin1String(name));
     return settled.folder.isEmpty() ? QString() : Paths::inFolder(settled.folder, QLatin1String(name));
 }
@@ -679,7 +682,7 @@ void App::ReadPrefs()
 {
     const TextIO::FileAt path = fileInFolder(Paths::PrefsFileName);
     const Prefs::ReadResult r = Prefs::ReadPrefs(Eigenschaften, path);
-    reportUnread("preference file", path.path(), r.fileRead, configurationFolder().folder);
+    reportUnread("preference file", path.path(), r.fileRead, configurationFolder());
     for (const QString &dropped : r.droppedPaths)
         MessageBox::showCaution(Prefs::droppedPathMessage(dropped));
     if (r.unknownVersion)
@@ -701,7 +704,7 @@ void App::ReadStatistics()
 {
     const TextIO::FileAt path = fileInFolder(Paths::StatisticsFileName);
     const Statistics::ReadResult r = Statistics::ReadStatistics(Eigenschaften, path);
-    reportUnread("statistics file", path.path(), r.fileRead, configurationFolder().folder);
+    reportUnread("statistics file", path.path(), r.fileRead, configurationFolder());
     m_knownStatistics = r.known;
 }
 

@@ -1,7 +1,6 @@
 #include "monitor/UnitinfoCache.h"
 
 #include "platform/Clock.h"
-#include "platform/FileNames.h"
 #include "platform/TextIO.h"
 
 #include <QDateTime>
@@ -26,7 +25,8 @@ UnitinfoCache::Entry UnitinfoCache::lookup(const QString &configPath)
     struct stat st
     {
     };
-    if (::stat(FileNames::encodeName(path).constData(), &st) != 0) {
+    // Looked at as it is read: the superuser's look into a user's client folder is that user's.
+    if (!TextIO::lookAt(path, &st)) {
         m_files.remove(path);
         return {};
     }

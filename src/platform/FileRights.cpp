@@ -1,5 +1,7 @@
 #include "platform/FileRights.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <grp.h>
@@ -12,6 +14,50 @@
 #include <unistd.h>
 
 namespace {
+
+// The ranges of user (or group) numbers that this process's user namespace maps, from
+// /proc/self/uid_map (gid_map): "inside outside count" a line. The first namespace maps them
+// all; a namespace made by an ordinary user (unshare -r, a rootless container) maps a few, and
+// the files of everybody else show the overflow number there.
+struct IdRange
+{
+    quint64 first = 0;
+    quint64 count = 0;
+};
+std::vector<IdRange> readIdMap(const char *path)
+{
+    std::vector<IdRange> ranges;
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly)) // no such file: a kernel without user namespaces maps all
+        return {IdRange{0, quint64(1) << 32}};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        bool inside = false, counted = false;
+        if (fields.size() == 3) {
+            const IdRange range{fields.at(0).toULongLong(&inside), fields.at(2).toULongLong(&counted)};
+            if (inside && counted)
+                ranges.push_back(range);
+        }
+    }
+    return ranges;
+}
+bool mapped(const std::vector<IdRange> &ranges, quint64 id)
+{
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [id](const IdRange &range) { return id >= range.first && id - range.first < range.count; });
+}
+// The maps do not change once a process runs in its namespace: read once.
+const std::vector<IdRange> &userMap()
+{
+    static const std::vector<IdRange> map = readIdMap("/proc/self/uid_map");
+    return map;
+}
+const std::vector<IdRange> &groupMap()
+{
+    static const std::vector<IdRange> map = readIdMap("/proc/self/gid_map");
+    return map;
+}
+
 // Set on the threads `FileRights::run` makes: only there may file work take a user's rights,
 // which end with the thread.
 thread_local bool t_rightsEndWithThread = false;
@@ -50,9 +96,16 @@ FileRights FileRights::ofUser(uid_t uid, gid_t group)
     }
     if (user.groups.empty())
         user.groups.push_back(user.gid);
+    // A group this namespace does not map cannot be taken (and gives no access here).
+    std::erase_if(user.groups, [](gid_t group) { return !mapped(groupMap(), group); });
     FileRights rights;
     rights.m_user = std::move(user);
     return rights;
+}
+
+bool FileRights::isUserOfThisNamespace(uid_t uid)
+{
+    return mapped(userMap(), uid);
 }
 
 uid_t FileRights::currentFileUser()
@@ -109,6 +162,11 @@ FileRights::Entered FileRights::enterFolderOf(uid_t owner, gid_t group)
     // Only the superuser's own file work changes: rights taken once are kept (another user's
     // folder below the user's is reached with the user's rights, as the user would reach it).
     if (!t_rightsEndWithThread || owner == 0 || currentFileUser() != 0)
+        return entered;
+    // An owner this user namespace does not map is no user of it: the superuser here has no
+    // powers over that owner's files (the system checks them as a stranger's), so there are no
+    // rights to take, and the work goes on as it is.
+    if (!isUserOfThisNamespace(owner))
         return entered;
     FileRights rights = ofUser(owner, group);
     if (!rights.takeOnThisThread()) {

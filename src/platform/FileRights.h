@@ -48,10 +48,17 @@ public:
     // The superuser's file work that enters a folder of another user goes on with that user's
     // rights (and keeps them for the rest of the work): called with the folder's owner and group
     // by work that `run` runs (elsewhere nothing changes: rights taken end with run's thread). Returns the rights
-    // taken, or none where nothing changed (not the superuser's work, root's own folder, rights taken already). Sets
-    // errno and returns a refusal where the system refused the change.
+    // taken, or none where nothing changed (not the superuser's work, root's own folder, rights taken already, an
+    // owner this user namespace does not map). Sets errno and returns a refusal where the system refused the
+    // change: the work must then stop, never go on with the superuser's own rights.
     struct Entered;
     static Entered enterFolderOf(uid_t owner, gid_t group);
+
+    // Whether this process's user namespace maps the user (the first namespace maps every
+    // user; one made by an ordinary user, as `unshare -r` makes it, maps few). The files of a
+    // user it does not map show the overflow number, and the superuser's powers do not reach
+    // them: that user's folder is no folder whose owner's rights the work must take.
+    static bool isUserOfThisNamespace(uid_t uid);
 
     // The user the calling thread's file work is checked against now.
     static uid_t currentFileUser();

@@ -25,11 +25,13 @@ QString describeErrno(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// A folder that others than its owner may write to (its group or everybody, sticky or not) is
+// shared: a link there is followed only when it is the file user's own or the folder owner's.
 bool mayFollow(const struct stat &link, const struct stat &folder)
 {
     if (link.st_uid == FileRights::currentFileUser())
         return true;
-    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+    if ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
         return true;
     return link.st_uid == folder.st_uid;
 }
@@ -176,7 +178,7 @@ Walked walk(const QByteArray &path, Missing missing, SharedFolders shared, Make 
         if (S_ISLNK(st.st_mode)) {
             if (shared == SharedFolders::Protected && !mayFollow(st, here)) {
                 const QByteArray shownFolder = done.isEmpty() && !absolute ? QByteArray(".") : joined();
-                walked.error = QStringLiteral("%1 is a link of another user (uid %2) in %3, a folder everybody may "
+                walked.error = QStringLiteral("%1 is a link of another user (uid %2) in %3, a folder others may "
                                               "write to: it is not followed and nothing is replaced")
                                    .arg(shown(named))
                                    .arg(st.st_uid)

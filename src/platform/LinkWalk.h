@@ -27,11 +27,12 @@ inline constexpr int MaxLinks = 40;
 // cannot go back up from a folder that is not there).
 enum class Missing { LastPartOnly, AnyPart };
 
-// Links in a folder that everybody may write to and whose sticky bit is set (/tmp, a shared
-// folder): followed like any other, or, as the system's rule for such folders has it, only
-// when the link is the file user's own or the folder owner's (so that a link another user
-// planted there cannot lead a write to this user's files). The system applies that rule only
-// where fs.protected_symlinks is set; Protected applies it always.
+// Links in a shared folder, one that others than its owner may write to (its group or
+// everybody, sticky or not: /tmp, a team's folder): followed like any other, or only when the
+// link is the file user's own or the folder owner's, so that a link another user planted there
+// cannot lead this user's work to files of its choosing. The system applies that rule only to
+// sticky folders open to everybody, and only where fs.protected_symlinks is set; Protected
+// applies it to every shared folder, always.
 enum class SharedFolders { FollowAny, Protected };
 
 // Whether missing folders are made on the way, as mkdir -p makes them: each one its maker's

@@ -3,9 +3,12 @@
 #include "platform/FileNames.h"
 #include "platform/LinkWalk.h"
 
+#include <QList>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +96,59 @@ QString unfitRuntimeFolder(const QByteArray &path)
     return {};
 }
 
+// Why a folder is not the superuser's own or a shared sticky one on a way that only the superuser
+// can change (an empty text when it is): every folder from the root on is a folder itself (no
+// link), belongs to the superuser, and where others may write to it, has its sticky bit set
+// (as /tmp), so that nobody else can rename it away or put a link in its place.
+QString notTheSuperusersOwn(const QByteArray &folder)
+{
+    QByteArray path;
+    const QList<QByteArray> parts = folder.split('/');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0 && parts.at(i).isEmpty())
+            continue;
+        path += (i == 0 ? QByteArray("/") : (path.endsWith('/') ? QByteArray() : QByteArray("/")) + parts.at(i));
+        struct stat st = {};
+        if (::lstat(path.constData(), &st) != 0)
+            return QStringLiteral("cannot look at %1: %2").arg(shown(path), describeErrno(errno));
+        if (!S_ISDIR(st.st_mode))
+            return QStringLiteral("%1 is %2")
+                .arg(shown(path), S_ISLNK(st.st_mode) ? QStringLiteral("a link") : QStringLiteral("not a folder"));
+        if (st.st_uid != 0)
+            return QStringLiteral("%1 belongs to another user (uid %2)").arg(shown(path)).arg(st.st_uid);
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))
+            return QStringLiteral("others may write to %1").arg(shown(path));
+    }
+    return {};
+}
+
+// Whether a folder held open can still be reached from the root: going up by "..", a folder
+// whose ".." is itself is a root, the process's own or that of a file system unmounted while it
+// was held (umount -l leaves the folder open but out of every path). Unknown where the way up
+// cannot be looked at.
+std::optional<bool> reachableFromRoot(const Descriptor &folder)
+{
+    struct stat root = {};
+    if (::stat("/", &root) != 0)
+        return std::nullopt;
+    Descriptor here = folder;
+    for (int depth = 0; depth < 4096; ++depth) {
+        struct stat st = {};
+        if (::fstat(here.fd(), &st) != 0)
+            return std::nullopt;
+        if (st.st_dev == root.st_dev && st.st_ino == root.st_ino)
+            return true;
+        Descriptor up(::openat(here.fd(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat above = {};
+        if (!up.isOpen() || ::fstat(up.fd(), &above) != 0)
+            return std::nullopt;
+        if (above.st_dev == st.st_dev && above.st_ino == st.st_ino)
+            return false;
+        here = up;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QByteArray folderOf(const QByteArray &path)
@@ -143,8 +199,17 @@ QString runtimeFolder(QString *note)
     }
 
     // The fallback in the temporary folder, named after the user (by number where the user
-    // has no name).
+    // has no name). The superuser's TMPDIR may be a user's (sudo -E keeps it): it is taken only
+    // where no other user can change what its path leads to.
     QByteArray temporary = folderFromEnvironment("TMPDIR");
+    if (!temporary.isEmpty() && ::geteuid() == 0) {
+        if (const QString why = notTheSuperusersOwn(temporary); !why.isEmpty()) {
+            passedOver +=
+                (passedOver.isEmpty() ? QString() : QStringLiteral("; ")) +
+                QStringLiteral("TMPDIR %1 is passed over for the runtime folder: %2").arg(shown(temporary), why);
+            temporary.clear();
+        }
+    }
     if (temporary.isEmpty())
         temporary = "/tmp";
     const passwd *entry = ::getpwuid(::geteuid());
@@ -187,10 +252,9 @@ SettledFolder settleFolder(const QString &named, LinkWalk::Make make)
     // One walk, on a thread of its own for the superuser: the rights it takes in a user's folder
     // are the ones the folder's work runs with later.
     const bool ran = FileRights().run([&] {
-        // The walk that refuses another user's link in a shared folder finds the same folder as
-        // any other where it succeeds; only where it refuses is the folder found without that
-        // rule (for the lock), and nothing is made there.
-        LinkWalk::Walked walked =
+        // A link that another user planted in a shared folder on the way is not followed: the
+        // folder it leads to is not this program's, and nothing there is locked, read or written.
+        const LinkWalk::Walked walked =
             LinkWalk::walk(bytes, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::Protected, make);
         if (walked.path.isEmpty()) {
             settled.unwritable = walked.error;
@@ -198,12 +262,9 @@ SettledFolder settleFolder(const QString &named, LinkWalk::Make make)
                                  ? walked.error
                                  : QStringLiteral("cannot look at %1: %2")
                                        .arg(shown(walked.failedAt), describeErrno(walked.errorNumber));
-            walked = LinkWalk::walk(bytes, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::FollowAny);
-            if (walked.path.isEmpty())
-                return;
-        } else {
-            settled.unmade = walked.unmade;
+            return;
         }
+        settled.unmade = walked.unmade;
         settled.folder = FileNames::fromBytes(walked.path);
         settled.held.path = walked.path;
         if (walked.rights)
@@ -244,6 +305,12 @@ QString whyNotWritable(const SettledFolder &settled)
     struct stat st = {};
     if (::fstat(settled.held.descriptor.fd(), &st) != 0 || st.st_nlink == 0)
         return QStringLiteral("the configuration folder %1 was removed while the program ran")
+            .arg(shown(settled.held.path));
+    // Moved within reach, it is written where it now is; on a file system unmounted meanwhile it
+    // is out of everybody's reach, and what was written there would be gone with the program.
+    if (reachableFromRoot(settled.held.descriptor) == false)
+        return QStringLiteral("the configuration folder %1 can no longer be reached (its file system was unmounted "
+                              "while the program ran)")
             .arg(shown(settled.held.path));
     return {};
 }

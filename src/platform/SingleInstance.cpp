@@ -82,10 +82,6 @@ SingleInstance::SingleInstance(const Paths::SettledFolder &configFolder, const Q
     }
 }
 
-SingleInstance::SingleInstance(const QString &configFolder, const QString &runtimeFolder, QObject *parent)
-    : SingleInstance(Paths::settleFolder(configFolder), runtimeFolder, parent)
-{}
-
 SingleInstance::~SingleInstance()
 {
     if (m_server) {

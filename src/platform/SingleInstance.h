@@ -49,10 +49,9 @@ public:
         Refused,    // the folder or its lock file belongs to another user: nothing there was touched
     };
 
-    // The folder as the start settled it: the lock is taken in the folder held since then.
+    // The folder as the start settled it: the lock is taken in the folder held since then (its
+    // name is never walked again, so the lock lies where the files are read and written).
     SingleInstance(const Paths::SettledFolder &configFolder, const QString &runtimeFolder, QObject *parent = nullptr);
-    // The folder named by its path, settled here (nothing is made).
-    SingleInstance(const QString &configFolder, const QString &runtimeFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // Tries to become the program of the folder. While another process holds the lock, it

@@ -119,8 +119,12 @@ QByteArray below(const QByteArray &folder, const QByteArray &name)
 // process's own rights; everything after is taken relative to that folder. False, with the
 // reason in *error, where the folder could not be found or the rights were refused.
 using FolderWork = std::function<void(const LinkWalk::From &folder, const QByteArray &name)>;
-bool atFile(const FileAt &file, QString *error, const FolderWork &work)
+// `walkError` (when given) is set to the system's error number where the folder could not be
+// found (ENOENT: a folder on the way is not there), or to 0.
+bool atFile(const FileAt &file, QString *error, const FolderWork &work, int *walkError = nullptr)
 {
+    if (walkError)
+        *walkError = 0;
     if (file.name().isEmpty())
         return failWith(error, QStringLiteral("not a file name"), EINVAL);
     const std::optional<HeldFolder> &held = file.folder();
@@ -136,12 +140,17 @@ bool atFile(const FileAt &file, QString *error, const FolderWork &work)
     if (name.isEmpty() || name == "." || name == "..")
         return failBecause(error, QStringLiteral("%1 names no file").arg(shown(path)));
     bool found = false;
+    // On a thread of its own for the superuser, whose walk takes a user's rights in that user's
+    // folder (a client folder, a configuration folder not there at start): a path is never
+    // worked on with the superuser's own rights in another user's folder.
     const bool ran = FileRights().run([&] {
         LinkWalk::Walked folder;
         if (slash < 0) {
             folder.path = ".";
             folder.folder = Descriptor(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
             if (!folder.folder.isOpen()) {
+                if (walkError)
+                    *walkError = errno;
                 failWith(error, QStringLiteral("cannot look at the working folder"), errno);
                 return;
             }
@@ -149,10 +158,14 @@ bool atFile(const FileAt &file, QString *error, const FolderWork &work)
             folder = LinkWalk::walk(slash == 0 ? QByteArray("/") : path.left(slash), LinkWalk::Missing::LastPartOnly,
                                     LinkWalk::SharedFolders::Protected);
             if (folder.path.isEmpty()) {
+                if (walkError)
+                    *walkError = folder.errorNumber ? folder.errorNumber : EACCES;
                 failBecause(error, folder.error);
                 return;
             }
             if (!folder.folder.isOpen() || !folder.name.isEmpty()) {
+                if (walkError)
+                    *walkError = folder.missing ? ENOENT : ENOTDIR;
                 failWith(error, QStringLiteral("cannot use the folder %1").arg(shown(folder.path)),
                          folder.missing ? ENOENT : ENOTDIR);
                 return;
@@ -161,8 +174,11 @@ bool atFile(const FileAt &file, QString *error, const FolderWork &work)
         found = true;
         work(LinkWalk::From{folder.folder, folder.path}, name);
     });
-    if (!ran)
+    if (!ran) {
+        if (walkError)
+            *walkError = errno ? errno : EPERM;
         return failWith(error, QStringLiteral("cannot take the rights for %1").arg(file.path()), errno);
+    }
     return found;
 }
 
@@ -466,14 +482,59 @@ bool keepAt(const LinkWalk::From &from, const QByteArray &name, qint64 maxBytes,
 RegularFileRead readRegularFile(const FileAt &file, qint64 maxBytes, QByteArray *bytes, LinkPolicy links,
                                 KnownFile *read)
 {
-    if (!file.folder()) // by its path, with the process's own rights, where it is called
-        return readAt(AT_FDCWD, file.name(), maxBytes, bytes, links, read);
+    if (bytes)
+        bytes->clear();
+    if (read)
+        read->reset();
+    if (file.name().isEmpty())
+        return RegularFileRead::Missing;
+    // Where the work runs (in the folder held, or the path's folder found with the rights of its
+    // owner's work). A link at the name is followed as the writer follows it, never to where
+    // another user's link in a shared folder leads; what is read is the file it ends at.
     RegularFileRead outcome = RegularFileRead::Unreadable;
-    if (!atFile(file, nullptr, [&](const LinkWalk::From &from, const QByteArray &name) {
-            outcome = readAt(from.folder.fd(), name, maxBytes, bytes, links, read);
-        }))
-        outcome = RegularFileRead::Unreadable;
+    int walkError = 0;
+    const bool ran = atFile(
+        file, nullptr,
+        [&](const LinkWalk::From &from, const QByteArray &name) {
+            if (links == LinkPolicy::Refuse) {
+                outcome = readAt(from.folder.fd(), name, maxBytes, bytes, LinkPolicy::Refuse, read);
+                return;
+            }
+            const LinkWalk::Walked end = endOf(from, name);
+            if (end.path.isEmpty())
+                outcome = end.errorNumber == ENOENT ? RegularFileRead::Missing : RegularFileRead::Unreadable;
+            else if (end.name.isEmpty())
+                outcome = RegularFileRead::NotRegular;
+            else if (!end.folder.isOpen())
+                outcome = RegularFileRead::Missing;
+            else
+                outcome = readAt(end.folder.fd(), end.name, maxBytes, bytes, LinkPolicy::Refuse, read);
+        },
+        &walkError);
+    if (!ran)
+        return walkError == ENOENT ? RegularFileRead::Missing : RegularFileRead::Unreadable;
     return outcome;
+}
+
+bool lookAt(const FileAt &file, struct stat *st)
+{
+    bool there = false;
+    int error = 0;
+    const bool ran = atFile(
+        file, nullptr,
+        [&](const LinkWalk::From &from, const QByteArray &name) {
+            const LinkWalk::Walked end = endOf(from, name);
+            if (end.path.isEmpty() || !end.folder.isOpen()) {
+                error = !end.path.isEmpty() ? ENOENT : end.errorNumber ? end.errorNumber : EACCES;
+                return;
+            }
+            there = ::fstatat(end.folder.fd(), end.name.isEmpty() ? "." : end.name.constData(), st,
+                              AT_SYMLINK_NOFOLLOW) == 0;
+            error = there ? 0 : errno;
+        },
+        &error);
+    errno = ran ? error : (error ? error : EACCES);
+    return ran && there;
 }
 
 RegularFileRead readRegularFile(const FileAt &file, qint64 maxBytes, QString *text, LinkPolicy links, KnownFile *read)

@@ -26,7 +26,8 @@ QStringList splitLines(const QString &text);
 // The same for bytes: the lines without their line ends.
 QList<QByteArray> splitLines(const QByteArray &bytes);
 
-// Where a file is: a path, resolved when it is used (with the process's own rights), or a name
+// Where a file is: a path, resolved when it is used (the superuser's in another user's folder with
+// that user's rights, as everywhere the program touches files), or a name
 // in a folder the program holds open (the configuration folder the start settled), worked on
 // there with the rights held with it, wherever the folder's path leads by then.
 class FileAt
@@ -70,7 +71,10 @@ using KnownFile = std::optional<FileId>;
 // set (then the file it leads to must be regular). Missing means that the system said there
 // is no such file; a path it could not look at (a loop of links, a part that is not a
 // folder, a name too long, no permission) is Unreadable, as is a file it could not read. On
-// any outcome but Ok the text is empty.
+// any outcome but Ok the text is empty. The folders on the way are walked as the writer walks
+// them: the superuser's read in another user's folder (a client folder, say) is that user's, and
+// a link another user planted in a shared folder (one that others than its owner may write to)
+// is not followed (Unreadable).
 enum class RegularFileRead { Ok, Missing, NotRegular, Unreadable, TooLarge };
 enum class LinkPolicy { Refuse, Follow };
 // `read` (when given) is set to the file that was read on Ok, and cleared otherwise.
@@ -79,6 +83,10 @@ RegularFileRead readRegularFile(const FileAt &file, qint64 maxBytes, QString *te
 // The same for bytes, as they are in the file.
 RegularFileRead readRegularFile(const FileAt &file, qint64 maxBytes, QByteArray *bytes,
                                 LinkPolicy links = LinkPolicy::Refuse, KnownFile *read = nullptr);
+// Looks at the file a name leads to, as readRegularFile(…, LinkPolicy::Follow) finds it (with
+// the rights of the folder's work, a link another user planted in a shared folder not followed):
+// true with *st filled, else false with errno set (ENOENT: not there).
+bool lookAt(const FileAt &file, struct stat *st);
 // Why a file was not read, in a few words ("not a regular file"); empty for Ok.
 QString describe(RegularFileRead outcome);
 

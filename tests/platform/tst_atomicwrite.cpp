@@ -428,10 +428,11 @@ private Q_SLOTS:
         QCOMPARE(entries(), before);
     }
 
-    // A link in a shared folder (everybody may write to it and its sticky bit is set, as /tmp)
-    // is followed only when it belongs to the writer or to the folder's owner: the system's rule
-    // against links that another user plants there, applied whether or not the system applies
-    // it (fs.protected_symlinks). Another user's link where the preference file leads, to a file
+    // A link in a shared folder (others than its owner may write to it: everybody, as /tmp, or a
+    // group, as a team's folder; sticky or not) is followed only when it belongs to the writer or
+    // to the folder's owner: the system's rule against links that another user plants in sticky
+    // folders, applied to every shared folder, whether or not the system applies it
+    // (fs.protected_symlinks). Another user's link where the preference file leads, to a file
     // of the writer's or to a folder of the writer's, gets no write: the file keeps its bytes,
     // nothing is made, and the reason names the link. Each row: the shared folder's mode and
     // owner, the owner of the link in it, and whether it links the file or the file's folder.
@@ -452,8 +453,11 @@ private Q_SLOTS:
         QTest::newRow("the superuser's own link in a user's folder") << 01777 << other << me << false << false;
         QTest::newRow("the folder owner's link") << 01777 << other << other << false << true;
         QTest::newRow("the folder owner's linked folder") << 01777 << other << other << true << true;
-        QTest::newRow("sticky, not writable by all") << 01775 << me << other << false << true;
-        QTest::newRow("writable by all, not sticky") << 0777 << me << other << false << true;
+        QTest::newRow("writable by all, not sticky") << 0777 << me << other << false << false;
+        QTest::newRow("writable by its group, sticky") << 01770 << me << other << false << false;
+        QTest::newRow("writable by its group, set-group-ID, not sticky") << 02770 << me << other << false << false;
+        QTest::newRow("another user's link in a folder only its owner may write to")
+            << 01755 << me << other << false << true;
     }
     void linksInSharedFolders()
     {

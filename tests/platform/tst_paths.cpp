@@ -5,6 +5,7 @@
 #include "support/MountNamespace.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -260,6 +261,55 @@ private Q_SLOTS:
         QVERIFY(std::filesystem::is_empty(std::filesystem::path((m_workingFolder + "/relown").toStdString())));
     }
 
+    // The superuser's TMPDIR may be a user's (sudo -E keeps it): the runtime folder and its lock
+    // are made there only where no other user can change what the path leads to (every folder
+    // on the way root's own, a folder others may write to sticky, no link); otherwise in /tmp.
+    // Nothing is made in a user's folder, or where a user's link leads.
+    void superusersTemporaryFolder_data()
+    {
+        QTest::addColumn<QByteArray>("temporary"); // in the test's folder
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("root's own folder") << QByteArray("rootown") << true;
+        QTest::newRow("a shared sticky folder of root's") << QByteArray("sticky") << true;
+        QTest::newRow("a user's folder") << QByteArray("home") << false;
+        QTest::newRow("root's folder in a user's folder") << QByteArray("home/roots") << false;
+        QTest::newRow("a link to root's own folder") << QByteArray("link") << false;
+        QTest::newRow("a folder its group may write to") << QByteArray("team") << false;
+    }
+    void superusersTemporaryFolder()
+    {
+        QFETCH(QByteArray, temporary);
+        QFETCH(bool, taken);
+        QVERIFY2(::geteuid() == 0, "the superuser's runtime folder: the test needs root");
+        const auto place = [](const QByteArray &path, mode_t mode, uid_t owner) {
+            return ::mkdir(path.constData(), 0700) == 0 && ::chmod(path.constData(), mode) == 0 &&
+                   ::chown(path.constData(), owner, owner) == 0;
+        };
+        const QByteArray b = m_base + '/';
+        QVERIFY(place(b + "rootown", 0700, 0) && place(b + "sticky", 01777, 0) && place(b + "team", 0770, 0));
+        QVERIFY(place(b + "home", 0700, Nobody) && place(b + "home/roots", 0700, 0));
+        QVERIFY(::symlink("rootown", (b + "link").constData()) == 0);
+        const QByteArray inTmp = "/tmp/runtime-" + userName(); // the test's own /tmp
+        const auto removeFallback = [&] { std::filesystem::remove_all(inTmp.toStdString()); };
+        removeFallback();
+        const auto cleanUp = qScopeGuard(removeFallback);
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", b + temporary);
+
+        QString note;
+        const QString folder = Paths::runtimeFolder(&note);
+        const QByteArray made = (taken ? b + temporary : QByteArray("/tmp")) + "/runtime-" + userName();
+        QCOMPARE(FileNames::encodeName(folder), made);
+        QCOMPARE(describe(made), QByteArray("folder uid 0 mode 700"));
+        QCOMPARE(note.contains(QStringLiteral("TMPDIR")), !taken);
+        // Nothing made anywhere else: no folder but the one taken holds anything new.
+        for (const QByteArray &name : {"rootown", "sticky", "team", "home/roots"})
+            if (!taken || name != temporary)
+                QVERIFY2(std::filesystem::is_empty(std::filesystem::path((b + name).toStdString())), name.constData());
+        QCOMPARE(QDir(FileNames::fromBytes(b + "home")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("roots")});
+    }
+
     // A relative temporary folder is passed over like the others: the fallback is never made
     // below the working folder, even where a folder of that name is there.
     void relativeTemporaryFolder()
@@ -384,7 +434,8 @@ private Q_SLOTS:
     // The folder the start settles: its links resolved as the system resolves them, a link to a
     // folder not made yet (also below a missing one) as that folder, ".." below a missing name
     // kept where the system would take it; and why nothing may be written there: a path that
-    // cannot be resolved, another user's link in a folder everybody may write to, a folder that
+    // cannot be resolved, another user's link in a folder others may write to (its folder is not
+    // the program's: nothing there is held, locked or read), a folder that
     // is not there or is no folder.
     void settledFolder_data()
     {
@@ -408,7 +459,7 @@ private Q_SLOTS:
         QTest::newRow("a file") << QByteArray("file") << QByteArray("file") << QString()
                                 << QStringLiteral("is not a folder");
         QTest::newRow("another user's link in a shared folder")
-            << QByteArray("shared/planted") << QByteArray("real") << QStringLiteral("not followed")
+            << QByteArray("shared/planted") << QByteArray("=") << QStringLiteral("not followed")
             << QStringLiteral("not followed");
         QTest::newRow("the user's own link in a shared folder")
             << QByteArray("shared/own") << QByteArray("real") << QString() << QString();
@@ -436,6 +487,9 @@ private Q_SLOTS:
 
         const Paths::SettledFolder settled = Paths::settleFolder(FileNames::fromBytes(b + named));
         QCOMPARE(FileNames::encodeName(settled.folder), b + (folder == "=" ? named : folder));
+        // A folder not used is not held either: nothing there is locked, read or written.
+        if (!unwritable.isEmpty())
+            QVERIFY(!settled.held.descriptor.isOpen());
         if (unwritable.isEmpty())
             QVERIFY2(settled.unwritable.isEmpty(), qPrintable(settled.unwritable));
         else

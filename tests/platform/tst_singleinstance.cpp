@@ -40,7 +40,7 @@ Claim claimElsewhere(const QString &config, const QString &runtime, int timeoutM
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<QThread> thread(QThread::create([&] {
-        SingleInstance other(config, runtime);
+        SingleInstance other(Paths::settleFolder(config), runtime);
         result = int(other.claim(timeoutMs));
     }));
     thread->start();
@@ -67,7 +67,7 @@ class TestSingleInstance : public QObject
 
     std::unique_ptr<SingleInstance> makePrimary(const QString &config, bool answers = true)
     {
-        auto instance = std::make_unique<SingleInstance>(config, m_runtime);
+        auto instance = std::make_unique<SingleInstance>(Paths::settleFolder(config), m_runtime);
         instance->setActivationHandler([this, answers] {
             ++m_requests;
             return answers;
@@ -166,7 +166,7 @@ private Q_SLOTS:
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         QVERIFY(fd >= 0);
         QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
-        SingleInstance later(m_config, m_runtime);
+        SingleInstance later(Paths::settleFolder(m_config), m_runtime);
         QCOMPARE(later.claim(300), Claim::NoAnswer);
         QVERIFY(!later.errorString().isEmpty());
         ::close(fd);
@@ -632,10 +632,10 @@ private Q_SLOTS:
     // folder's lock held says so and ends, it never runs beside the program.
     void withoutRuntimeFolderTheLockKeepsOut()
     {
-        SingleInstance first(m_config, QString());
+        SingleInstance first(Paths::settleFolder(m_config), QString());
         QCOMPARE(first.claim(300), Claim::Primary);
         QVERIFY(first.holdsLock() && !first.isListening());
-        SingleInstance later(m_config, QString());
+        SingleInstance later(Paths::settleFolder(m_config), QString());
         QCOMPARE(later.claim(300), Claim::NoAnswer);
         QVERIFY2(later.errorString().contains(QStringLiteral("no runtime folder")), qPrintable(later.errorString()));
         QVERIFY(!later.holdsLock());
@@ -677,7 +677,7 @@ private Q_SLOTS:
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        SingleInstance instance(file, m_runtime);
+        SingleInstance instance(Paths::settleFolder(file), m_runtime);
         QCOMPARE(instance.claim(300), Claim::Unguarded);
         QVERIFY(!instance.errorString().isEmpty());
     }

@@ -1,6 +1,7 @@
 #include "ui/settings/LocalClientRules.h"
 
 #include "platform/FileNames.h"
+#include "platform/TextIO.h"
 #include "state/Eigenschaften.h"
 #include "state/Prefs.h"
 #include "state/TextTable.h"
@@ -17,8 +18,9 @@ namespace {
 
 bool statFile(const QString &path, struct stat *st)
 {
-    const QByteArray native = FileNames::encodeName(path); // a listed path keeps its bytes
-    return !native.isEmpty() && ::stat(native.constData(), st) == 0;
+    // A listed path keeps its bytes; it is looked at as it is read (the superuser's look into a
+    // user's client folder is that user's).
+    return !path.isEmpty() && TextIO::lookAt(path, st);
 }
 
 } // namespace
