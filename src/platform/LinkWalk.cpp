@@ -129,8 +129,17 @@ Walked walk(const QByteArray &path, Missing missing, SharedFolders shared, Make 
         if (::fstat(folder.fd(), &here) != 0)
             return fail(joined(), errno);
         const FileRights::Entered entered = FileRights::enterFolderOf(here.st_uid, here.st_gid);
-        if (entered.refused)
-            return fail(joined(), errno);
+        if (entered.refused) {
+            const int error = errno;
+            const QByteArray folderNamed = joined();
+            fail(folderNamed, error);
+            walked.rightsRefused = true;
+            walked.error =
+                QStringLiteral("cannot take the rights of the owner (uid %1) of %2: %3")
+                    .arg(here.st_uid)
+                    .arg(shown(folderNamed.size() > 1 ? folderNamed.chopped(1) : folderNamed), describeErrno(error));
+            return walked;
+        }
         if (entered.taken)
             walked.rights = entered.taken;
         if (part.name == "..") {

@@ -67,6 +67,9 @@ struct Walked
     QByteArray name;
     // The last part is not there, or a folder above it.
     bool missing = false;
+    // The superuser's walk could not take the rights of a folder's owner (the system refused the
+    // change): it stopped there, and `error` says so.
+    bool rightsRefused = false;
     // With Make::Folders: why a missing folder of the path was not made (empty: none was missing
     // or all were made).
     QString unmade;

@@ -258,6 +258,8 @@ SettledFolder settleFolder(const QString &named, LinkWalk::Make make)
             LinkWalk::walk(bytes, LinkWalk::Missing::AnyPart, LinkWalk::SharedFolders::Protected, make);
         if (walked.path.isEmpty()) {
             settled.unwritable = walked.error;
+            if (walked.rightsRefused) // the folder may well be there: it is not the program's to use
+                return;
             settled.unmade = walked.errorNumber == 0 || walked.errorNumber == ENOTDIR
                                  ? walked.error
                                  : QStringLiteral("cannot look at %1: %2")

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -809,6 +810,207 @@ private Q_SLOTS:
             QCOMPARE(idIn(home + QStringLiteral("/.config-old/ProteinSentinel.prefs")), QStringLiteral("IDuser"));
             QVERIFY(QFileInfo(config).isSymLink());
         }
+    }
+
+    // The superuser's configuration folder in a folder that others than root may write to (a
+    // team's folder, one open to everybody without the sticky bit), or a user's home in such a
+    // folder: a link another user put there is not followed, before the start or during the run.
+    // The root-only file keeps its bytes, nothing is made in the root-only folder, and the quit
+    // says the files were not written (exit code 1). The other user's acts are done as that user.
+    void superuserInFoldersOthersMayWrite_data()
+    {
+        QTest::addColumn<int>("mode"); // of the folder others may write to
+        QTest::addColumn<QString>("act");
+        QTest::newRow("a team's folder, a member's link to a root-only file from the start") << 02770 << "at start";
+        QTest::newRow("a team's folder, a member's link to a new name in a root-only folder during the run")
+            << 02770 << "during";
+        QTest::newRow("a folder open to everybody, a link to a root-only file from the start") << 0777 << "at start";
+        QTest::newRow("a folder open to everybody, a link to a new name in a root-only folder during the run")
+            << 0777 << "during";
+        QTest::newRow("a user's home in a folder open to everybody, replaced by another user's link") << 0777 << "home";
+    }
+    void superuserInFoldersOthersMayWrite()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, act);
+        QVERIFY2(::geteuid() == 0, "this test runs the program as root: it needs root");
+        QTemporaryDir base, outside;
+        QVERIFY(TestSupport::mountTmpfs(base.path(), "mode=0755,size=4m").isEmpty());
+        const auto unmount = qScopeGuard([&] { TestSupport::unmount(base.path()); });
+        const QString rootOnly = base.filePath(QStringLiteral("rootonly"));
+        const QString secret = rootOnly + QStringLiteral("/secret");
+        const QString shared = base.filePath(QStringLiteral("shared"));
+        QVERIFY(::mkdir(QFile::encodeName(rootOnly).constData(), 0700) == 0);
+        QVERIFY(TextIO::writeFileAtomically(secret, "geheim\n"));
+        QVERIFY(::chmod(QFile::encodeName(secret).constData(), 0600) == 0);
+        // Its group is the other user's (nobody's own group, here a team of one).
+        QVERIFY(::mkdir(QFile::encodeName(shared).constData(), 0700) == 0 &&
+                ::chown(QFile::encodeName(shared).constData(), 0, mode == 02770 ? Nobody : 0) == 0 &&
+                ::chmod(QFile::encodeName(shared).constData(), mode_t(mode)) == 0);
+        QString config = shared;
+        if (act == "home") {
+            QCOMPARE(asUserIn(shared, [] { return ::symlink("../rootonly", "ann") == 0; }), 0);
+            config = shared + QStringLiteral("/ann/.config");
+        } else {
+            QVERIFY(TextIO::writeFileAtomically(shared + "/ProteinSentinel.prefs", prefsWith({}, "IDroot")));
+        }
+        const auto linkPrefsTo = [&](const char *target) {
+            return asUserIn(shared, [target] {
+                return ::symlink(target, "link") == 0 && ::rename("link", "ProteinSentinel.prefs") == 0;
+            });
+        };
+        if (act == "at start")
+            QCOMPARE(linkPrefsTo("../rootonly/secret"), 0);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        if (act == "home")
+            env.insert(QStringLiteral("HOME"), shared + QStringLiteral("/ann"));
+        else
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), outside.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        QVERIFY(startProgram(program, env, outside.filePath(QStringLiteral("ready"))));
+        if (act == "during")
+            QCOMPARE(linkPrefsTo("../rootonly/profile.sh"), 0);
+        const int ended = stopProgram(program);
+        const QByteArray said = program.readAllStandardError();
+        QVERIFY2(ended == 1 && said.contains("not followed"), said.constData());
+
+        QCOMPARE(contentOf(secret), QByteArray("geheim\n"));
+        struct stat st = {};
+        QVERIFY(::stat(QFile::encodeName(secret).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QCOMPARE(QDir(rootOnly).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("secret")});
+    }
+
+    // Run by the superuser with a user's home, the client folders listed there are read with the
+    // user's rights: a client.cfg the user linked to a root-only file sends nothing of that file
+    // to the network, while the user's own client goes out as usual.
+    void superuserReadsClientFoldersAsTheUser()
+    {
+        QVERIFY2(::geteuid() == 0, "this test runs the program as root in another user's folder: it needs root");
+        QTemporaryDir base, outside;
+        QVERIFY(TestSupport::mountTmpfs(base.path(), "mode=0755,size=4m").isEmpty());
+        const auto unmount = qScopeGuard([&] { TestSupport::unmount(base.path()); });
+        const QString rootOnly = base.filePath(QStringLiteral("rootonly"));
+        const QString home = base.filePath(QStringLiteral("home"));
+        QVERIFY(::mkdir(QFile::encodeName(rootOnly).constData(), 0700) == 0);
+        QVERIFY(TextIO::writeFileAtomically(rootOnly + "/client.cfg",
+                                            "[settings]\nusername=geheimname\nteam=77\nmachineid=99\n"));
+        QVERIFY(::mkdir(QFile::encodeName(home).constData(), 0700) == 0 &&
+                ::chown(QFile::encodeName(home).constData(), Nobody, Nobody) == 0);
+        const QString mine = home + QStringLiteral("/fah/client.cfg");
+        const QString linked = home + QStringLiteral("/fah2/client.cfg");
+        QCOMPARE(asUserIn(home,
+                          [&] {
+                              return ::mkdir(".config", 0700) == 0 && ::mkdir("fah", 0700) == 0 &&
+                                     ::mkdir("fah2", 0700) == 0 &&
+                                     writeNew("fah/client.cfg", "[settings]\nusername=anna\nteam=7\nmachineid=71\n") &&
+                                     ::symlink("../../rootonly/client.cfg", "fah2/client.cfg") == 0 &&
+                                     writeNew("fah/unitinfo.txt", "Name: p2653_IBX\nProgress: 42%\n") &&
+                                     writeNew("fah2/unitinfo.txt", "Name: p2653_IBX\nProgress: 42%\n") &&
+                                     writeNew(".config/ProteinSentinel.prefs", prefsWith({mine, linked}));
+                          }),
+                 0);
+
+        QUdpSocket listener;
+        QVERIFY(listener.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+        QVERIFY(listener.joinMulticastGroup(QHostAddress(Group)));
+        QByteArray heard;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), outside.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        QVERIFY(startProgram(program, env, outside.filePath(QStringLiteral("ready"))));
+        const auto listen = [&] {
+            while (listener.hasPendingDatagrams())
+                heard += listener.receiveDatagram().data() + '\n';
+            return heard.contains(";71;");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(listen(), heard.constData(), 20000);
+        QCOMPARE(stopProgram(program), 0);
+        QTest::qWait(200);
+        listen();
+        QVERIFY2(!heard.contains("geheimname") && !heard.contains(";99;"), heard.constData());
+    }
+
+    // The configuration folder on a file system that is lazily unmounted while the program runs:
+    // the folder is held, but nobody can reach it any more, and whatever was written there would
+    // be gone with the program. The quit says so in one line and ends with exit code 1.
+    void folderOnAnUnmountedFileSystem()
+    {
+        QTemporaryDir base;
+        const QString volume = base.filePath(QStringLiteral("volume"));
+        QVERIFY(QDir().mkpath(volume));
+        QVERIFY(TestSupport::mountTmpfs(volume, "size=1m").isEmpty());
+        const auto unmount = qScopeGuard([&] { TestSupport::unmount(volume); });
+        const QString config = volume + QStringLiteral("/cfg");
+        QVERIFY(QDir().mkpath(config));
+        const Run run =
+            runAndStop(config, [&] { QCOMPARE(::umount2(QFile::encodeName(volume).constData(), MNT_DETACH), 0); });
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.errorOutput.count("ProteinSentinel: "), 1);
+        QVERIFY2(run.errorOutput.contains("can no longer be reached"), run.errorOutput.constData());
+    }
+
+    // The superuser without the power to change identities (a container, a hardened service)
+    // cannot take the user's rights in the user's folder: the start says so in one line, the
+    // program runs with start values and reads nothing there, and the quit writes nothing there
+    // (exit code 1); the user's files and folders are as they were.
+    void superuserWithoutThePowerToChangeIdentities()
+    {
+        QVERIFY2(::geteuid() == 0, "this test runs the program as root in another user's folder: it needs root");
+        QTemporaryDir base, outside;
+        QVERIFY(TestSupport::mountTmpfs(base.path(), "mode=0755,size=4m").isEmpty());
+        const auto unmount = qScopeGuard([&] { TestSupport::unmount(base.path()); });
+        const QString home = base.filePath(QStringLiteral("home"));
+        const QString prefs = home + QStringLiteral("/.config/ProteinSentinel.prefs");
+        QVERIFY(::mkdir(QFile::encodeName(home).constData(), 0700) == 0 &&
+                ::chown(QFile::encodeName(home).constData(), Nobody, Nobody) == 0);
+        const QByteArray userPrefs = prefsWith({}, QStringLiteral("IDuser"));
+        QCOMPARE(asUserIn(home,
+                          [&] {
+                              return ::mkdir(".config", 0700) == 0 &&
+                                     writeNew(".config/ProteinSentinel.prefs", userPrefs);
+                          }),
+                 0);
+        struct stat before = {};
+        QVERIFY(::stat(QFile::encodeName(prefs).constData(), &before) == 0);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), outside.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.setProcessEnvironment(env);
+        const QString ready = outside.filePath(QStringLiteral("ready"));
+        program.start(QStringLiteral("setpriv"),
+                      {QStringLiteral("--bounding-set=-setuid,-setgid"), QStringLiteral("--"),
+                       QStringLiteral(PS_BINARY), QStringLiteral("--ready-file"), ready});
+        const QString why = ProgramRun::whyNotReady(program, ready, 20000);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QTest::qWait(100);
+        const QByteArray atStart = program.readAllStandardError();
+        QCOMPARE(atStart.count("ProteinSentinel: "), 1);
+        QVERIFY2(atStart.contains("cannot take the rights of the owner (uid 65534)"), atStart.constData());
+        QCOMPARE(stopProgram(program), 1);
+
+        struct stat after = {};
+        QVERIFY(::stat(QFile::encodeName(prefs).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(contentOf(prefs), userPrefs);
+        QCOMPARE(QDir(home + "/.config").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("ProteinSentinel.prefs")});
     }
 
     void unreadableClientFilesHoldNothing()

@@ -131,7 +131,8 @@ private Q_SLOTS:
         QVERIFY(place("team", 0770, 0, Team) && file("team/client.cfg", "machineid=team\n", 0660, 0, Team));
         QVERIFY(place("shared", 0770, 0, Team) && link("../rootonly/secret", "shared/planted", User));
         // The third user's folder, closed to everybody else.
-        QVERIFY(place("third", 0700, Third, Third) && file("third/client.cfg", "machineid=third\n", 0600, Third, Third));
+        QVERIFY(place("third", 0700, Third, Third) &&
+                file("third/client.cfg", "machineid=third\n", 0600, Third, Third));
         // The user's folder and the user's links.
         QVERIFY(place("user", 0700, User, User) && file("user/client.cfg", "machineid=mine\n", 0600, User, User));
         QVERIFY(link("../rootonly/secret", "user/tosecret", User));
@@ -160,10 +161,10 @@ private Q_SLOTS:
         const int follow = int(TextIO::LinkPolicy::Follow), refuse = int(TextIO::LinkPolicy::Refuse);
         const int ok = int(TextIO::RegularFileRead::Ok), unreadable = int(TextIO::RegularFileRead::Unreadable);
         const int missing = int(TextIO::RegularFileRead::Missing);
-        QTest::newRow("the user's own file") << QByteArray("user/client.cfg") << follow << ok
-                                             << QByteArray("machineid=mine\n");
-        QTest::newRow("a link to a root-only file") << QByteArray("user/tosecret") << follow << unreadable
-                                                    << QByteArray();
+        QTest::newRow("the user's own file")
+            << QByteArray("user/client.cfg") << follow << ok << QByteArray("machineid=mine\n");
+        QTest::newRow("a link to a root-only file")
+            << QByteArray("user/tosecret") << follow << unreadable << QByteArray();
         QTest::newRow("through a link to a root-only folder")
             << QByteArray("user/rootfolder/secret") << refuse << unreadable << QByteArray();
         QTest::newRow("a link to a file of root's group (the superuser's own groups are not the user's)")
@@ -176,8 +177,8 @@ private Q_SLOTS:
             << QByteArray("shared/planted") << follow << unreadable << QByteArray();
         QTest::newRow("the same reached from the user's folder")
             << QByteArray("user/planted") << follow << unreadable << QByteArray();
-        QTest::newRow("a missing folder of the user's") << QByteArray("user/gone/client.cfg") << follow << missing
-                                                        << QByteArray();
+        QTest::newRow("a missing folder of the user's")
+            << QByteArray("user/gone/client.cfg") << follow << missing << QByteArray();
     }
     void readsByPathAreTheUsers()
     {
@@ -186,8 +187,9 @@ private Q_SLOTS:
         QFETCH(int, outcome);
         QFETCH(QByteArray, bytes);
         QByteArray read;
-        QCOMPARE(int(TextIO::readRegularFile(FileNames::fromBytes(at(path)), 1 << 16, &read, TextIO::LinkPolicy(links))),
-                 outcome);
+        QCOMPARE(
+            int(TextIO::readRegularFile(FileNames::fromBytes(at(path)), 1 << 16, &read, TextIO::LinkPolicy(links))),
+            outcome);
         QCOMPARE(read, bytes);
         // Looking at it tells no more than reading it.
         struct stat st = {};
@@ -215,8 +217,9 @@ private Q_SLOTS:
         QVERIFY(!settled.unwritable.isEmpty());
         QVERIFY(!settled.held.descriptor.isOpen());
         QVERIFY(!Paths::whyNotWritable(settled).isEmpty());
-        QCOMPARE(QDir(FileNames::fromBytes(at("user"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 (QStringList{"client.cfg", "planted", "rootfolder", "rootgroup", "team", "third", "tosecret"}));
+        QCOMPARE(
+            QDir(FileNames::fromBytes(at("user"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList{"client.cfg", "planted", "rootfolder", "rootgroup", "team", "third", "tosecret"}));
     }
 };
 
