@@ -749,6 +749,39 @@ private Q_SLOTS:
         QCOMPARE(prefsLines(config).value(1), id);
     }
 
+    // An ordinary user's start as root of a user namespace of its own (`unshare -r`, as the demo
+    // runs for an ordinary user, or a rootless container): the root folder and /tmp belong to a
+    // user that namespace does not map, whose rights are none to take. The start settles and
+    // locks the folder, says nothing about it, and the quit writes both files (exit code 0).
+    void ordinaryUserInAUserNamespace()
+    {
+        QVERIFY2(::geteuid() == 0, "this test starts the program as another user: it needs root");
+        OtherUser other;
+        QVERIFY(prepareOtherUser(other));
+        const QString home = other.folder.filePath("home");
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(::chown(QFile::encodeName(home).constData(), Nobody, Nobody) == 0);
+        QVERIFY(::chmod(QFile::encodeName(home).constData(), 0700) == 0);
+        QProcessEnvironment env = environment(QString());
+        env.remove("XDG_CONFIG_HOME");
+        env.insert("HOME", home);
+        env.insert("XDG_RUNTIME_DIR", other.runtime);
+        QProcess program;
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        QByteArray said;
+        runAsOtherUser(program, other, env, {"unshare", "-r", other.binary, "--ready-file", other.runtime + "/ready"});
+        QVERIFY2(reachesReady(program, other.runtime + "/ready", &said), said.constData());
+        terminate(program);
+        QVERIFY(program.waitForFinished(20000));
+        said = program.readAllStandardError();
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, said.constData());
+        QVERIFY2(!said.contains("ProteinSentinel: "), said.constData());
+        const QString config = home + "/.config";
+        QCOMPARE(names(config),
+                 (QStringList{"ProteinSentinel.lock", "ProteinSentinel.prefs", "ProteinSentinel.statistics"}));
+        QCOMPARE(ownerOf(config + "/ProteinSentinel.prefs"), QStringLiteral("%1:%1").arg(Nobody));
+    }
+
     // A umask that takes the owner's own bits (the program is started from a shell or service
     // that set one) does not make folders and files their owner cannot use: the configuration
     // folder, the lock file and the runtime folder the start makes are its owner's to use, the
