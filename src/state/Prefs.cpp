@@ -249,11 +249,11 @@ private:
 };
 
 // A client.cfg that is there: a regular file, or a link to one.
+// Looked at as it is read: the superuser's look into a user's client folder is that user's.
 bool configExists(const QString &path)
 {
-    const QByteArray native = FileNames::encodeName(path);
     struct stat st = {};
-    return !native.isEmpty() && ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return !FileNames::encodeName(path).isEmpty() && TextIO::lookAt(path, &st) && S_ISREG(st.st_mode);
 }
 
 void readPaths(EigenschaftenState &e, PrefLines &in, qint32 count, MissingPath missing, ReadResult &result)
