@@ -139,6 +139,18 @@ class TestUserFiles : public QObject
         return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     }
 
+    // The environment of the superuser's start with a user's home (a sudo that keeps HOME), its
+    // runtime folder its own.
+    static QProcessEnvironment superuserWithHome(const QString &home, const QString &runtime)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+
     static constexpr uid_t Nobody = 65534;
     // `work` as the user 65534, in `folder` (a child process that enters the folder before it
     // becomes that user, so that the folders above need not be open to the user): names are
@@ -862,14 +874,9 @@ private Q_SLOTS:
         if (act == "at start")
             QCOMPARE(linkPrefsTo("../rootonly/secret"), 0);
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-        if (act == "home")
-            env.insert(QStringLiteral("HOME"), shared + QStringLiteral("/ann"));
-        else
+        QProcessEnvironment env = superuserWithHome(shared + QStringLiteral("/ann"), outside.path());
+        if (act != "home")
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), outside.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess program;
         program.setProcessChannelMode(QProcess::SeparateChannels);
         QVERIFY(startProgram(program, env, outside.filePath(QStringLiteral("ready"))));
@@ -921,11 +928,7 @@ private Q_SLOTS:
         QVERIFY(listener.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
         QVERIFY(listener.joinMulticastGroup(QHostAddress(Group)));
         QByteArray heard;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), outside.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QProcessEnvironment env = superuserWithHome(home, outside.path());
         QProcess program;
         program.setProcessChannelMode(QProcess::SeparateChannels);
         QVERIFY(startProgram(program, env, outside.filePath(QStringLiteral("ready"))));
@@ -985,11 +988,7 @@ private Q_SLOTS:
         struct stat before = {};
         QVERIFY(::stat(QFile::encodeName(prefs).constData(), &before) == 0);
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), outside.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QProcessEnvironment env = superuserWithHome(home, outside.path());
         QProcess program;
         program.setProcessChannelMode(QProcess::SeparateChannels);
         program.setProcessEnvironment(env);
