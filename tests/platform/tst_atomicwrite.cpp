@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // A trace of what reaches the disk: this program's fsync and renameat stand in front of the C
@@ -596,10 +597,13 @@ private Q_SLOTS:
     }
 
     // At quit only the file whose bytes the program holds (read at start, or written since) is
-    // replaced as it is, or a new one made where there is none. A file that appeared or was put
-    // in its place was never read: its bytes are kept beside it first, and where they cannot be
-    // (a FIFO), it is left as it is and the write fails. What is put in place while the new file
-    // is written is not replaced either.
+    // replaced as it is, or a new one made where there is none. A file with those bytes is that
+    // file, whatever touched it (its times, its mode, another link to it, an extended attribute,
+    // the same bytes written again or put in its place): replaced without a copy. A file that
+    // appeared or was put in its place or changed in place with other bytes (also bytes of the
+    // same size) was never read: its bytes are kept beside it first, and where they cannot be (a
+    // FIFO), it is left as it is and the write fails. What is put in place while the new file is
+    // written is not replaced either.
     void replacesOnlyTheKnownFile_data()
     {
         QTest::addColumn<bool>("readAtStart");    // the start read a file "A"; else there was none
@@ -614,9 +618,25 @@ private Q_SLOTS:
         QTest::newRow("another file put in place") << true << "B" << true << QByteArray("B\n") << QByteArray("new\n");
         QTest::newRow("changed in place")
             << true << "A edited" << true << QByteArray("A\nedited in place\n") << QByteArray("new\n");
+        QTest::newRow("changed in place, the same size")
+            << true << "A edited, same size" << true << QByteArray("B\n") << QByteArray("new\n");
+        QTest::newRow("the file read, touched") << true << "A touched" << true << QByteArray() << QByteArray("new\n");
+        QTest::newRow("the file read, its own mode set again")
+            << true << "A chmod" << true << QByteArray() << QByteArray("new\n");
+        QTest::newRow("the file read, linked by another name")
+            << true << "A linked" << true << QByteArray() << QByteArray("new\n");
+        QTest::newRow("the file read, an extended attribute set")
+            << true << "A xattr" << true << QByteArray() << QByteArray("new\n");
+        QTest::newRow("the same bytes written in place")
+            << true << "A rewritten" << true << QByteArray() << QByteArray("new\n");
+        QTest::newRow("the same bytes put in place")
+            << true << "A again" << true << QByteArray() << QByteArray("new\n");
+
         QTest::newRow("a FIFO put in place") << true << "fifo" << false << QByteArray() << QByteArray();
         QTest::newRow("another file put in place while written")
             << true << "A, then B while written" << false << QByteArray() << QByteArray("B\n");
+        QTest::newRow("the file read touched, then another put in place while written")
+            << true << "A touched, then B while written" << false << QByteArray() << QByteArray("B\n");
         QTest::newRow("a file appeared while written")
             << false << "none, then B while written" << false << QByteArray() << QByteArray("B\n");
     }
@@ -649,7 +669,27 @@ private Q_SLOTS:
         else if (atQuit == "A edited") {
             QFile file(target());
             QVERIFY(file.open(QIODevice::Append) && file.write("edited in place\n") > 0);
-        } else if (atQuit == "fifo")
+        } else if (atQuit == "A edited, same size")
+            QVERIFY(TestSupport::rewriteInPlace(target(), "B\n"));
+        else if (atQuit.startsWith("A touched"))
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(target()).constData(), nullptr, 0) == 0);
+        else if (atQuit == "A chmod") {
+            struct stat st = {};
+            const QByteArray native = QFile::encodeName(target());
+            QVERIFY(::stat(native.constData(), &st) == 0 && ::chmod(native.constData(), st.st_mode & 07777) == 0);
+        } else if (atQuit == "A linked") {
+            QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("links"))));
+            QVERIFY(::link(QFile::encodeName(target()).constData(),
+                           QFile::encodeName(m_dir->filePath(QStringLiteral("links/backup"))).constData()) == 0);
+        } else if (atQuit == "A xattr") {
+            if (::setxattr(QFile::encodeName(target()).constData(), "user.x", "1", 1, 0) != 0)
+                QSKIP(qPrintable(QStringLiteral("the file system here takes no extended attribute user.x: %1")
+                                     .arg(QString::fromLocal8Bit(::strerror(errno)))));
+        } else if (atQuit == "A rewritten")
+            QVERIFY(TestSupport::rewriteInPlace(target(), "A\n"));
+        else if (atQuit == "A again")
+            QVERIFY(putInPlace("A\n"));
+        else if (atQuit == "fifo")
             QVERIFY(QFile::remove(target()) && ::mkfifo(QFile::encodeName(target()).constData(), 0600) == 0);
         if (atQuit.endsWith("B while written"))
             g_duringSync = [&] { QVERIFY(putInPlace("B\n")); };
@@ -683,7 +723,8 @@ private Q_SLOTS:
         // and leaves the copy kept beside alone.
         struct stat now = {};
         QVERIFY(::stat(QFile::encodeName(target()).constData(), &now) == 0);
-        QCOMPARE(known, TextIO::FileId::of(now));
+        QCOMPARE(known->id, TextIO::FileId::of(now));
+        QCOMPARE(known->bytes, QByteArray("new\n"));
         QVERIFY(TextIO::replaceKnownFile(target(), "newer\n", &known, 1 << 20, &error, &keptAs));
         QCOMPARE(keptAs, QString());
         QCOMPARE(contentOf(target()), QByteArray("newer\n"));
@@ -819,6 +860,53 @@ private Q_SLOTS:
             QCOMPARE(contentOf(aside), QByteArray("mine\n"));
     }
 
+    // Whether the file under the name is the file the program holds is decided by its identity
+    // (device, inode, change time, size), and where that differs, by its bytes. Each part of the
+    // identity makes another file: with the bytes the program holds it is replaced without a
+    // copy, with other bytes it is kept beside first. Only where every part is the same are the
+    // bytes not looked at (nothing there changed since).
+    void identityPartsMakeAnotherFile_data()
+    {
+        QTest::addColumn<QString>("part"); // the part of the identity held that differs
+        QTest::addColumn<bool>("sameBytes");
+        for (const char *part :
+             {"none", "device", "inode", "change time (seconds)", "change time (nanoseconds)", "size"})
+            for (const bool same : {true, false})
+                QTest::addRow("%s differs, %s bytes", part, same ? "the same" : "other") << QString(part) << same;
+    }
+    void identityPartsMakeAnotherFile()
+    {
+        QFETCH(QString, part);
+        QFETCH(bool, sameBytes);
+        QVERIFY(TextIO::writeFileAtomically(target(), "read\n"));
+        TextIO::KnownFile known;
+        QCOMPARE(TextIO::readRegularFile(target(), 64, static_cast<QByteArray *>(nullptr), TextIO::LinkPolicy::Follow,
+                                         &known),
+                 TextIO::RegularFileRead::Ok);
+        QCOMPARE(known->bytes, QByteArray("read\n"));
+        TextIO::FileId &held = known->id;
+        if (part == "device")
+            held.device ^= 1;
+        else if (part == "inode")
+            held.inode ^= 1;
+        else if (part == "change time (seconds)")
+            held.changedSeconds -= 1;
+        else if (part == "change time (nanoseconds)")
+            held.changedNanoseconds ^= 1;
+        else if (part == "size")
+            held.size += 1;
+        if (!sameBytes)
+            known->bytes = "held\n"; // what the program read there had other bytes
+
+        QString error, keptAs;
+        QVERIFY2(TextIO::replaceKnownFile(target(), "new\n", &known, 1 << 20, &error, &keptAs), qPrintable(error));
+        QCOMPARE(contentOf(target()), QByteArray("new\n"));
+        const bool copied = part != "none" && !sameBytes;
+        QCOMPARE(keptAs, copied ? target() + QStringLiteral(".unread") : QString());
+        QCOMPARE(contentOf(target() + QStringLiteral(".unread")), copied ? QByteArray("read\n") : QByteArray());
+        QCOMPARE(entries().size(), copied ? 2 : 1);
+    }
+
     // A volume mounted over the folder a linked preference file leads into, after the start, can
     // hold a file with the very inode number of the one read (two fresh tmpfs file systems both
     // hand out the same numbers): it is another file all the same, kept beside before it is
@@ -842,9 +930,9 @@ private Q_SLOTS:
         QVERIFY(TextIO::writeFileAtomically(volume + QStringLiteral("/shared.prefs"), "mine\n"));
         struct stat now = {};
         QVERIFY(::stat(QFile::encodeName(target()).constData(), &now) == 0);
-        if (quint64(now.st_ino) != known->inode)
+        if (quint64(now.st_ino) != known->id.inode)
             QSKIP("the two file systems handed out different inode numbers: the case cannot be made here");
-        QVERIFY(quint64(now.st_dev) != known->device);
+        QVERIFY(quint64(now.st_dev) != known->id.device);
 
         QString error, keptAs;
         QVERIFY2(TextIO::replaceKnownFile(target(), "new\n", &known, 1 << 20, &error, &keptAs), qPrintable(error));
