@@ -437,7 +437,7 @@ bool keepAt(const LinkWalk::From &from, const QByteArray &name, qint64 maxBytes,
     if (!fillTemporary(fd, folder, temporary, bytes, &made, error, shownKept))
         return false;
     // A name nothing holds: taken without replacing anything under it (a file, a link).
-    for (int number = 1; number <= 1000; ++number) {
+    for (int number = 1; number <= MostKeptCopies; ++number) {
         const QByteArray candidate = number == 1 ? kept : kept + '-' + QByteArray::number(number);
         int taken = ::renameat2(folder, temporary.constData(), folder, candidate.constData(), RENAME_NOREPLACE);
         if (taken != 0 && (errno == EINVAL || errno == ENOSYS)) {
@@ -453,12 +453,15 @@ bool keepAt(const LinkWalk::From &from, const QByteArray &name, qint64 maxBytes,
                 *copied = read->id;
             return true;
         }
-        if (errno != EEXIST)
-            break;
+        if (errno != EEXIST) {
+            const int reason = errno;
+            ::unlinkat(folder, temporary.constData(), 0);
+            return failWith(error, QStringLiteral("cannot name the copy %1").arg(shownKept), reason);
+        }
     }
-    const int reason = errno;
     ::unlinkat(folder, temporary.constData(), 0);
-    return failWith(error, QStringLiteral("cannot name the copy %1").arg(shownKept), reason);
+    return failBecause(error, QStringLiteral("no free name is left for a copy: %1 and %1-2 to %1-%2 are all taken")
+                                  .arg(shownKept, QString::number(MostKeptCopies)));
 }
 
 } // namespace

@@ -146,8 +146,10 @@ bool replaceKnownFile(const FileAt &file, const QByteArray &data, KnownFile *kno
 // name and ".unread-2", ".unread-3" … The copy is made exclusively, never through a link and
 // never over another file, written completely and made durable first, with the permission
 // bits of the file copied (readable and writable by its owner). `copied` (when given) is set to
-// the file that was read; `keptAs` to the copy's path.
+// the file that was read; `keptAs` to the copy's path. Where every name up to ".unread-1000"
+// is taken, no copy is made and the error says so.
 inline constexpr auto KeptMark = ".unread";
+inline constexpr int MostKeptCopies = 1000;
 bool keepBeside(const FileAt &file, qint64 maxBytes, QString *keptAs, QString *error = nullptr,
                 FileId *copied = nullptr);
 

@@ -907,6 +907,35 @@ private Q_SLOTS:
         QCOMPARE(entries().size(), copied ? 2 : 1);
     }
 
+    // Where every name a copy may take (".unread", ".unread-2" … ".unread-1000") is taken, the
+    // file that holds other bytes is left as it is, nothing is left behind, and the reason says
+    // that no name is left (not that ".unread" alone is taken).
+    void noNameLeftForACopy()
+    {
+        const QString aside = target() + QStringLiteral(".unread");
+        for (int number = 1; number <= 1000; ++number) {
+            const QString name = number == 1 ? aside : aside + QLatin1Char('-') + QString::number(number);
+            QVERIFY(TextIO::writeFileAtomically(name, QByteArray::number(number)));
+        }
+        QVERIFY(TextIO::writeFileAtomically(target(), "read\n"));
+        TextIO::KnownFile known;
+        QCOMPARE(TextIO::readRegularFile(target(), 64, static_cast<QByteArray *>(nullptr), TextIO::LinkPolicy::Follow,
+                                         &known),
+                 TextIO::RegularFileRead::Ok);
+        QVERIFY(TestSupport::rewriteInPlace(target(), "other bytes\n"));
+
+        QString error, keptAs;
+        QVERIFY(!TextIO::replaceKnownFile(target(), "new\n", &known, 1 << 20, &error, &keptAs));
+        QVERIFY2(error.contains(QStringLiteral("no free name is left")) &&
+                     error.contains(aside + QStringLiteral("-1000")),
+                 qPrintable(error));
+        QVERIFY2(!error.contains(QString::fromLocal8Bit(::strerror(EEXIST))), qPrintable(error));
+        QCOMPARE(keptAs, QString());
+        QCOMPARE(contentOf(target()), QByteArray("other bytes\n"));
+        QCOMPARE(contentOf(aside + QStringLiteral("-1000")), QByteArray("1000"));
+        QCOMPARE(entries().size(), 1001);
+    }
+
     // A volume mounted over the folder a linked preference file leads into, after the start, can
     // hold a file with the very inode number of the one read (two fresh tmpfs file systems both
     // hand out the same numbers): it is another file all the same, kept beside before it is
