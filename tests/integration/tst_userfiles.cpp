@@ -635,6 +635,59 @@ private Q_SLOTS:
         }
     }
 
+    // With room on the disk for the copy of a file that holds other bytes, but not for the new
+    // file, the copy is kept and the file under the name is left as it is: the quit's one line
+    // for that file says both (what was kept, and that the file itself was not written and why),
+    // never that nothing there was changed; exit code 1.
+    void keptButNotWritten()
+    {
+        QTemporaryDir home;
+        QVERIFY(TestSupport::mountTmpfs(home.path(), "size=96k").isEmpty());
+        const auto unmount = qScopeGuard([&home] { TestSupport::unmount(home.path()); });
+        // Read at start: 301 client paths (the new file takes four pages); put in its place
+        // while the program runs: a small file with other bytes (one page).
+        QStringList paths;
+        for (int i = 0; i < 301; ++i)
+            paths.append(QStringLiteral("/home/anna/Folding/Rechner-%1/client.cfg").arg(i));
+        const QByteArray prefs = prefsWith(paths);
+        const QByteArray restored = prefsWith({}, QStringLiteral("IDrestored"));
+        const QString prefsPath = home.filePath(QStringLiteral("ProteinSentinel.prefs"));
+        QVERIFY(TextIO::writeFileAtomically(prefsPath, prefs));
+        QVERIFY(TextIO::writeFileAtomically(home.filePath(QStringLiteral("ProteinSentinel.statistics")),
+                                            "Version 170\n0\n"));
+
+        qint64 left = -1;
+        const Run run = runAndStop(home.path(), [&] {
+            const QString other = home.filePath(QStringLiteral("restored"));
+            QVERIFY(TextIO::writeFileAtomically(other, restored));
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(prefsPath).constData()) == 0);
+            // Two pages: one for the statistics file's new one (its old one's page comes back),
+            // one for the copy; none for the preference file's new one.
+            left = TestSupport::fillUp(home.path(), 8192);
+        });
+        QCOMPARE(left, qint64(8192));
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(contentOf(prefsPath), restored);
+        QCOMPARE(contentOf(prefsPath + QStringLiteral(".unread")), restored);
+        QList<QByteArray> said;
+        for (const QByteArray &line : run.errorOutput.split('\n'))
+            if (line.startsWith("ProteinSentinel: preference file"))
+                said.append(line);
+        QVERIFY2(said.size() == 1, run.errorOutput.constData());
+        const QByteArray &line = said.first();
+        QVERIFY2(line.contains("kept as " + QFile::encodeName(prefsPath) + ".unread"), line.constData());
+        QVERIFY2(line.contains("not written"), line.constData());
+        QVERIFY2(line.contains(::strerror(ENOSPC)), line.constData());
+        QVERIFY2(!line.contains("nothing there was changed"), line.constData());
+        QVERIFY2(!run.errorOutput.contains("statistics file"), run.errorOutput.constData());
+        QStringList names = QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("ProteinSentinel.lock"), QStringLiteral("ProteinSentinel.prefs"),
+                                     QStringLiteral("ProteinSentinel.prefs.unread"),
+                                     QStringLiteral("ProteinSentinel.statistics"), QStringLiteral("filler")}));
+    }
+
     // The configuration folder a link that is switched to another profile while the program
     // runs (a profile switcher, a dotfile manager): the program goes on with the folder it
     // started with, a second program starts on the other one, and at quit each writes into its
