@@ -21,6 +21,7 @@
 #include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/xattr.h>
@@ -62,6 +63,25 @@ extern "C" int renameat(int fromFolder, const char *from, int toFolder, const ch
         g_trace.append(QStringLiteral("rename %1/%2 %3/%4")
                            .arg(fdPath(fromFolder), QFile::decodeName(from), fdPath(toFolder), QFile::decodeName(to)));
     return real(fromFolder, from, toFolder, to);
+}
+
+// A file system without the exclusive rename (RENAME_NOREPLACE), or one without room for a new
+// name: while g_renameat2Fails holds an error number, renameat2 fails with it (the program's calls
+// reach this definition: the platform library is linked into this executable). The calls are
+// counted, so that a test sees that it stood in front of the program's.
+namespace {
+int g_renameat2Fails = 0;
+int g_renameat2Calls = 0;
+} // namespace
+
+extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
+{
+    ++g_renameat2Calls;
+    if (g_renameat2Fails != 0) {
+        errno = g_renameat2Fails;
+        return -1;
+    }
+    return int(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
 }
 
 // A file written atomically on a tiny file system of this test's own (tmpfs in a private mount
@@ -905,6 +925,63 @@ private Q_SLOTS:
         QCOMPARE(keptAs, copied ? target() + QStringLiteral(".unread") : QString());
         QCOMPARE(contentOf(target() + QStringLiteral(".unread")), copied ? QByteArray("read\n") : QByteArray());
         QCOMPARE(entries().size(), copied ? 2 : 1);
+    }
+
+    // Where the file system has no exclusive rename (EINVAL, or ENOSYS from an old kernel), the
+    // copy takes its name by a hard link, which is exclusive too: a file of the user's under
+    // ".unread" stays as it is, the copy goes to ".unread-2", and the new file it was written as
+    // is gone. Where the name cannot be given for another reason (no room for it), the write fails
+    // with that reason, and neither a copy nor its unfinished file is left.
+    void keptWithoutExclusiveRename_data()
+    {
+        QTest::addColumn<int>("renameError");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no exclusive rename (EINVAL)") << int(EINVAL) << true;
+        QTest::newRow("no exclusive rename (ENOSYS)") << int(ENOSYS) << true;
+        QTest::newRow("no room for the name (ENOSPC)") << int(ENOSPC) << false;
+    }
+    void keptWithoutExclusiveRename()
+    {
+        QFETCH(int, renameError);
+        QFETCH(bool, written);
+        const QString aside = target() + QStringLiteral(".unread");
+        QVERIFY(TextIO::writeFileAtomically(aside, "mine\n"));
+        struct stat mine = {};
+        QVERIFY(::stat(QFile::encodeName(aside).constData(), &mine) == 0);
+        QVERIFY(TextIO::writeFileAtomically(target(), "read\n"));
+        TextIO::KnownFile known;
+        QCOMPARE(TextIO::readRegularFile(target(), 64, static_cast<QByteArray *>(nullptr), TextIO::LinkPolicy::Follow,
+                                         &known),
+                 TextIO::RegularFileRead::Ok);
+        QVERIFY(TestSupport::rewriteInPlace(target(), "other bytes\n"));
+        const TextIO::KnownFile startedWith = known;
+
+        g_renameat2Calls = 0;
+        g_renameat2Fails = renameError;
+        QString error, keptAs;
+        const bool ok = TextIO::replaceKnownFile(target(), "new\n", &known, 1 << 20, &error, &keptAs);
+        g_renameat2Fails = 0;
+        QVERIFY2(g_renameat2Calls > 0, "the program's renameat2 did not reach the test's");
+        QVERIFY2(ok == written, qPrintable(error));
+        QCOMPARE(contentOf(aside), QByteArray("mine\n"));
+        struct stat after = {};
+        QVERIFY(::lstat(QFile::encodeName(aside).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, mine.st_ino);
+        QStringList expected{QStringLiteral("ProteinSentinel.prefs"), QStringLiteral("ProteinSentinel.prefs.unread")};
+        if (written) {
+            QCOMPARE(keptAs, aside + QStringLiteral("-2"));
+            QCOMPARE(contentOf(keptAs), QByteArray("other bytes\n"));
+            QCOMPARE(contentOf(target()), QByteArray("new\n"));
+            expected.append(QStringLiteral("ProteinSentinel.prefs.unread-2"));
+        } else {
+            QVERIFY2(error.contains(QString::fromLocal8Bit(::strerror(ENOSPC))), qPrintable(error));
+            QCOMPARE(keptAs, QString());
+            QCOMPARE(contentOf(target()), QByteArray("other bytes\n"));
+            QVERIFY(known == startedWith);
+        }
+        QStringList names = entries();
+        names.sort();
+        QCOMPARE(names, expected);
     }
 
     // Where every name a copy may take (".unread", ".unread-2" … ".unread-1000") is taken, the
