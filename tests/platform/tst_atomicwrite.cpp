@@ -651,7 +651,6 @@ private Q_SLOTS:
             << true << "A rewritten" << true << QByteArray() << QByteArray("new\n");
         QTest::newRow("the same bytes put in place")
             << true << "A again" << true << QByteArray() << QByteArray("new\n");
-
         QTest::newRow("a FIFO put in place") << true << "fifo" << false << QByteArray() << QByteArray();
         QTest::newRow("another file put in place while written")
             << true << "A, then B while written" << false << QByteArray() << QByteArray("B\n");
@@ -749,6 +748,11 @@ private Q_SLOTS:
         QCOMPARE(keptAs, QString());
         QCOMPARE(contentOf(target()), QByteArray("newer\n"));
         QCOMPARE(contentOf(aside), kept);
+        // The bytes it wrote are the ones it holds: touched since, the file is still its own.
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(target()).constData(), nullptr, 0) == 0);
+        QVERIFY(TextIO::replaceKnownFile(target(), "newest\n", &known, 1 << 20, &error, &keptAs));
+        QCOMPARE(keptAs, QString());
+        QCOMPARE(contentOf(target()), QByteArray("newest\n"));
     }
 
     // What the superuser writes stays its users': a replaced file keeps its owner and group
