@@ -642,18 +642,24 @@ void reportUnread(const char *what, const QString &path, TextIO::RegularFileRead
                         << Qt::endl;
 }
 
-// The outcome of a write at quit, on standard error: a copy kept aside, or why nothing was
-// written (a write that fails changes nothing that is there).
+// The outcome of a write at quit, on standard error: a copy kept aside, why the file was not
+// written, or both (the copy is made first; a write that fails changes nothing under the
+// file's name).
 bool reportWrite(const char *what, const QString &path, bool written, const QString &error, const QString &keptAs)
 {
-    if (!keptAs.isEmpty())
-        QTextStream(stderr) << "ProteinSentinel: " << what << ' ' << FileNames::displayName(path)
-                            << " is not the one read at start (it appeared, was put there or changed since, or could "
-                               "not be read): its bytes are kept as "
-                            << FileNames::displayName(keptAs) << Qt::endl;
-    if (!written)
+    if (!keptAs.isEmpty()) {
+        QTextStream line(stderr);
+        line << "ProteinSentinel: " << what << ' ' << FileNames::displayName(path)
+             << " is not the file read at start (it appeared, or was put there or given other bytes since, or could "
+                "not be read): its bytes are kept as "
+             << FileNames::displayName(keptAs);
+        if (!written)
+            line << ", but the " << what << " itself was not written and is left as it is: " << error;
+        line << Qt::endl;
+    } else if (!written) {
         QTextStream(stderr) << "ProteinSentinel: " << what << " not written, nothing there was changed: " << error
                             << Qt::endl;
+    }
     return written;
 }
 

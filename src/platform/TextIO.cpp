@@ -236,7 +236,7 @@ RegularFileRead readAt(int folder, const QByteArray &name, qint64 maxBytes, QByt
     if (bytes)
         *bytes = all;
     if (read)
-        *read = FileId::of(opened);
+        *read = FileBytes{FileId::of(opened), all};
     return RegularFileRead::Ok;
 }
 
@@ -351,7 +351,7 @@ LinkWalk::Walked endOf(const LinkWalk::From &from, const QByteArray &name)
 // The writer, where the work runs (atFile): `name` looked up from `from`, leading to `end`
 // (endOf).
 bool writeAt(const LinkWalk::From &from, const QByteArray &name, const LinkWalk::Walked &end, const QByteArray &data,
-             QString *error, const KnownFile *replaces, FileId *written)
+             QString *error, const std::optional<FileId> *replaces, FileId *written)
 {
     if (end.path.isEmpty())
         return failBecause(error, end.error);
@@ -453,7 +453,7 @@ bool keepAt(const LinkWalk::From &from, const QByteArray &name, qint64 maxBytes,
     if (!fillTemporary(fd, folder, temporary, bytes, &made, error, shownKept))
         return false;
     // A name nothing holds: taken without replacing anything under it (a file, a link).
-    for (int number = 1; number <= 1000; ++number) {
+    for (int number = 1; number <= MostKeptCopies; ++number) {
         const QByteArray candidate = number == 1 ? kept : kept + '-' + QByteArray::number(number);
         int taken = ::renameat2(folder, temporary.constData(), folder, candidate.constData(), RENAME_NOREPLACE);
         if (taken != 0 && (errno == EINVAL || errno == ENOSYS)) {
@@ -466,15 +466,18 @@ bool keepAt(const LinkWalk::From &from, const QByteArray &name, qint64 maxBytes,
             syncFolder(folder);
             *keptAs = below(from.path, candidate);
             if (copied)
-                *copied = *read;
+                *copied = read->id;
             return true;
         }
-        if (errno != EEXIST)
-            break;
+        if (errno != EEXIST) {
+            const int reason = errno;
+            ::unlinkat(folder, temporary.constData(), 0);
+            return failWith(error, QStringLiteral("cannot name the copy %1").arg(shownKept), reason);
+        }
     }
-    const int reason = errno;
     ::unlinkat(folder, temporary.constData(), 0);
-    return failWith(error, QStringLiteral("cannot name the copy %1").arg(shownKept), reason);
+    return failBecause(error, QStringLiteral("no free name is left for a copy: %1 and %1-2 to %1-%2 are all taken")
+                                  .arg(shownKept, QString::number(MostKeptCopies)));
 }
 
 } // namespace
@@ -564,8 +567,8 @@ QString describe(RegularFileRead outcome)
     return {};
 }
 
-bool writeFileAtomically(const FileAt &file, const QByteArray &data, QString *error, const KnownFile *replaces,
-                         FileId *written)
+bool writeFileAtomically(const FileAt &file, const QByteArray &data, QString *error,
+                         const std::optional<FileId> *replaces, FileId *written)
 {
     bool ok = false;
     return atFile(file, error,
@@ -609,23 +612,36 @@ bool replaceKnownFile(const FileAt &file, const QByteArray &data, KnownFile *kno
             return;
         }
         struct stat now = {};
-        KnownFile replaces;
+        std::optional<FileId> replaces;
         if (end.folder.isOpen() && !end.name.isEmpty() &&
             ::fstatat(end.folder.fd(), end.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
             replaces = FileId::of(now);
-            if (*known != replaces) {
-                // Not the file whose bytes the program holds (another one, or this one changed):
-                // it was never read here. Its bytes are kept beside it first, and only the file
-                // kept is replaced.
-                FileId copied;
-                QString reason;
-                if (!keepAt(from, name, maxBytes, &kept, &reason, &copied)) {
-                    failBecause(error, QStringLiteral("%1 was not read by this program and cannot be kept beside it "
-                                                      "(%2); it is left as it is")
-                                           .arg(shownName, reason));
-                    return;
+            // The very file read (or last written), not changed since, is replaced as it is.
+            if (!*known || (*known)->id != *replaces) {
+                // Another file, or this one touched or changed since: one with the bytes the
+                // program holds is the file it read, whatever touched it (its mode, its links, its
+                // times, its bytes written again or put in its place), and is replaced as it
+                // stands now, as it was just read.
+                KnownFile found;
+                if (*known &&
+                    readAt(end.folder.fd(), end.name, maxBytes, nullptr, LinkPolicy::Refuse, &found) ==
+                        RegularFileRead::Ok &&
+                    found->bytes == (*known)->bytes) {
+                    replaces = found->id;
+                } else {
+                    // Other bytes (or a file where the program holds none, or one it cannot read):
+                    // never read here. Its bytes are kept beside it first, and only the file kept
+                    // is replaced.
+                    FileId copied;
+                    QString reason;
+                    if (!keepAt(from, name, maxBytes, &kept, &reason, &copied)) {
+                        failBecause(error, QStringLiteral("%1 was not read by this program and cannot be kept beside "
+                                                          "it (%2); it is left as it is")
+                                               .arg(shownName, reason));
+                        return;
+                    }
+                    replaces = copied;
                 }
-                replaces = copied;
             }
         } else if (end.folder.isOpen() && !end.name.isEmpty() && errno != ENOENT) {
             failWith(error, QStringLiteral("cannot look at %1; it is left as it is").arg(shownName), errno);
@@ -637,7 +653,7 @@ bool replaceKnownFile(const FileAt &file, const QByteArray &data, KnownFile *kno
         *keptAs = FileNames::fromBytes(kept);
     if (!ran || !ok)
         return false;
-    *known = written;
+    *known = FileBytes{written, data};
     return true;
 }
 

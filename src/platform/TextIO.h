@@ -61,9 +61,17 @@ struct FileId
     static FileId of(const struct stat &st);
     friend bool operator==(const FileId &, const FileId &) = default;
 };
+// A file and the bytes the program read from it or wrote to it.
+struct FileBytes
+{
+    FileId id;
+    QByteArray bytes;
+    friend bool operator==(const FileBytes &, const FileBytes &) = default;
+};
 // The file under a name whose bytes the program holds: the one it read there, or the one it
-// wrote there since. None where it holds none (there was no file, or one it did not read).
-using KnownFile = std::optional<FileId>;
+// wrote there since, with those bytes. None where it holds none (there was no file, or one it
+// did not read).
+using KnownFile = std::optional<FileBytes>;
 
 // Reads a small file that must be a regular file: a folder, a FIFO or a device is not
 // opened at all, the file is opened without blocking, and a file larger than maxBytes is
@@ -77,7 +85,8 @@ using KnownFile = std::optional<FileId>;
 // is not followed (Unreadable).
 enum class RegularFileRead { Ok, Missing, NotRegular, Unreadable, TooLarge };
 enum class LinkPolicy { Refuse, Follow };
-// `read` (when given) is set to the file that was read on Ok, and cleared otherwise.
+// `read` (when given) is set to the file that was read and its bytes on Ok, and cleared
+// otherwise.
 RegularFileRead readRegularFile(const FileAt &file, qint64 maxBytes, QString *text,
                                 LinkPolicy links = LinkPolicy::Refuse, KnownFile *read = nullptr);
 // The same for bytes, as they are in the file.
@@ -113,22 +122,29 @@ QString describe(RegularFileRead outcome);
 // superuser's write in another user's folder runs with that user's rights (FileRights): what
 // it makes there is the user's. A replaced file keeps its owner and group where the rights
 // allow. `replaces` (when given) names the only file that may be replaced (none: only a new file
-// may be made); anything else found there when the new file is about to take its name is left
-// as it is and the write fails (a file gone meanwhile is no reason to fail: nothing is lost by
-// the new one). `written` (when given) is set to the new file as it stands under its name. On
-// failure returns false and gives the reason in *error.
+// may be made); anything else found there when the new file is about to take its name (another
+// file, or that one changed since) is left as it is and the write fails (a file gone meanwhile
+// is no reason to fail: nothing is lost by the new one). `written` (when given) is set to the
+// new file as it stands under its name. On failure returns false and gives the reason in
+// *error.
 bool writeFileAtomically(const FileAt &file, const QByteArray &data, QString *error = nullptr,
-                         const KnownFile *replaces = nullptr, FileId *written = nullptr);
+                         const std::optional<FileId> *replaces = nullptr, FileId *written = nullptr);
 
 // Replaces the file with `data` (as writeFileAtomically does), but replaces unkept only the
-// file whose bytes the program holds (`known`: read at start or written since, as it stood
-// then) or makes a new one where there is none. Anything else found there (a file that
-// appeared or was put in place since, one changed in place, one that was not read) was never
-// read: its bytes are first kept beside the name (keepBeside), and only the file kept is
-// replaced; where it cannot be kept (a FIFO, a device, a file too large, a path the system
-// cannot look at), it is left as it is and the write fails. On success `known` names the new
-// file, and `keptAs` (when given) the copy made, or is cleared. Without `known` the caller
-// vouches for what is there: it is replaced as writeFileAtomically replaces it.
+// file whose bytes the program holds (`known`: read at start or written since, with its bytes)
+// or makes a new one where there is none. The file found under the name (at the end of its
+// links, as the writer finds it) is that file where it is the same file, not changed since
+// (device, inode, change time and size), or where its bytes are the bytes held, whatever touched
+// it (a touch, a chmod, another link to it, an extended attribute, the same bytes written again
+// or put in its place): it is replaced without a copy. Anything else found there (a file with
+// other bytes, whether it appeared, was put in place or was changed in place; one that cannot
+// be read; any file where the program holds none) was never read: its bytes are first kept
+// beside the name (keepBeside), and only the file kept is replaced; where it cannot be kept (a
+// FIFO, a device, a file too large, a path the system cannot look at, no name left for the
+// copy), it is left as it is and the write fails. On success `known` holds the new file and the
+// bytes written. `keptAs` (when given) names the copy made, also where the write failed after
+// it was made, or is cleared. Without `known` the caller vouches for what is there: it is
+// replaced as writeFileAtomically replaces it.
 bool replaceKnownFile(const FileAt &file, const QByteArray &data, KnownFile *known, qint64 maxBytes,
                       QString *error = nullptr, QString *keptAs = nullptr);
 
@@ -138,8 +154,10 @@ bool replaceKnownFile(const FileAt &file, const QByteArray &data, KnownFile *kno
 // name and ".unread-2", ".unread-3" … The copy is made exclusively, never through a link and
 // never over another file, written completely and made durable first, with the permission
 // bits of the file copied (readable and writable by its owner). `copied` (when given) is set to
-// the file that was read; `keptAs` to the copy's path.
+// the file that was read; `keptAs` to the copy's path. Where every name up to ".unread-1000"
+// is taken, no copy is made and the error says so.
 inline constexpr auto KeptMark = ".unread";
+inline constexpr int MostKeptCopies = 1000;
 bool keepBeside(const FileAt &file, qint64 maxBytes, QString *keptAs, QString *error = nullptr,
                 FileId *copied = nullptr);
 

@@ -19,9 +19,9 @@ struct ReadResult
 {
     bool unknownVersion = false; // a version no reader handles: nothing was read
     QString oldColumnWidths;     // the width list of layouts 1.0 to 1.2 (else empty)
-    // The file whose settings were read; none where there was no file or it was not read (an
-    // unknown version, unreadable, a path the system could not look at). Hand it to
-    // WritePrefs, so that nothing else found there is overwritten unseen.
+    // The file whose settings were read, with its bytes; none where there was no file or it was
+    // not read (an unknown version, unreadable, a path the system could not look at). Hand it
+    // to WritePrefs, so that nothing else found there is overwritten unseen.
     TextIO::KnownFile known;
     // How the file was read: Ok, Missing (first run) or why it was not read (a FIFO, a device
     // or a folder under its name, a file too large or without permission, a path the system
@@ -47,10 +47,11 @@ QString newerVersionMessage();
 QString droppedPathMessage(const QString &path);
 
 // Writes state in the current layout atomically. On failure the old file stays as it was.
-// With `known` (ReadResult::known, kept by the caller), only that file is replaced as it is:
-// anything else found at path was never read and is kept beside first (TextIO::keepBeside,
-// named in *keptAs), or left as it is when it cannot be kept (TextIO::replaceKnownFile);
-// `known` then names the new file. Without it, whatever regular file is there is replaced.
+// With `known` (ReadResult::known, kept by the caller), only that file, or one with its bytes,
+// is replaced as it is: anything else found at path was never read and is kept beside first
+// (TextIO::keepBeside, named in *keptAs), or left as it is when it cannot be kept
+// (TextIO::replaceKnownFile); `known` then holds the new file and its bytes. Without it,
+// whatever regular file is there is replaced.
 bool WritePrefs(const EigenschaftenState &state, const TextIO::FileAt &path, TextIO::KnownFile *known = nullptr,
                 QString *error = nullptr, QString *keptAs = nullptr);
 

@@ -12,8 +12,8 @@ namespace Statistics {
 
 struct ReadResult
 {
-    // The file whose cache was read; none where there was no file or it was not read
-    // (another version, unreadable, a path the system could not look at). Hand it to
+    // The file whose cache was read, with its bytes; none where there was no file or it was not
+    // read (another version, unreadable, a path the system could not look at). Hand it to
     // WriteStatistics, so that nothing else found there is overwritten unseen.
     TextIO::KnownFile known;
     // How the file was read: Ok, Missing, or why it was not read (see Prefs::ReadResult).
@@ -24,8 +24,8 @@ struct ReadResult
 ReadResult ReadStatistics(EigenschaftenState &state, const TextIO::FileAt &path);
 
 // Writes the cache atomically. On failure the old file stays as it was. `known` as for
-// Prefs::WritePrefs: only that file is replaced as it is, anything else found there is kept
-// beside first (*keptAs) or left as it is.
+// Prefs::WritePrefs: only that file (or one with its bytes) is replaced as it is, anything
+// else found there is kept beside first (*keptAs) or left as it is.
 bool WriteStatistics(const EigenschaftenState &state, const TextIO::FileAt &path, TextIO::KnownFile *known = nullptr,
                      QString *error = nullptr, QString *keptAs = nullptr);
 

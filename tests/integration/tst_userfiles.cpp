@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // The built program against a full disk and against client folders that could stop it.
@@ -534,6 +535,170 @@ private Q_SLOTS:
         // start values, with an ID of its own, where it read none).
         QCOMPARE(idIn(prefsPath) == QStringLiteral("IDread"), how == "replaced" || how == "in place");
         QVERIFY(idIn(prefsPath) != QStringLiteral("IDmine12345"));
+    }
+
+    // A file with the bytes the start read is the file the start read, whatever touched it while
+    // the program ran (a touch, its own mode set again, a backup tool's hard link, an extended
+    // attribute, the same bytes written in place or put in its place): the quit replaces it with
+    // the program's own without a copy and without a line, exit code 0, and quit after quit
+    // leaves nothing more beside it. Other bytes, also of the same size written in place (one
+    // digit changed), are kept beside and said.
+    void sameBytesAreTheFileRead_data()
+    {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("touched") << "touch" << false;
+        QTest::newRow("its own mode set again") << "chmod" << false;
+        QTest::newRow("a hard link made by a backup tool") << "ln" << false;
+        QTest::newRow("an extended attribute set") << "xattr" << false;
+        QTest::newRow("the same bytes written in place") << "same in place" << false;
+        QTest::newRow("the same bytes put in its place") << "same put in place" << false;
+        QTest::newRow("one digit changed in place") << "digit in place" << true;
+    }
+    void sameBytesAreTheFileRead()
+    {
+        QFETCH(QString, act);
+        QFETCH(bool, kept);
+        QTemporaryDir home;
+        const QByteArray prefs = prefsWith({}, QStringLiteral("ID4711"));
+        const QByteArray statistics = "Version 170\n1\nP2653 R1 C2 G3\n600\n3\n";
+        const QString prefsPath = home.filePath(QStringLiteral("ProteinSentinel.prefs"));
+        const QString statisticsPath = home.filePath(QStringLiteral("ProteinSentinel.statistics"));
+        QVERIFY(TextIO::writeFileAtomically(prefsPath, prefs));
+        QVERIFY(TextIO::writeFileAtomically(statisticsPath, statistics));
+        if (act == "xattr") {
+            const QByteArray probe = QFile::encodeName(home.filePath(QStringLiteral("probe")));
+            QVERIFY(writeNew(probe.constData(), "probe"));
+            const int set = ::setxattr(probe.constData(), "user.x", "1", 1, 0);
+            const int reason = errno;
+            QVERIFY(::unlink(probe.constData()) == 0);
+            if (set != 0)
+                QSKIP(qPrintable(QStringLiteral("the file system of %1 takes no extended attribute user.x: %2")
+                                     .arg(home.path(), QString::fromLocal8Bit(::strerror(reason)))));
+        }
+        // What the user (or a tool) does to a file while the program runs.
+        const auto actOn = [&](const QString &path, const QByteArray &bytes) {
+            const QByteArray native = QFile::encodeName(path);
+            struct stat st = {};
+            if (act == "touch")
+                return ::utimensat(AT_FDCWD, native.constData(), nullptr, 0) == 0;
+            if (act == "chmod")
+                return ::stat(native.constData(), &st) == 0 && ::chmod(native.constData(), st.st_mode & 07777) == 0;
+            if (act == "ln")
+                return ::link(native.constData(), QByteArray(native + ".bak").constData()) == 0;
+            if (act == "xattr")
+                return ::setxattr(native.constData(), "user.x", "1", 1, 0) == 0;
+            if (act == "same in place") // as cat saved > file does
+                return TestSupport::rewriteInPlace(path, bytes);
+            if (act == "same put in place") // as a backup restored by mv
+                return TextIO::writeFileAtomically(path + QStringLiteral(".restored"), bytes) &&
+                       ::rename(QByteArray(native + ".restored").constData(), native.constData()) == 0;
+            QByteArray edited = bytes;
+            edited.replace(bytes.contains("ID4711") ? "ID4711" : "600", bytes.contains("ID4711") ? "ID4712" : "601");
+            return edited.size() == bytes.size() && edited != bytes && TestSupport::rewriteInPlace(path, edited);
+        };
+        struct stat prefsAtQuit = {}, statisticsAtQuit = {};
+        QByteArray editedPrefs, editedStatistics;
+        for (int quit = 1; quit <= 2; ++quit) {
+            const Run run = runAndStop(home.path(), [&] {
+                QVERIFY(actOn(prefsPath, contentOf(prefsPath)));
+                QVERIFY(actOn(statisticsPath, contentOf(statisticsPath)));
+                editedPrefs = contentOf(prefsPath);
+                editedStatistics = contentOf(statisticsPath);
+                QVERIFY(::stat(QFile::encodeName(prefsPath).constData(), &prefsAtQuit) == 0);
+                QVERIFY(::stat(QFile::encodeName(statisticsPath).constData(), &statisticsAtQuit) == 0);
+            });
+            QCOMPARE(run.exitStatus, QProcess::NormalExit);
+            QVERIFY2(run.exitCode == 0, run.errorOutput.constData());
+            // The program's own files took the names, with what it read at start.
+            struct stat st = {};
+            QVERIFY(::stat(QFile::encodeName(prefsPath).constData(), &st) == 0);
+            QVERIFY(st.st_ino != prefsAtQuit.st_ino);
+            QVERIFY(::stat(QFile::encodeName(statisticsPath).constData(), &st) == 0);
+            QVERIFY(st.st_ino != statisticsAtQuit.st_ino);
+            QCOMPARE(idIn(prefsPath), QStringLiteral("ID4711"));
+            QVERIFY(contentOf(statisticsPath).contains("\n600\n"));
+            QStringList names = QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            QStringList expected{QStringLiteral("ProteinSentinel.lock"), QStringLiteral("ProteinSentinel.prefs"),
+                                 QStringLiteral("ProteinSentinel.statistics")};
+            if (act == "ln") {
+                expected << QStringLiteral("ProteinSentinel.prefs.bak")
+                         << QStringLiteral("ProteinSentinel.statistics.bak");
+                QVERIFY(::unlink(QFile::encodeName(prefsPath + QStringLiteral(".bak")).constData()) == 0);
+                QVERIFY(::unlink(QFile::encodeName(statisticsPath + QStringLiteral(".bak")).constData()) == 0);
+            }
+            if (kept) {
+                const QString latest = quit == 1 ? QString() : QStringLiteral("-2");
+                for (int earlier = 1; earlier <= quit; ++earlier) {
+                    const QString suffix = earlier == 1 ? QString() : QStringLiteral("-%1").arg(earlier);
+                    expected << QStringLiteral("ProteinSentinel.prefs.unread") + suffix
+                             << QStringLiteral("ProteinSentinel.statistics.unread") + suffix;
+                }
+                QCOMPARE(contentOf(prefsPath + QStringLiteral(".unread") + latest), editedPrefs);
+                QCOMPARE(contentOf(statisticsPath + QStringLiteral(".unread") + latest), editedStatistics);
+                QVERIFY2(run.errorOutput.count("kept as") == 2, run.errorOutput.constData());
+            } else {
+                QVERIFY2(!run.errorOutput.contains("ProteinSentinel: preference file") &&
+                             !run.errorOutput.contains("ProteinSentinel: statistics file"),
+                         run.errorOutput.constData());
+            }
+            names.sort();
+            expected.sort();
+            QCOMPARE(names, expected);
+        }
+    }
+
+    // With room on the disk for the copy of a file that holds other bytes, but not for the new
+    // file, the copy is kept and the file under the name is left as it is: the quit's one line
+    // for that file says both (what was kept, and that the file itself was not written and why),
+    // never that nothing there was changed; exit code 1.
+    void keptButNotWritten()
+    {
+        QTemporaryDir home;
+        QVERIFY(TestSupport::mountTmpfs(home.path(), "size=96k").isEmpty());
+        const auto unmount = qScopeGuard([&home] { TestSupport::unmount(home.path()); });
+        // Read at start: 301 client paths (the new file takes four pages); put in its place
+        // while the program runs: a small file with other bytes (one page).
+        QStringList paths;
+        for (int i = 0; i < 301; ++i)
+            paths.append(QStringLiteral("/home/anna/Folding/Rechner-%1/client.cfg").arg(i));
+        const QByteArray prefs = prefsWith(paths);
+        const QByteArray restored = prefsWith({}, QStringLiteral("IDrestored"));
+        const QString prefsPath = home.filePath(QStringLiteral("ProteinSentinel.prefs"));
+        QVERIFY(TextIO::writeFileAtomically(prefsPath, prefs));
+        QVERIFY(TextIO::writeFileAtomically(home.filePath(QStringLiteral("ProteinSentinel.statistics")),
+                                            "Version 170\n0\n"));
+
+        qint64 left = -1;
+        const Run run = runAndStop(home.path(), [&] {
+            const QString other = home.filePath(QStringLiteral("restored"));
+            QVERIFY(TextIO::writeFileAtomically(other, restored));
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(prefsPath).constData()) == 0);
+            // Two pages: one for the statistics file's new one (its old one's page comes back),
+            // one for the copy; none for the preference file's new one.
+            left = TestSupport::fillUp(home.path(), 8192);
+        });
+        QCOMPARE(left, qint64(8192));
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(contentOf(prefsPath), restored);
+        QCOMPARE(contentOf(prefsPath + QStringLiteral(".unread")), restored);
+        QList<QByteArray> said;
+        for (const QByteArray &line : run.errorOutput.split('\n'))
+            if (line.startsWith("ProteinSentinel: preference file"))
+                said.append(line);
+        QVERIFY2(said.size() == 1, run.errorOutput.constData());
+        const QByteArray &line = said.first();
+        QVERIFY2(line.contains("kept as " + QFile::encodeName(prefsPath) + ".unread"), line.constData());
+        QVERIFY2(line.contains("not written"), line.constData());
+        QVERIFY2(line.contains(::strerror(ENOSPC)), line.constData());
+        QVERIFY2(!line.contains("nothing there was changed"), line.constData());
+        QVERIFY2(!run.errorOutput.contains("statistics file"), run.errorOutput.constData());
+        QStringList names = QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("ProteinSentinel.lock"), QStringLiteral("ProteinSentinel.prefs"),
+                                     QStringLiteral("ProteinSentinel.prefs.unread"),
+                                     QStringLiteral("ProteinSentinel.statistics"), QStringLiteral("filler")}));
     }
 
     // The configuration folder a link that is switched to another profile while the program

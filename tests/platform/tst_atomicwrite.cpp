@@ -21,8 +21,10 @@
 #include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // A trace of what reaches the disk: this program's fsync and renameat stand in front of the C
@@ -61,6 +63,25 @@ extern "C" int renameat(int fromFolder, const char *from, int toFolder, const ch
         g_trace.append(QStringLiteral("rename %1/%2 %3/%4")
                            .arg(fdPath(fromFolder), QFile::decodeName(from), fdPath(toFolder), QFile::decodeName(to)));
     return real(fromFolder, from, toFolder, to);
+}
+
+// A file system without the exclusive rename (RENAME_NOREPLACE), or one without room for a new
+// name: while g_renameat2Fails holds an error number, renameat2 fails with it (the program's calls
+// reach this definition: the platform library is linked into this executable). The calls are
+// counted, so that a test sees that it stood in front of the program's.
+namespace {
+int g_renameat2Fails = 0;
+int g_renameat2Calls = 0;
+} // namespace
+
+extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
+{
+    ++g_renameat2Calls;
+    if (g_renameat2Fails != 0) {
+        errno = g_renameat2Fails;
+        return -1;
+    }
+    return int(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
 }
 
 // A file written atomically on a tiny file system of this test's own (tmpfs in a private mount
@@ -600,10 +621,13 @@ private Q_SLOTS:
     }
 
     // At quit only the file whose bytes the program holds (read at start, or written since) is
-    // replaced as it is, or a new one made where there is none. A file that appeared or was put
-    // in its place was never read: its bytes are kept beside it first, and where they cannot be
-    // (a FIFO), it is left as it is and the write fails. What is put in place while the new file
-    // is written is not replaced either.
+    // replaced as it is, or a new one made where there is none. A file with those bytes is that
+    // file, whatever touched it (its times, its mode, another link to it, an extended attribute,
+    // the same bytes written again or put in its place): replaced without a copy. A file that
+    // appeared or was put in its place or changed in place with other bytes (also bytes of the
+    // same size) was never read: its bytes are kept beside it first, and where they cannot be (a
+    // FIFO), it is left as it is and the write fails. What is put in place while the new file is
+    // written is not replaced either.
     void replacesOnlyTheKnownFile_data()
     {
         QTest::addColumn<bool>("readAtStart");    // the start read a file "A"; else there was none
@@ -618,9 +642,24 @@ private Q_SLOTS:
         QTest::newRow("another file put in place") << true << "B" << true << QByteArray("B\n") << QByteArray("new\n");
         QTest::newRow("changed in place")
             << true << "A edited" << true << QByteArray("A\nedited in place\n") << QByteArray("new\n");
+        QTest::newRow("changed in place, the same size")
+            << true << "A edited, same size" << true << QByteArray("B\n") << QByteArray("new\n");
+        QTest::newRow("the file read, touched") << true << "A touched" << true << QByteArray() << QByteArray("new\n");
+        QTest::newRow("the file read, its own mode set again")
+            << true << "A chmod" << true << QByteArray() << QByteArray("new\n");
+        QTest::newRow("the file read, linked by another name")
+            << true << "A linked" << true << QByteArray() << QByteArray("new\n");
+        QTest::newRow("the file read, an extended attribute set")
+            << true << "A xattr" << true << QByteArray() << QByteArray("new\n");
+        QTest::newRow("the same bytes written in place")
+            << true << "A rewritten" << true << QByteArray() << QByteArray("new\n");
+        QTest::newRow("the same bytes put in place")
+            << true << "A again" << true << QByteArray() << QByteArray("new\n");
         QTest::newRow("a FIFO put in place") << true << "fifo" << false << QByteArray() << QByteArray();
         QTest::newRow("another file put in place while written")
             << true << "A, then B while written" << false << QByteArray() << QByteArray("B\n");
+        QTest::newRow("the file read touched, then another put in place while written")
+            << true << "A touched, then B while written" << false << QByteArray() << QByteArray("B\n");
         QTest::newRow("a file appeared while written")
             << false << "none, then B while written" << false << QByteArray() << QByteArray("B\n");
     }
@@ -653,7 +692,27 @@ private Q_SLOTS:
         else if (atQuit == "A edited") {
             QFile file(target());
             QVERIFY(file.open(QIODevice::Append) && file.write("edited in place\n") > 0);
-        } else if (atQuit == "fifo")
+        } else if (atQuit == "A edited, same size")
+            QVERIFY(TestSupport::rewriteInPlace(target(), "B\n"));
+        else if (atQuit.startsWith("A touched"))
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(target()).constData(), nullptr, 0) == 0);
+        else if (atQuit == "A chmod") {
+            struct stat st = {};
+            const QByteArray native = QFile::encodeName(target());
+            QVERIFY(::stat(native.constData(), &st) == 0 && ::chmod(native.constData(), st.st_mode & 07777) == 0);
+        } else if (atQuit == "A linked") {
+            QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("links"))));
+            QVERIFY(::link(QFile::encodeName(target()).constData(),
+                           QFile::encodeName(m_dir->filePath(QStringLiteral("links/backup"))).constData()) == 0);
+        } else if (atQuit == "A xattr") {
+            if (::setxattr(QFile::encodeName(target()).constData(), "user.x", "1", 1, 0) != 0)
+                QSKIP(qPrintable(QStringLiteral("the file system here takes no extended attribute user.x: %1")
+                                     .arg(QString::fromLocal8Bit(::strerror(errno)))));
+        } else if (atQuit == "A rewritten")
+            QVERIFY(TestSupport::rewriteInPlace(target(), "A\n"));
+        else if (atQuit == "A again")
+            QVERIFY(putInPlace("A\n"));
+        else if (atQuit == "fifo")
             QVERIFY(QFile::remove(target()) && ::mkfifo(QFile::encodeName(target()).constData(), 0600) == 0);
         if (atQuit.endsWith("B while written"))
             g_duringSync = [&] { QVERIFY(putInPlace("B\n")); };
@@ -687,11 +746,17 @@ private Q_SLOTS:
         // and leaves the copy kept beside alone.
         struct stat now = {};
         QVERIFY(::stat(QFile::encodeName(target()).constData(), &now) == 0);
-        QCOMPARE(known, TextIO::FileId::of(now));
+        QCOMPARE(known->id, TextIO::FileId::of(now));
+        QCOMPARE(known->bytes, QByteArray("new\n"));
         QVERIFY(TextIO::replaceKnownFile(target(), "newer\n", &known, 1 << 20, &error, &keptAs));
         QCOMPARE(keptAs, QString());
         QCOMPARE(contentOf(target()), QByteArray("newer\n"));
         QCOMPARE(contentOf(aside), kept);
+        // The bytes it wrote are the ones it holds: touched since, the file is still its own.
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(target()).constData(), nullptr, 0) == 0);
+        QVERIFY(TextIO::replaceKnownFile(target(), "newest\n", &known, 1 << 20, &error, &keptAs));
+        QCOMPARE(keptAs, QString());
+        QCOMPARE(contentOf(target()), QByteArray("newest\n"));
     }
 
     // What the superuser writes stays its users': a replaced file keeps its owner and group
@@ -823,6 +888,139 @@ private Q_SLOTS:
             QCOMPARE(contentOf(aside), QByteArray("mine\n"));
     }
 
+    // Whether the file under the name is the file the program holds is decided by its identity
+    // (device, inode, change time, size), and where that differs, by its bytes. Each part of the
+    // identity makes another file: with the bytes the program holds it is replaced without a
+    // copy, with other bytes it is kept beside first. Only where every part is the same are the
+    // bytes not looked at (nothing there changed since).
+    void identityPartsMakeAnotherFile_data()
+    {
+        QTest::addColumn<QString>("part"); // the part of the identity held that differs
+        QTest::addColumn<bool>("sameBytes");
+        for (const char *part :
+             {"none", "device", "inode", "change time (seconds)", "change time (nanoseconds)", "size"})
+            for (const bool same : {true, false})
+                QTest::addRow("%s differs, %s bytes", part, same ? "the same" : "other") << QString(part) << same;
+    }
+    void identityPartsMakeAnotherFile()
+    {
+        QFETCH(QString, part);
+        QFETCH(bool, sameBytes);
+        QVERIFY(TextIO::writeFileAtomically(target(), "read\n"));
+        TextIO::KnownFile known;
+        QCOMPARE(TextIO::readRegularFile(target(), 64, static_cast<QByteArray *>(nullptr), TextIO::LinkPolicy::Follow,
+                                         &known),
+                 TextIO::RegularFileRead::Ok);
+        QCOMPARE(known->bytes, QByteArray("read\n"));
+        TextIO::FileId &held = known->id;
+        if (part == "device")
+            held.device ^= 1;
+        else if (part == "inode")
+            held.inode ^= 1;
+        else if (part == "change time (seconds)")
+            held.changedSeconds -= 1;
+        else if (part == "change time (nanoseconds)")
+            held.changedNanoseconds ^= 1;
+        else if (part == "size")
+            held.size += 1;
+        if (!sameBytes)
+            known->bytes = "held\n"; // what the program read there had other bytes
+
+        QString error, keptAs;
+        QVERIFY2(TextIO::replaceKnownFile(target(), "new\n", &known, 1 << 20, &error, &keptAs), qPrintable(error));
+        QCOMPARE(contentOf(target()), QByteArray("new\n"));
+        const bool copied = part != "none" && !sameBytes;
+        QCOMPARE(keptAs, copied ? target() + QStringLiteral(".unread") : QString());
+        QCOMPARE(contentOf(target() + QStringLiteral(".unread")), copied ? QByteArray("read\n") : QByteArray());
+        QCOMPARE(entries().size(), copied ? 2 : 1);
+    }
+
+    // Where the file system has no exclusive rename (EINVAL, or ENOSYS from an old kernel), the
+    // copy takes its name by a hard link, which is exclusive too: a file of the user's under
+    // ".unread" stays as it is, the copy goes to ".unread-2", and the new file it was written as
+    // is gone. Where the name cannot be given for another reason (no room for it), the write fails
+    // with that reason, and neither a copy nor its unfinished file is left.
+    void keptWithoutExclusiveRename_data()
+    {
+        QTest::addColumn<int>("renameError");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no exclusive rename (EINVAL)") << int(EINVAL) << true;
+        QTest::newRow("no exclusive rename (ENOSYS)") << int(ENOSYS) << true;
+        QTest::newRow("no room for the name (ENOSPC)") << int(ENOSPC) << false;
+    }
+    void keptWithoutExclusiveRename()
+    {
+        QFETCH(int, renameError);
+        QFETCH(bool, written);
+        const QString aside = target() + QStringLiteral(".unread");
+        QVERIFY(TextIO::writeFileAtomically(aside, "mine\n"));
+        struct stat mine = {};
+        QVERIFY(::stat(QFile::encodeName(aside).constData(), &mine) == 0);
+        QVERIFY(TextIO::writeFileAtomically(target(), "read\n"));
+        TextIO::KnownFile known;
+        QCOMPARE(TextIO::readRegularFile(target(), 64, static_cast<QByteArray *>(nullptr), TextIO::LinkPolicy::Follow,
+                                         &known),
+                 TextIO::RegularFileRead::Ok);
+        QVERIFY(TestSupport::rewriteInPlace(target(), "other bytes\n"));
+        const TextIO::KnownFile startedWith = known;
+
+        g_renameat2Calls = 0;
+        g_renameat2Fails = renameError;
+        QString error, keptAs;
+        const bool ok = TextIO::replaceKnownFile(target(), "new\n", &known, 1 << 20, &error, &keptAs);
+        g_renameat2Fails = 0;
+        QVERIFY2(g_renameat2Calls > 0, "the program's renameat2 did not reach the test's");
+        QVERIFY2(ok == written, qPrintable(error));
+        QCOMPARE(contentOf(aside), QByteArray("mine\n"));
+        struct stat after = {};
+        QVERIFY(::lstat(QFile::encodeName(aside).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, mine.st_ino);
+        QStringList expected{QStringLiteral("ProteinSentinel.prefs"), QStringLiteral("ProteinSentinel.prefs.unread")};
+        if (written) {
+            QCOMPARE(keptAs, aside + QStringLiteral("-2"));
+            QCOMPARE(contentOf(keptAs), QByteArray("other bytes\n"));
+            QCOMPARE(contentOf(target()), QByteArray("new\n"));
+            expected.append(QStringLiteral("ProteinSentinel.prefs.unread-2"));
+        } else {
+            QVERIFY2(error.contains(QString::fromLocal8Bit(::strerror(ENOSPC))), qPrintable(error));
+            QCOMPARE(keptAs, QString());
+            QCOMPARE(contentOf(target()), QByteArray("other bytes\n"));
+            QVERIFY(known == startedWith);
+        }
+        QStringList names = entries();
+        names.sort();
+        QCOMPARE(names, expected);
+    }
+
+    // Where every name a copy may take (".unread", ".unread-2" … ".unread-1000") is taken, the
+    // file that holds other bytes is left as it is, nothing is left behind, and the reason says
+    // that no name is left (not that ".unread" alone is taken).
+    void noNameLeftForACopy()
+    {
+        const QString aside = target() + QStringLiteral(".unread");
+        for (int number = 1; number <= 1000; ++number) {
+            const QString name = number == 1 ? aside : aside + QLatin1Char('-') + QString::number(number);
+            QVERIFY(TextIO::writeFileAtomically(name, QByteArray::number(number)));
+        }
+        QVERIFY(TextIO::writeFileAtomically(target(), "read\n"));
+        TextIO::KnownFile known;
+        QCOMPARE(TextIO::readRegularFile(target(), 64, static_cast<QByteArray *>(nullptr), TextIO::LinkPolicy::Follow,
+                                         &known),
+                 TextIO::RegularFileRead::Ok);
+        QVERIFY(TestSupport::rewriteInPlace(target(), "other bytes\n"));
+
+        QString error, keptAs;
+        QVERIFY(!TextIO::replaceKnownFile(target(), "new\n", &known, 1 << 20, &error, &keptAs));
+        QVERIFY2(error.contains(QStringLiteral("no free name is left")) &&
+                     error.contains(aside + QStringLiteral("-1000")),
+                 qPrintable(error));
+        QVERIFY2(!error.contains(QString::fromLocal8Bit(::strerror(EEXIST))), qPrintable(error));
+        QCOMPARE(keptAs, QString());
+        QCOMPARE(contentOf(target()), QByteArray("other bytes\n"));
+        QCOMPARE(contentOf(aside + QStringLiteral("-1000")), QByteArray("1000"));
+        QCOMPARE(entries().size(), 1001);
+    }
+
     // A volume mounted over the folder a linked preference file leads into, after the start, can
     // hold a file with the very inode number of the one read (two fresh tmpfs file systems both
     // hand out the same numbers): it is another file all the same, kept beside before it is
@@ -846,9 +1044,9 @@ private Q_SLOTS:
         QVERIFY(TextIO::writeFileAtomically(volume + QStringLiteral("/shared.prefs"), "mine\n"));
         struct stat now = {};
         QVERIFY(::stat(QFile::encodeName(target()).constData(), &now) == 0);
-        if (quint64(now.st_ino) != known->inode)
+        if (quint64(now.st_ino) != known->id.inode)
             QSKIP("the two file systems handed out different inode numbers: the case cannot be made here");
-        QVERIFY(quint64(now.st_dev) != known->device);
+        QVERIFY(quint64(now.st_dev) != known->id.device);
 
         QString error, keptAs;
         QVERIFY2(TextIO::replaceKnownFile(target(), "new\n", &known, 1 << 20, &error, &keptAs), qPrintable(error));
