@@ -392,11 +392,52 @@ bool Menueleiste1::dispatch(const QString &name)
     return false;
 }
 
+namespace {
+
+// A menu bar, or a control of a menu (a pop-up window): what holds the keys while the menus
+// are used.
+bool isMenuControl(const QWidget *widget)
+{
+    return qobject_cast<const QMenuBar *>(widget) || widget->window()->windowType() == Qt::Popup;
+}
+
+} // namespace
+
+QWidget *Menueleiste1::controlWithKeys() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !isMenuControl(focus))
+        return focus;
+    // The bar holds the keys of its window; an open menu those of the active window.
+    const QWidget *window = qobject_cast<QMenuBar *>(focus) ? focus->window() : QApplication::activeWindow();
+    return m_lastControl && m_lastControl->window() == window ? m_lastControl.data() : nullptr;
+}
+
 bool Menueleiste1::eventFilter(QObject *watched, QEvent *event)
 {
-    // A key press is about to be matched against the shortcuts: bring the items up to date
-    // for the window in front first, as the menus do before they open.
-    if (event->type() == QEvent::ShortcutOverride)
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // A key press is about to be matched against the shortcuts: bring the items up to date
+        // for the window in front first, as the menus do before they open.
         updateEnabling();
+        break;
+    case QEvent::FocusIn:
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && !isMenuControl(widget))
+            m_lastControl = widget;
+        break;
+    case QEvent::Shortcut:
+        // A title's access key while the bar has the keys (another title marked): Qt's bar
+        // would note itself as the control to give the keys back to, and keep them once the
+        // menus are done. The control it took them from has them again first, so the bar takes
+        // them from that control, as from the keys' first visit.
+        if (auto *bar = qobject_cast<QMenuBar *>(watched); bar && bar->hasFocus()) {
+            if (QWidget *control = m_lastControl;
+                control && control->window() == bar->window() && control->isVisible() && control->isEnabled())
+                control->setFocus(Qt::MenuBarFocusReason);
+        }
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -18,7 +18,10 @@ class QMenuBar;
 // Every title and item has an access key ('&' before its letter in the text, shown
 // underlined): Alt+A, Alt+B and Alt+F open the menus, a letter chooses an item of the open
 // menu, and no two items of one menu (nor of the tray icon's menu, which offers some of the
-// same items) share a letter. Alt alone gives the bar the keys with "Ablage" marked.
+// same items) share a letter. Alt alone gives the bar the keys with "Ablage" marked. The keys
+// go back where they were: when the bar lets them go (Escape on a marked title, an item chosen)
+// the control that had them before the menus has them again, also after a title's access key
+// was typed while another title was marked (where Qt's bar would take itself for that control).
 //
 // The menus and their items exist once; every window that shows a menu bar shows these
 // same menus (createMenuBar), so an item reached through any bar is one QAction with one
@@ -109,6 +112,11 @@ public:
     // enabling), else the application's. False when nothing is bound.
     bool dispatch(const QString &name);
 
+    // The control that has the keys: the focus widget, or, while a menu bar or an open menu
+    // holds them (Alt, an access key, a menu opened by a click), the control of that window
+    // they were taken from. Null where no control of the program has them.
+    QWidget *controlWithKeys() const;
+
 Q_SIGNALS:
     // The quit item was chosen (it has no handler of its own; the application quits).
     void quitRequested();
@@ -145,5 +153,7 @@ private:
     QHash<const QWidget *, WindowBinding> m_windowBindings;
     QHash<const QWidget *, QPointer<QWidget>> m_sheets;
     QPointer<QWidget> m_frontmost;
+    // The control that last had the keys, not counting menu bars and menus.
+    QPointer<QWidget> m_lastControl;
     bool m_updating = false;
 };

@@ -1,5 +1,7 @@
 #include "ui/detail/FensterAnsicht.h"
 #include "ui/common/PlainLabel.h"
+#include "ui/common/WindowFront.h"
+#include "ui/common/WindowKeys.h"
 
 #include "platform/Clock.h"
 #include "state/DateFunctions.h"
@@ -56,7 +58,6 @@ QPushButton *smallButton(QWidget *parent, const char *name, const QString &text)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
     QFont f = b->font();
     f.setPointSizeF(std::max(6.0, f.pointSizeF() - 1));
     b->setFont(f);
@@ -68,7 +69,8 @@ QPushButton *smallButton(QWidget *parent, const char *name, const QString &text)
 
 FensterAnsicht *FensterAnsicht::openFor(QWidget *mainWindow)
 {
-    FensterAnsicht *sheet = openOne([mainWindow] { return new FensterAnsicht(mainWindow); }, [](FensterAnsicht *) {});
+    FensterAnsicht *sheet = openOne([mainWindow] { return new FensterAnsicht(mainWindow); },
+                                    [](FensterAnsicht *opened) { giveKeysBackOnClose(opened); });
     if (sheet->parentWidget())
         sheet->open();
     else
@@ -147,7 +149,6 @@ FensterAnsicht::FensterAnsicht(QWidget *mainWindow)
     buttons->addStretch(1);
     PushButtonAbort = new QPushButton(QStringLiteral("Abbrechen"), this);
     PushButtonAbort->setObjectName(QStringLiteral("PushButtonAbort"));
-    PushButtonAbort->setAutoDefault(false);
     PushButtonOK = new QPushButton(QStringLiteral("Übernehmen"), this);
     PushButtonOK->setObjectName(QStringLiteral("PushButtonOK"));
     PushButtonOK->setDefault(true);
@@ -167,6 +168,7 @@ FensterAnsicht::FensterAnsicht(QWidget *mainWindow)
 
     Event_Open();
     setFixedSize(QSize(SheetWidth, SheetHeight).expandedTo(sizeHint()));
+    showFocusFromTheStart(this);
 }
 
 FensterAnsicht::~FensterAnsicht()

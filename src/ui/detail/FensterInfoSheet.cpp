@@ -9,6 +9,8 @@
 #include "ui/common/ClientListRules.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/Pictures.h"
+#include "ui/common/WindowFront.h"
+#include "ui/common/WindowKeys.h"
 #include "ui/common/WindowLink.h"
 #include "ui/detail/ChasingArrows.h"
 
@@ -21,11 +23,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QToolButton>
@@ -186,7 +190,9 @@ QToolButton *infoButton(QWidget *parent, const char *name, const QString &toolTi
     b->setObjectName(QString::fromLatin1(name));
     b->setText(QStringLiteral("i"));
     b->setFixedSize(18, 18);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; Space, Return and Enter press it.
+    b->setFocusPolicy(Qt::TabFocus);
+    pressOnReturn(b);
     b->setToolTip(toolTip);
     return b;
 }
@@ -258,7 +264,10 @@ protected:
 FensterInfoSheet *FensterInfoSheet::openOn(QWidget *mainWindow)
 {
     return openOne([mainWindow] { return new FensterInfoSheet(mainWindow); },
-                   [](FensterInfoSheet *sheet) { sheet->Event_Open(); });
+                   [](FensterInfoSheet *sheet) {
+                       giveKeysBackOnClose(sheet);
+                       sheet->Event_Open();
+                   });
 }
 
 FensterInfoSheet *FensterInfoSheet::instance(QWidget *mainWindow)
@@ -315,7 +324,6 @@ FensterInfoSheet::FensterInfoSheet(QWidget *mainWindow)
     buttons->addStretch(1);
     PushButton2 = new QPushButton(QStringLiteral("Aktualisieren"), this);
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
-    PushButton2->setAutoDefault(false);
     buttons->addWidget(PushButton2);
     PushButton1 = new QPushButton(QStringLiteral("Schließen"), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
@@ -347,6 +355,12 @@ FensterInfoSheet::FensterInfoSheet(QWidget *mainWindow)
         label->setMinimumWidth(widest);
     setFixedSize(QSize(SheetWidth, SheetHeight).expandedTo(sizeHint()).expandedTo(minimumSizeHint()));
     AddMenuHandlers();
+    // The tabs' keys, also where a button below the tabs has the keys.
+    addPageKeys(this, [this](int step) {
+        const int count = TabPanel1->count();
+        TabPanel1->setCurrentIndex((TabPanel1->currentIndex() + step + count) % count);
+    });
+    showFocusFromTheStart(this);
 }
 
 FensterInfoSheet::~FensterInfoSheet()
@@ -782,6 +796,16 @@ bool FensterInfoSheet::eventFilter(QObject *watched, QEvent *event)
         }
         return QDialog::eventFilter(watched, event);
     }
+    // Escape on a menu of the window's bar opened while the sheet has the keys (its access
+    // keys): the menu closes without a choice, and the keys stay where they were, with the
+    // sheet (the bar of the window behind it would take them for itself).
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel) &&
+        QApplication::activeWindow() == this && Menueleiste1::exists()) {
+        if (auto *menu = qobject_cast<QMenu *>(watched); menu && Menueleiste1::instance().menus().contains(menu)) {
+            menu->hide();
+            return true;
+        }
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -902,6 +926,30 @@ void FensterInfoSheet::AddMenuHandlers()
     for (QAction *item : bar.items()) {
         if (!item->isSeparator() && !item->shortcut().isEmpty())
             addAction(item);
+    }
+    // And the menus' access keys: Alt+A, Alt+B and Alt+F open the menus of its window's bar.
+    for (QMenu *menu : bar.menus()) {
+        auto *accessKey = new QShortcut(QKeySequence::mnemonic(menu->title()), this);
+        connect(accessKey, &QShortcut::activated, this, [this, menu] { openWindowMenu(menu); });
+    }
+}
+
+void FensterInfoSheet::openWindowMenu(QMenu *menu)
+{
+    auto *window = qobject_cast<QMainWindow *>(mainWindow());
+    QMenuBar *menuBar = window ? window->menuBar() : nullptr;
+    if (!m_attached || !menuBar || !menuBar->isVisible() || !menuBar->actions().contains(menu->menuAction()))
+        return;
+    // As a click on its title opens it (the items serve the sheet, which keeps the keys once the
+    // menu is closed), with its first usable item marked, as the access key marks it.
+    menuBar->setActiveAction(menu->menuAction());
+    if (!menu->isVisible())
+        return;
+    for (QAction *item : menu->actions()) {
+        if (!item->isSeparator() && item->isVisible() && item->isEnabled()) {
+            menu->setActiveAction(item);
+            break;
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 class ChasingArrows;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -29,7 +30,10 @@ class QToolButton;
 // entry) minimises both, restoring either restores both, and the window, when it is
 // activated (a click, its task entry, a later start, the window manager's switcher coming
 // from another window), hands the keyboard to its sheet, once; the switcher going from the
-// sheet to the window leaves it there, and keys typed on the window reach the sheet. It
+// sheet to the window leaves it there, and keys typed on the window reach the sheet. The
+// menus' access keys typed on the sheet open the window's menus, as a click on its bar does;
+// Ctrl+Tab, Ctrl+PgDn (Ctrl+Shift+Tab, Ctrl+PgUp) switch the tabs whichever control has the
+// keys, and Tab reaches the "i" buttons, which Space, Return and Enter press. It
 // remembers which client it shows (sender ID or address, and machine ID), not only the row:
 // when the table was cleared it shows no values until the client reports again (in whatever
 // row), it never reads or writes a row that does not hold its client.
@@ -156,6 +160,8 @@ private:
     void windowActivated();
     void pairDeactivated(QWidget *deactivated);
     void forgetSwitch();
+    // An access key typed on the sheet: the menu of its window's bar opens as a click opens it.
+    void openWindowMenu(QMenu *menu);
     // The window was activated or clicked, or its menu closed: the sheet takes the keyboard.
     void handKeysToSheet();
     void giveSheetTheKeys();

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "state/DateFunctions.h"
 #include "state/Eigenschaften.h"
+#include "ui/common/WindowKeys.h"
 #include "ui/common/WindowLink.h"
 #include "ui/overview/ClientListDelegate.h"
 #include "ui/overview/ClientListModel.h"
@@ -61,7 +62,9 @@ ClientListController::ClientListController(QWidget *host)
     m_triangle->setArrowType(Qt::RightArrow);
     m_triangle->setAutoRaise(true);
     m_triangle->setFixedSize(18, 18);
-    m_triangle->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it from the list; Space, Return and Enter open and close the drawer.
+    m_triangle->setFocusPolicy(Qt::TabFocus);
+    pressOnReturn(m_triangle);
     bottom->addWidget(m_triangle);
     m_statusLine = new ClientListStatusLine(area);
     m_statusLine->setObjectName(QStringLiteral("CanvasStatus"));

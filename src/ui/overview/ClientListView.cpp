@@ -2,10 +2,10 @@
 
 #include "state/Eigenschaften.h"
 #include "ui/common/ClientListRules.h"
+#include "ui/common/WindowKeys.h"
 #include "ui/overview/ClientListDelegate.h"
 #include "ui/overview/ClientListModel.h"
 
-#include <QFocusFrame>
 #include <QHeaderView>
 #include <QPainter>
 #include <QProxyStyle>
@@ -61,19 +61,8 @@ ClientListView::ClientListView(QWidget *parent) : QTreeView(parent)
     header()->setMinimumSectionSize(MinimumColumnWidth);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    // The style draws its focus frame in the frame's text colour: here the highlight.
-    m_focusFrame = new QFocusFrame(this);
-    m_focusFrame->setObjectName(QStringLiteral("ListBox1FocusFrame"));
-    QPalette ring = m_focusFrame->palette();
-    ring.setColor(QPalette::WindowText, palette().color(QPalette::Active, QPalette::Highlight));
-    m_focusFrame->setPalette(ring);
-    m_focusFrame->hide();
-}
-
-ClientListView::~ClientListView()
-{
-    // The frame lives in the list's parent while it is shown; it goes with the list.
-    delete m_focusFrame;
+    frameWhileFocused(this, QStringLiteral("ListBox1FocusFrame"));
+    selectRowsByKeys(this);
 }
 
 int ClientListView::rowHeight() const
@@ -143,18 +132,6 @@ void ClientListView::selectionChanged(const QItemSelection &selected, const QIte
             if (!band.isEmpty())
                 viewport()->update(band);
         }
-}
-
-void ClientListView::focusInEvent(QFocusEvent *event)
-{
-    QTreeView::focusInEvent(event);
-    m_focusFrame->setWidget(this);
-}
-
-void ClientListView::focusOutEvent(QFocusEvent *event)
-{
-    QTreeView::focusOutEvent(event);
-    m_focusFrame->setWidget(nullptr);
 }
 
 void ClientListView::paintEvent(QPaintEvent *event)

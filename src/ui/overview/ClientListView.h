@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QPointer>
 #include <QTreeView>
 
 #include <utility>
-
-class QFocusFrame;
 
 // The visible client list: a flat, single-selection list without a tree, whose rows are
 // painted by ClientListDelegate. Without the extended colours the stripes go on below
 // the last client down to the bottom of the list.
 //
 // While the list has the keyboard focus a frame in the highlight colour surrounds it (outside
-// its own border, so that the rows keep their look).
+// its own border, so that the rows keep their look). With no row selected, the first arrow key
+// selects the row that has the keys (Home the first, End the last).
 //
 // All rows are one height, so where a row lies follows from its number: changed rows are
 // repainted where the viewport shows them, without looking at the rows that it does not show.
@@ -21,7 +19,6 @@ class ClientListView : public QTreeView
     Q_OBJECT
 public:
     explicit ClientListView(QWidget *parent = nullptr);
-    ~ClientListView() override;
 
     // The height of one row (also for the empty area below the last client).
     int rowHeight() const;
@@ -39,10 +36,4 @@ protected:
     // A row's highlight reaches beyond the last column: a change of the selection repaints
     // the rows it touches across the whole width.
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    // Shown around the list while it has the focus; it lives beside the list then.
-    QPointer<QFocusFrame> m_focusFrame;
 };

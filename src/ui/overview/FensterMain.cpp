@@ -15,10 +15,13 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMargins>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTreeView>
+#include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -54,10 +57,31 @@ public:
     QWidget *content;
     QPointer<QWidget> listBox; // the list whose focus is watched
     bool closed = false;
+    bool fitFrameWhenShown = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
+
+// The window's place within the screen it opens on (the one that holds its centre, else the main
+// screen): a frame stored on a larger screen, or before the desktop's fonts grew (Qt then counts
+// fewer pixels to the screen), is made no larger than the screen's free area and moved into it,
+// its border and title bar (`margins`, where the window system has told them) included.
+QRect keptOnScreen(const QRect &content, const QMargins &margins = {})
+{
+    QRect frame = content.marginsAdded(margins);
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return content;
+    const QRect area = screen->availableGeometry();
+    frame.setWidth(std::min(frame.width(), area.width()));
+    frame.setHeight(std::min(frame.height(), area.height()));
+    frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() + 1 - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() + 1 - frame.height()));
+    return frame.marginsRemoved(margins);
+}
 
 FensterMainShell *shellOf(FensterMain *window)
 {
@@ -88,7 +112,10 @@ void FensterMainShell::Event_Open()
         frame.setHeight(*p.height);
     // Without a stored left edge the window keeps its own horizontal place: centred.
     frame.moveLeft(p.left ? *p.left : std::max(0, (screen.width() - frame.width()) / 2));
-    w->setGeometry(frame);
+    w->setGeometry(keptOnScreen(frame));
+    // Once shown, with the frame the window system gave it, the window is kept on the screen
+    // once more (its title bar and border may not fit either).
+    fitFrameWhenShown = true;
 
     // The heading's sort indicator (the rows' order comes from the data list).
     const int columns = w->ListBox1->header() ? w->ListBox1->header()->count() : 0;
@@ -187,6 +214,21 @@ bool FensterMainShell::eventFilter(QObject *watched, QEvent *event)
     if (watched == w) {
         if (event->type() == QEvent::Close)
             Event_Close();
+        // The window is shown: its frame is known once it is on the screen (exposed).
+        if (event->type() == QEvent::Show && fitFrameWhenShown && w->windowHandle())
+            w->windowHandle()->installEventFilter(this);
+    } else if (watched == w->windowHandle()) {
+        if (event->type() == QEvent::Expose && fitFrameWhenShown && w->windowHandle()->isExposed()) {
+            fitFrameWhenShown = false;
+            w->windowHandle()->removeEventFilter(this);
+            const QRect inside = w->geometry();
+            const QRect outside = w->frameGeometry();
+            const QMargins margins(inside.left() - outside.left(), inside.top() - outside.top(),
+                                   outside.right() - inside.right(), outside.bottom() - inside.bottom());
+            const QRect kept = keptOnScreen(inside, margins);
+            if (kept != inside)
+                w->setGeometry(kept);
+        }
     } else if (watched == content) {
         switch (event->type()) {
         case QEvent::Resize:

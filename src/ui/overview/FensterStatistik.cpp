@@ -6,6 +6,7 @@
 #include "state/Eigenschaften.h"
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/WindowEscape.h"
+#include "ui/common/WindowKeys.h"
 #include "ui/common/WindowLink.h"
 
 #include <QAction>
@@ -66,6 +67,7 @@ FensterStatistik::FensterStatistik(QWidget *parent) : QWidget(parent, Qt::Window
     AddMenuHandlers();
     // Escape closes the window as its close box does.
     closeOnEscape(this);
+    showFocusFromTheStart(this);
 }
 
 FensterStatistik::~FensterStatistik()
@@ -108,8 +110,8 @@ void FensterStatistik::CreateControls()
 
     PushButton1 = new QPushButton(QStringLiteral("Alle Clients rücksetzen"), detailsPage);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
-    PushButton1->setAutoDefault(false);
-    PushButton1->setDefault(false);
+    // Return and Enter press it while it has the keys, as Space does (the window has no default).
+    PushButton1->setAutoDefault(true);
     QFont buttonFont = PushButton1->font();
     buttonFont.setPixelSize(11);
     PushButton1->setFont(buttonFont);

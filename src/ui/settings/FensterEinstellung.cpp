@@ -7,6 +7,7 @@
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/Pictures.h"
 #include "ui/common/WindowEscape.h"
+#include "ui/common/WindowKeys.h"
 #include "ui/common/WindowLink.h"
 #include "ui/settings/ConnectionRules.h"
 #include "ui/settings/PlacedControls.h"
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
@@ -134,22 +134,14 @@ FensterEinstellung::FensterEinstellung(QWidget *parent) : QMainWindow(parent)
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, i] { ToolbarItem1_Action(i); });
         ToolbarItem1.append(item);
-        // The keyboard reaches the item by Tab; Space or Return chooses it, as a click does.
-        QWidget *button = Toolbar->widgetForAction(item);
+        // The keyboard reaches the item by Tab; Space, Return or Enter chooses it, as a click does.
+        auto *button = qobject_cast<QToolButton *>(Toolbar->widgetForAction(item));
         button->setFocusPolicy(Qt::TabFocus);
-        button->installEventFilter(this);
+        pressOnReturn(button);
     }
     // The pages' keys, as a tab widget has them: Ctrl+Tab and Ctrl+PgDn show the next page,
-    // Ctrl+Shift+Tab and Ctrl+PgUp the one before. They are the window's, so that no control
-    // (a pop-up menu, a slider) takes them for itself.
-    const std::pair<QKeySequence, int> pageKeys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
-                                                     {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
-                                                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
-                                                     {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
-    for (const auto &[key, step] : pageKeys) {
-        auto *shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, [this, step = step] { showNeighbourPage(step); });
-    }
+    // Ctrl+Shift+Tab and Ctrl+PgUp the one before.
+    addPageKeys(this, [this](int step) { showNeighbourPage(step); });
 
     PagePanel1 = new QStackedWidget(this);
     PagePanel1->setObjectName(QStringLiteral("PagePanel1"));
@@ -181,6 +173,7 @@ FensterEinstellung::FensterEinstellung(QWidget *parent) : QMainWindow(parent)
     });
     // Escape too, unless a volume search runs: then it presses the search's stop button.
     closeOnEscape(this, [this] { return LocalClientsPage->pressStopButton(); });
+    showFocusFromTheStart(this);
 }
 
 FensterEinstellung::~FensterEinstellung()
@@ -265,20 +258,16 @@ QWidget *FensterEinstellung::buildWelcomePage()
 
     PushButtonAddNow =
         button(p, "PushButtonAddNow", QStringLiteral("Clients jetzt hinzufügen"), QRect(138, 305, 180, 20));
+    // The page's default button: drawn so, and pressed by Return wherever no button of the page
+    // has the keys (keyPressEvent). Its own auto-default would give up the mark when the keys
+    // leave it, as the other buttons' does (each takes Return while it has the keys).
+    PushButtonAddNow->setAutoDefault(false);
     PushButtonAddNow->setDefault(true);
     PushButton4 = button(p, "PushButton4", QStringLiteral("ProteinSentinel Website"), QRect(25, 340, 180, 20));
     PushButton5 = button(p, "PushButton5", QStringLiteral("Folding@Home Website"), QRect(270, 340, 180, 20));
     connect(PushButtonAddNow, &QPushButton::clicked, this, &FensterEinstellung::PushButtonAddNow_Action);
     connect(PushButton4, &QPushButton::clicked, this, &FensterEinstellung::PushButton4_Action);
     connect(PushButton5, &QPushButton::clicked, this, &FensterEinstellung::PushButton5_Action);
-
-    // The default button: Return (or Enter) on the welcome page.
-    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto *shortcut = new QShortcut(key, this);
-        shortcut->setEnabled(false);
-        connect(shortcut, &QShortcut::activated, this, [this] { PushButtonAddNow->animateClick(); });
-        m_returnKeys.append(shortcut);
-    }
     return p;
 }
 
@@ -349,8 +338,6 @@ void FensterEinstellung::PagePanel1_Change(int value)
     const int h = pageHeight(value);
     if (h < 0)
         return;
-    for (QShortcut *key : std::as_const(m_returnKeys))
-        key->setEnabled(value == WelcomePage);
     markToolbarItem();
     m_targetHeight = h;
     m_resize->stop();
@@ -378,23 +365,17 @@ void FensterEinstellung::showNeighbourPage(int step)
     ToolbarItem1[next]->trigger();
 }
 
-bool FensterEinstellung::eventFilter(QObject *watched, QEvent *event)
+void FensterEinstellung::keyPressEvent(QKeyEvent *event)
 {
-    // Return or Enter on a toolbar item chooses it (the item takes the key before the welcome
-    // page's default button).
-    auto *item = qobject_cast<QToolButton *>(watched);
-    const bool press = event->type() == QEvent::KeyPress;
-    if (item && item->parent() == Toolbar && (press || event->type() == QEvent::ShortcutOverride)) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            key->accept();
-            if (press && !key->isAutoRepeat())
-                item->animateClick();
-            return true;
-        }
+    // Return or Enter that no control took (a button takes it while it has the keys): the
+    // welcome page's default button, as in a dialog.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && page() == WelcomePage) {
+        if (!event->isAutoRepeat())
+            PushButtonAddNow->animateClick();
+        return;
     }
-    return QMainWindow::eventFilter(watched, event);
+    QMainWindow::keyPressEvent(event);
 }
 
 void FensterEinstellung::PushButtonAddNow_Action()

@@ -11,7 +11,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QShortcut;
 class QStackedWidget;
 class QToolBar;
 class QVariantAnimation;
@@ -24,9 +23,10 @@ class SettingsGeneralPage;
 // page (3) is shown only at the first run. The window's content height follows the page
 // shown (the bottom of the page's main group box plus 10 pixels; 380 for the welcome
 // page), reached with an animated resize; the toolbar marks the item of the page shown.
-// The keyboard reaches the toolbar items by Tab (Space or Return chooses one), and the keys
-// of a tab widget choose the item beside the page shown (Ctrl+Tab, Ctrl+PgDn; Ctrl+Shift+Tab,
-// Ctrl+PgUp), each as a click on the item.
+// The keyboard reaches the toolbar items by Tab (Space, Return or Enter chooses one), and the
+// keys of a tab widget choose the item beside the page shown (Ctrl+Tab, Ctrl+PgDn;
+// Ctrl+Shift+Tab, Ctrl+PgUp), each as a click on the item. Return presses the button that has
+// the keys; elsewhere on the welcome page it presses that page's default button.
 //
 // Closing the window stores and applies the settings. The close is refused while a volume
 // search runs (unless the program is quitting: then the search is told to stop) and while
@@ -118,7 +118,7 @@ public:
 protected:
     explicit FensterEinstellung(QWidget *parent = nullptr);
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void Event_Open();
@@ -138,7 +138,6 @@ private:
 
     bool m_quitting = false;
     bool m_forcedQuit = false;
-    QList<QShortcut *> m_returnKeys; // the welcome page's default button, only on that page
     QVariantAnimation *m_resize = nullptr;
     int m_targetHeight = 0;
 };

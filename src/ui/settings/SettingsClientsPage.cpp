@@ -6,6 +6,7 @@
 #include "state/Eigenschaften.h"
 #include "state/Prefs.h"
 #include "ui/common/FolderDialog.h"
+#include "ui/common/WindowKeys.h"
 #include "ui/settings/CatSearchKlasse.h"
 #include "ui/settings/LocalClientRules.h"
 #include "ui/settings/PlacedControls.h"
@@ -58,6 +59,10 @@ QTreeWidget *list(QWidget *parent, const char *name, const QStringList &headings
     l->header()->setSectionsClickable(false);
     l->header()->setSectionsMovable(false);
     l->setGeometry(geometry);
+    // The keys are seen (a frame while the list has them, also when it is empty), and the first
+    // arrow key selects a row.
+    frameWhileFocused(l, QString::fromUtf8(name) + QStringLiteral("FocusFrame"));
+    selectRowsByKeys(l);
     return l;
 }
 

@@ -37,7 +37,8 @@ template <typename Control> Control *place(Control *c, const char *name, int lef
 QPushButton *standardButton(QWidget *parent, const char *name, int rowTop)
 {
     auto *b = place(new QPushButton(QStringLiteral("Standard"), parent), name, ButtonLeft, rowTop, ButtonWidth);
-    b->setAutoDefault(false);
+    // Return and Enter press it while it has the keys, as Space does.
+    b->setAutoDefault(true);
     return b;
 }
 

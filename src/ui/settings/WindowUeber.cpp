@@ -6,15 +6,19 @@
 #include "ui/common/Menueleiste1.h"
 #include "ui/common/Pictures.h"
 #include "ui/common/WindowEscape.h"
+#include "ui/common/WindowKeys.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -57,11 +61,41 @@ void setTextColour(QWidget *w, const QColor &colour)
     w->setPalette(p);
 }
 
-// The frame around the logo: two-pixel border in two colours, white inside.
+// The style's focus frame inside `area` of the widget, while it has the keys.
+void drawFocus(QWidget *widget, QPainter &painter, const QRect &area)
+{
+    if (!widget->hasFocus())
+        return;
+    QStyleOptionFocusRect option;
+    option.initFrom(widget);
+    option.rect = area;
+    option.backgroundColor = widget->palette().color(QPalette::Window);
+    widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, widget);
+}
+
+// A link: the text, and the focus frame around it while it has the keys (Tab reaches it).
+class LinkLabel : public QLabel
+{
+public:
+    LinkLabel(const QString &text, QWidget *parent) : QLabel(text, parent) { setFocusPolicy(Qt::TabFocus); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter p(this);
+        const QRect text =
+            QStyle::alignedRect(layoutDirection(), alignment(), sizeHint().boundedTo(size()), contentsRect());
+        drawFocus(this, p, text.adjusted(-1, 0, 1, 0).intersected(rect()));
+    }
+};
+
+// The frame around the logo: two-pixel border in two colours, white inside. A link too: Tab
+// reaches it, and it shows the focus frame inside its border then.
 class LogoFrame : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    explicit LogoFrame(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::TabFocus); }
     QColor topLeft = FrameTopLeft;
     QColor bottomRight = FrameBottomRight;
 
@@ -78,8 +112,17 @@ protected:
         const QPixmap logo = Pictures::MadeWithLogo();
         if (!logo.isNull())
             p.drawPixmap((r.width() - logo.width()) / 2, (r.height() - logo.height()) / 2, logo);
+        drawFocus(this, p, r.adjusted(3, 3, -3, -3));
     }
 };
+
+// Return, Enter or Space alone: a link's keys.
+bool opensLink(const QKeyEvent *key)
+{
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat())
+        return false;
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+}
 
 } // namespace
 
@@ -155,7 +198,7 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
     author->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont link = small;
     link.setUnderline(true);
-    StaticTextEmail = new QLabel(
+    StaticTextEmail = new LinkLabel(
         QStringLiteral("(") + WebAddresses::value(WebAddresses::Key::AuthorMailAddress) + QStringLiteral(")"), this);
     StaticTextEmail->setObjectName(QStringLiteral("StaticTextEmail"));
     StaticTextEmail->setTextFormat(Qt::PlainText);
@@ -168,7 +211,7 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
     authorLine->addStretch(1);
     layout->addLayout(authorLine);
 
-    StaticTextHome = new QLabel(WebAddresses::value(WebAddresses::Key::HomePageAddress), this);
+    StaticTextHome = new LinkLabel(WebAddresses::value(WebAddresses::Key::HomePageAddress), this);
     StaticTextHome->setObjectName(QStringLiteral("StaticTextHome"));
     StaticTextHome->setTextFormat(Qt::PlainText);
     StaticTextHome->setFont(link);
@@ -190,7 +233,10 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
     EditField1->setFont(small);
     EditField1->setPlainText(creditsText());
     EditField1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    EditField1->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the credits (a click too), and the arrow and page keys scroll them; the frame
+    // of the lists shows that they have the keys.
+    EditField1->setFocusPolicy(Qt::StrongFocus);
+    frameWhileFocused(EditField1, QStringLiteral("EditField1FocusFrame"));
     QPalette white = EditField1->palette();
     white.setColor(QPalette::Base, Qt::white);
     white.setColor(QPalette::Text, Qt::black);
@@ -233,6 +279,7 @@ WindowUeber::WindowUeber(QWidget *parent) : QWidget(parent)
     bar.setEnableMenuItems(this, [] { Menueleiste1::DateiSchliessen()->setEnabled(true); });
     // Escape closes the window as its close box does.
     closeOnEscape(this);
+    showFocusFromTheStart(this);
 }
 
 WindowUeber::~WindowUeber()
@@ -256,14 +303,24 @@ void WindowUeber::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-// The links: blue while the pointer is over them, black again when it leaves; a press
-// takes the click and the release opens the address, wherever the pointer then is.
+// The links: blue while the pointer is over them or they have the keys, black otherwise; a
+// press takes the click and the release opens the address, wherever the pointer then is.
+// Return, Enter and Space open the address of the link that has the keys.
 bool WindowUeber::eventFilter(QObject *watched, QEvent *event)
 {
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w)
         return false;
+    auto open = [&] {
+        if (w == StaticTextEmail)
+            Browser::open(WebAddresses::authorMail());
+        else if (w == StaticTextHome)
+            Browser::open(WebAddresses::homePage());
+        else if (w == Rectangle1)
+            Browser::open(WebAddresses::toolVendorPage());
+    };
     auto hover = [&](bool on) {
+        on = on || w->hasFocus();
         if (w == Rectangle1) {
             auto *frame = static_cast<LogoFrame *>(Rectangle1);
             frame->topLeft = on ? LinkHover : FrameTopLeft;
@@ -280,16 +337,21 @@ bool WindowUeber::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Leave:
         hover(false);
         break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        hover(w->underMouse());
+        break;
     case QEvent::MouseButtonPress:
         return true;
     case QEvent::MouseButtonRelease:
-        if (w == StaticTextEmail)
-            Browser::open(WebAddresses::authorMail());
-        else if (w == StaticTextHome)
-            Browser::open(WebAddresses::homePage());
-        else if (w == Rectangle1)
-            Browser::open(WebAddresses::toolVendorPage());
+        open();
         return true;
+    case QEvent::KeyPress:
+        if (opensLink(static_cast<QKeyEvent *>(event))) {
+            open();
+            return true;
+        }
+        break;
     default:
         break;
     }

@@ -5,6 +5,7 @@
 #include "state/Eigenschaften.h"
 #include "state/WebAddresses.h"
 #include "ui/common/Menueleiste1.h"
+#include "ui/detail/FensterInfoSheet.h"
 #include "ui/overview/ClientListController.h"
 #include "ui/overview/FensterMain.h"
 #include "ui/overview/FensterStatistik.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -134,6 +136,11 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        while (QWidget *menu = QApplication::activePopupWidget())
+            menu->close();
+        // The sheet first: its main window does not close under it.
+        if (FensterInfoSheet *sheet = FensterInfoSheet::ifOpen())
+            sheet->close();
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->isVisible() && !qobject_cast<QMenu *>(w))
                 w->close();
@@ -446,6 +453,115 @@ private Q_SLOTS:
         QTRY_VERIFY(item("MenuFileDetails")->isEnabled());
         main->centralWidget()->setFocus();
         QTRY_VERIFY(!item("MenuFileDetails")->isEnabled());
+    }
+
+    // The keys go back where they were: once a menu closed without a choice, or a window opened
+    // from a menu closed again, the list has the keys as before (its frame shows, and the arrow
+    // keys move in it), also where the menus were reached from a marked menu title (Alt+A,
+    // Escape, then another title's access key).
+    void keysGoBackWhereTheyWere_data()
+    {
+        QTest::addColumn<QString>("keys");   // as the user types them, one after the other
+        QTest::addColumn<QString>("window"); // the window the next to last key opens ("": none)
+        QTest::newRow("Alt+A, Escape, Alt+B, D, Escape: Darstellungsoptionen") << "Alt+A Esc Alt+B D Esc"
+                                                                               << "FensterAnsicht";
+        QTest::newRow("Alt+A, Escape, Alt+F, S, Escape: Statistik") << "Alt+A Esc Alt+F S Esc"
+                                                                    << "FensterStatistik";
+        QTest::newRow("Alt+F, P, Escape: Über ProteinSentinel") << "Alt+F P Esc"
+                                                                << "WindowUeber";
+        QTest::newRow("Alt+A, E, Escape: Einstellungen") << "Alt+A E Esc"
+                                                         << "FensterEinstellung";
+        QTest::newRow("Ctrl+2, Escape: Statistik") << "Ctrl+2 Esc"
+                                                   << "FensterStatistik";
+        QTest::newRow("Alt+A, Escape, Escape: no choice") << "Alt+A Esc Esc"
+                                                          << "";
+        QTest::newRow("Alt+A, Escape, Alt+B, Escape, Escape: no choice") << "Alt+A Esc Alt+B Esc Esc"
+                                                                         << "";
+    }
+    void keysGoBackWhereTheyWere()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, window);
+        Eigenschaften.PrefMainListBoxEnabledColums =
+            QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,False,");
+        for (const char *id : {"1", "2"}) {
+            QStringList row(FcaColumnCount);
+            row[FcaSenderID] = QStringLiteral("S") + QLatin1String(id);
+            row[FcaIPAddress] = QStringLiteral("10.0.0.") + QLatin1String(id);
+            row[FcaMachineID] = QLatin1String(id);
+            row[FcaClientStatus] = QStringLiteral("1");
+            row[FcaProgress] = QStringLiteral("45 %");
+            row[FcaComputerName] = QStringLiteral("PC") + QLatin1String(id);
+            Eigenschaften.FoldingClientArray.addRow(row);
+        }
+        FensterMain *main = activeMain();
+        main->Update_ListBox();
+        QTreeView *list = main->ListBox1;
+        QCOMPARE(list->model()->rowCount(), 2);
+        list->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), list);
+        auto *frame = main->findChild<QWidget *>(QStringLiteral("ListBox1FocusFrame"));
+        QVERIFY(frame);
+        QTRY_VERIFY(frame->isVisible());
+
+        const QStringList typed = keys.split(QLatin1Char(' '));
+        for (int i = 0; i < typed.size(); ++i) {
+            const QKeyCombination key = QKeySequence::fromString(typed.at(i), QKeySequence::PortableText)[0];
+            // At the open menu, else at the control that has the keys, else at the active window.
+            QWidget *target = QApplication::activePopupWidget();
+            if (!target)
+                target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+            QVERIFY2(target, qPrintable(typed.at(i)));
+            QTest::keyClick(target, key.key(), key.keyboardModifiers());
+            if (i == typed.size() - 2 && !window.isEmpty()) {
+                QTRY_VERIFY2(QApplication::activeWindow() && QApplication::activeWindow()->objectName() == window,
+                             qPrintable(window));
+            }
+        }
+        if (!window.isEmpty())
+            QTRY_VERIFY(!shownWindow(window));
+        QVERIFY(!QApplication::activePopupWidget());
+
+        QTRY_COMPARE(QApplication::activeWindow(), main);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QTRY_VERIFY(frame->isVisible());
+        QVERIFY(!main->menuBar()->activeAction());
+        QVERIFY(!list->selectionModel()->hasSelection());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(list->selectionModel()->hasSelection());
+    }
+
+    // With one client in the list and none selected, the keys alone open its details: the first
+    // arrow key selects the row, and "Details einblenden..." (Ctrl+I) opens the sheet on it.
+    void detailsByKeysAlone_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Down") << int(Qt::Key_Down);
+        QTest::newRow("Up") << int(Qt::Key_Up);
+        QTest::newRow("Home") << int(Qt::Key_Home);
+        QTest::newRow("End") << int(Qt::Key_End);
+    }
+    void detailsByKeysAlone()
+    {
+        QFETCH(int, key);
+        Eigenschaften.PrefMainListBoxEnabledColums =
+            QStringLiteral("False,True,False,True,False,False,True,False,False,True,False,False,False,False,");
+        Eigenschaften.FoldingClientArray.addRow({QStringLiteral("ID1"), QStringLiteral("10.0.0.1"), QStringLiteral("1"),
+                                                 QStringLiteral("anna"), QStringLiteral("1"), QStringLiteral("1"),
+                                                 QStringLiteral("p1"), QString(), QString(), QStringLiteral("45 %")});
+        FensterMain *main = activeMain();
+        main->Update_ListBox();
+        QTreeView *list = main->ListBox1;
+        QCOMPARE(list->model()->rowCount(), 1);
+        // The keys come to the list (the row has them, none is selected).
+        list->clearFocus();
+        list->setFocus(Qt::TabFocusReason);
+        QVERIFY(!list->selectionModel()->hasSelection());
+
+        QTest::keyClick(list, Qt::Key(key));
+        QVERIFY(list->selectionModel()->isRowSelected(0, QModelIndex()));
+        QTest::keyClick(list, Qt::Key_I, Qt::ControlModifier);
+        QTRY_VERIFY(shownWindow(QStringLiteral("FensterInfoSheet")));
     }
 
     // A choice runs the frontmost window's handler, or else the application's.

@@ -33,6 +33,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSysInfo>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -1269,6 +1270,116 @@ private Q_SLOTS:
         settle();
         QCOMPARE(windowManager.activations, 1);
         QCOMPARE(QGuiApplication::focusWindow(), (insisting ? static_cast<QWidget *>(main) : sheet)->windowHandle());
+    }
+
+    // Tab reaches the "i" buttons; Return, Enter and Space open their pages as a click does, and
+    // the sheet stays open (Return on them is theirs, not the default button's).
+    void infoButtonsByKeys_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("user, Return") << 0 << "BevelButtonUser" << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("team, Space") << 0 << "BevelButtonTeam" << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QTest::newRow("projects, Enter") << 1 << "BevelButtonProjects" << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void infoButtonsByKeys()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        FensterInfoSheet *sheet = openOn(addClient(client("Labor", "S1", "10.0.0.7")));
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        sheet->TabPanel1->setCurrentIndex(tab);
+        auto *target = sheet->findChild<QToolButton *>(button);
+        QVERIFY(target);
+        for (int i = 0; i < 12 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), target);
+
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(Browser::opened().size(), 1);
+        QCOMPARE(FensterInfoSheet::ifOpen(), sheet);
+        QCOMPARE(QApplication::focusWidget(), target);
+    }
+
+    // The keys of a tab widget switch the sheet's tabs whichever control has the keys, its
+    // buttons below the tabs included.
+    void tabKeysFromEveryControl_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const int ctrl = int(Qt::ControlModifier);
+        QTest::newRow("Schließen, Ctrl+Tab") << "PushButton1" << int(Qt::Key_Tab) << ctrl;
+        QTest::newRow("Aktualisieren, Ctrl+PgDn") << "PushButton2" << int(Qt::Key_PageDown) << ctrl;
+        QTest::newRow("Schließen, Ctrl+Shift+Tab")
+            << "PushButton1" << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("Aktualisieren, Ctrl+PgUp") << "PushButton2" << int(Qt::Key_PageUp) << ctrl;
+        QTest::newRow("an i button, Ctrl+Tab") << "BevelButtonUser" << int(Qt::Key_Tab) << ctrl;
+        QTest::newRow("the tabs, Ctrl+PgDn") << "tabs" << int(Qt::Key_PageDown) << ctrl;
+    }
+    void tabKeysFromEveryControl()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        FensterInfoSheet *sheet = openOn(addClient(client("Labor", "S1", "10.0.0.7")));
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QWidget *control = focus == QLatin1String("tabs") ? static_cast<QWidget *>(sheet->TabPanel1->tabBar())
+                                                          : sheet->findChild<QWidget *>(focus);
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), control);
+        QCOMPARE(sheet->TabPanel1->currentIndex(), 0);
+        QTest::keyClick(control, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(sheet->TabPanel1->currentIndex(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(sheet->TabPanel1->currentIndex(), 0); // two tabs: round again
+        QCOMPARE(FensterInfoSheet::ifOpen(), sheet);
+    }
+
+    // While the sheet has the keys, the access keys open the main window's menus, as a click on
+    // its menu bar does: "Übersicht aktualisieren" (no shortcut) is chosen by keys alone. A menu
+    // closed without a choice leaves the keys where they were, on the sheet.
+    void accessKeysOpenTheWindowsMenus()
+    {
+        FensterInfoSheet *sheet = openOn(addClient(client("Labor", "S1", "10.0.0.1")));
+        FensterMain *main = FensterMain::ifOpen();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->window() == sheet);
+        Menueleiste1 &bar = Menueleiste1::instance();
+        QMenu *fileMenu = bar.Child(QStringLiteral("AblageMenu"));
+        QSignalSpy requests(&WindowLink::instance(), &WindowLink::updateAllRequested);
+
+        QTest::keyClick(focus, Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(fileMenu->isVisible());
+        QCOMPARE(main->menuBar()->activeAction(), fileMenu->menuAction());
+        QVERIFY(item("MenuFileUpdate")->isEnabled());
+        QVERIFY(!item("MenuFileDetails")->isEnabled()); // the sheet's items
+        QTest::keyClick(fileMenu, Qt::Key_K);
+        QTRY_VERIFY(!fileMenu->isVisible());
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(updateRequestsSent(*m_port), 1);
+        QVERIFY(!sheet->isWaitingForUpdate());
+        QCOMPARE(FensterInfoSheet::ifOpen(), sheet);
+        QTRY_COMPARE(QApplication::focusWidget(), focus);
+
+        for (const char *name : {"BearbeitenMenu", "FensterMenu"}) {
+            QMenu *menu = bar.Child(QString::fromLatin1(name));
+            QTest::keyClick(focus, name[0] == 'B' ? Qt::Key_B : Qt::Key_F, Qt::AltModifier);
+            QTRY_VERIFY2(menu->isVisible(), name);
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTRY_VERIFY2(!menu->isVisible(), name);
+            QVERIFY(!main->menuBar()->activeAction());
+            QCOMPARE(QApplication::activeWindow(), sheet);
+            QCOMPARE(QApplication::focusWidget(), focus);
+        }
+        QCOMPARE(FensterInfoSheet::ifOpen(), sheet);
+        QCOMPARE(main->focusWidget(), main->ListBox1);
     }
 
     // While the sheet is in front it serves "Schließen" and "Übersicht aktualisieren"; each

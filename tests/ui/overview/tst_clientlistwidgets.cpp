@@ -519,6 +519,73 @@ private Q_SLOTS:
         QTRY_COMPARE(around().mid(0, 4), ring);
     }
 
+    // The drawer's triangle takes the keys by Tab from the list: Space opens and closes the
+    // drawer, as Return and Enter do; Shift+Tab goes back to the list.
+    void drawerByKeys()
+    {
+        makeList(520, 200);
+        QApplication::setActiveWindow(m_host.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+        ClientListView *view = m_list->view();
+        QToolButton *triangle = m_list->disclosureTriangle();
+        view->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), triangle);
+
+        QTest::keyClick(triangle, Qt::Key_Space);
+        QVERIFY(FensterCPUHistory::ifOpen());
+        QVERIFY(triangle->isChecked());
+        QTest::keyClick(triangle, Qt::Key_Space);
+        QTRY_VERIFY(!FensterCPUHistory::ifOpen());
+        QTest::keyClick(triangle, Qt::Key_Return);
+        QTRY_VERIFY(FensterCPUHistory::ifOpen());
+        QTest::keyClick(triangle, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(!FensterCPUHistory::ifOpen());
+        QCOMPARE(QApplication::focusWidget(), triangle);
+        QTest::keyClick(triangle, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), view);
+    }
+
+    // With no row selected, the first key that moves in the list selects the row that has the
+    // keys (Home the first row, End the last) instead of passing over it or doing nothing; from
+    // there the arrow keys move on as usual.
+    void firstKeySelectsTheCurrentRow_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("selected");
+        for (const auto &[name, key] :
+             {std::pair{"Down", Qt::Key_Down}, std::pair{"Up", Qt::Key_Up}, std::pair{"Home", Qt::Key_Home},
+              std::pair{"End", Qt::Key_End}, std::pair{"Right", Qt::Key_Right}, std::pair{"PgDn", Qt::Key_PageDown}})
+            QTest::addRow("one row, %s", name) << 1 << int(key) << 0;
+        QTest::newRow("three rows, Down: the row with the keys") << 3 << int(Qt::Key_Down) << 0;
+        QTest::newRow("three rows, Left: the row with the keys") << 3 << int(Qt::Key_Left) << 0;
+        QTest::newRow("three rows, End: the last") << 3 << int(Qt::Key_End) << 2;
+    }
+    void firstKeySelectsTheCurrentRow()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, key);
+        QFETCH(int, selected);
+        for (int r = 0; r < rows; ++r)
+            addClient(QString(QChar('A' + r)), QString::number(r + 1), "45 %");
+        makeList(520, 220);
+        QApplication::setActiveWindow(m_host.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+        ClientListView *view = m_list->view();
+        QCOMPARE(m_list->model()->rowCount(), rows);
+        view->setFocus(Qt::TabFocusReason);
+        QVERIFY(!view->selectionModel()->hasSelection());
+
+        QTest::keyClick(view, Qt::Key(key));
+        QCOMPARE(view->selectionModel()->selectedRows(), QModelIndexList{m_list->model()->index(selected, 0)});
+        QCOMPARE(m_list->selectedRow(), selected);
+        // On from there, as usual.
+        QTest::keyClick(view, selected == 0 ? Qt::Key_Down : Qt::Key_Up);
+        const int next = rows == 1 ? 0 : (selected == 0 ? 1 : selected - 1);
+        QCOMPARE(m_list->selectedRow(), next);
+    }
+
     void drawerOpensAndCloses()
     {
         makeList(520, 200);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -91,6 +92,44 @@ private Q_SLOTS:
         // The status line below the list keeps its room.
         QVERIFY(w->StatusLine->isVisible());
         QVERIFY(w->StatusLine->height() >= w->StatusLine->fontMetrics().height());
+    }
+
+    // A stored frame that does not fit the screen the window opens on (stored on a larger
+    // screen, or with the desktop's fonts smaller) comes back within that screen: no wider and
+    // no taller than it, moved in where it would reach beyond an edge.
+    void restoredWindowStaysOnItsScreen_data()
+    {
+        QTest::addColumn<QRect>("stored"); // left, top, width, height as stored
+        QTest::newRow("wider than the screen") << QRect(60, 60, 900, 320);
+        QTest::newRow("taller than the screen") << QRect(60, 60, 500, 900);
+        QTest::newRow("larger both ways") << QRect(0, 0, 1350, 1000);
+        QTest::newRow("reaching beyond the right edge") << QRect(500, 60, 600, 320);
+        QTest::newRow("reaching below the bottom edge") << QRect(60, 600, 500, 400);
+    }
+    void restoredWindowStaysOnItsScreen()
+    {
+        QFETCH(QRect, stored);
+        Eigenschaften.PrefMainLeft = stored.left();
+        Eigenschaften.PrefMainTop = stored.top();
+        Eigenschaften.PrefMainWidth = stored.width();
+        Eigenschaften.PrefMainHeigth = stored.height();
+        FensterMain *w = FensterMain::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QRect screen = w->screen()->availableGeometry();
+        QVERIFY2(!screen.contains(stored), "the stored frame must not fit for this test");
+        // The window with its border and title bar.
+        QTRY_VERIFY2(screen.contains(w->frameGeometry()),
+                     qPrintable(QStringLiteral("window %1,%2 %3x%4 on a screen of %5x%6")
+                                    .arg(w->frameGeometry().x())
+                                    .arg(w->frameGeometry().y())
+                                    .arg(w->frameGeometry().width())
+                                    .arg(w->frameGeometry().height())
+                                    .arg(screen.width())
+                                    .arg(screen.height())));
+        // As large as the stored frame where the screen allows it.
+        const QSize border = w->frameGeometry().size() - w->size();
+        QCOMPARE(w->width(), std::min(stored.width(), screen.width() - border.width()));
+        QCOMPARE(w->height(), std::min(stored.height(), screen.height() - border.height()));
     }
 
     // A resize (the drawer's opening too) brings the list up to what a rebuild would show, a

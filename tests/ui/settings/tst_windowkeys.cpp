@@ -1,7 +1,12 @@
 #include "app/App.h"
+#include "platform/Browser.h"
 #include "platform/MessageBox.h"
+#include "platform/Volumes.h"
 #include "state/Eigenschaften.h"
 #include "support/WindowTestApp.h"
+#include "ui/common/FolderDialog.h"
+#include "ui/detail/FensterAnsicht.h"
+#include "ui/overview/FensterMain.h"
 #include "ui/overview/FensterStatistik.h"
 #include "ui/settings/ConnectionRules.h"
 #include "ui/settings/FensterEinstellung.h"
@@ -22,10 +27,13 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <memory>
 
 namespace {
@@ -68,6 +76,17 @@ QList<bool> markedItems(FensterEinstellung *w)
     return checked;
 }
 
+// The pixels one pixel outside the widget, in the middle of each of its sides, as its parent
+// shows them.
+QList<QRgb> around(const QWidget *widget)
+{
+    const QImage image = widget->parentWidget()->grab().toImage();
+    const QRect r = widget->geometry();
+    const QPoint c = r.center();
+    return {image.pixel(r.left() - 1, c.y()), image.pixel(r.right() + 1, c.y()), image.pixel(c.x(), r.top() - 1),
+            image.pixel(c.x(), r.bottom() + 1)};
+}
+
 } // namespace
 
 // The windows from the keyboard: the settings window's pages and toolbar items, its colour
@@ -77,6 +96,7 @@ class TestWindowKeys : public QObject
 {
     Q_OBJECT
     std::unique_ptr<App> m_app;
+    QTemporaryDir m_volume;
 
     static FensterEinstellung *openSettings(int page)
     {
@@ -86,12 +106,21 @@ class TestWindowKeys : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_app = TestSupport::makeWindowTestApp(); }
+    void initTestCase()
+    {
+        m_app = TestSupport::makeWindowTestApp();
+        FolderDialog::setTestMode(true);
+        QVERIFY(m_volume.isValid());
+    }
 
     void init()
     {
         TestSupport::resetAsOpened();
         MessageBox::clearShown();
+        FolderDialog::clearShown();
+        Browser::clearOpened();
+        // One empty volume to search: a search ends at once.
+        Volumes::setTestVolumes({{m_volume.path(), QStringLiteral("Test"), "ext4"}});
     }
 
     void cleanup()
@@ -104,7 +133,11 @@ private Q_SLOTS:
         QVERIFY(!WindowUeber::ifOpen());
     }
 
-    void cleanupTestCase() { m_app.reset(); }
+    void cleanupTestCase()
+    {
+        Volumes::clearTestVolumes();
+        m_app.reset();
+    }
 
     // ---- the settings window's pages ----
 
@@ -269,6 +302,174 @@ private Q_SLOTS:
         marked[item] = true;
         QCOMPARE(markedItems(w), marked);
         QCOMPARE(QApplication::focusWidget(), button); // the keyboard stays on the toolbar
+    }
+
+    // Return and Enter press the button that has the keys, as Space does and as in every dialog:
+    // on the settings pages, on the welcome page beside its default button, and in the network
+    // statistics.
+    void returnPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("window"); // "Einstellungen" or "Statistik"
+        QTest::addColumn<int>("page");       // the settings page, or the statistics tab
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const int none = int(Qt::NoModifier);
+        const int keypad = int(Qt::KeypadModifier);
+        const int returnKey = int(Qt::Key_Return);
+        const int enter = int(Qt::Key_Enter);
+        QTest::newRow("Manuell Auswählen..., Return") << "Einstellungen" << 1 << "PushButtonAdd" << returnKey << none;
+        QTest::newRow("Manuell Auswählen..., Enter") << "Einstellungen" << 1 << "PushButtonAdd" << enter << keypad;
+        QTest::newRow("Entfernen, Return") << "Einstellungen" << 1 << "PushButtonRemove" << returnKey << none;
+        QTest::newRow("Durchsuchen, Return") << "Einstellungen" << 1 << "PushButtonSearch" << returnKey << none;
+        QTest::newRow("Standard of the send period, Return")
+            << "Einstellungen" << 2 << "PushButton3" << returnKey << none;
+        QTest::newRow("Standard of the port, Enter") << "Einstellungen" << 2 << "PushButton1" << enter << keypad;
+        QTest::newRow("welcome page, ProteinSentinel Website, Return")
+            << "Einstellungen" << 3 << "PushButton4" << returnKey << none;
+        QTest::newRow("welcome page, Folding@Home Website, Enter")
+            << "Einstellungen" << 3 << "PushButton5" << enter << keypad;
+        QTest::newRow("welcome page, Clients jetzt hinzufügen, Return")
+            << "Einstellungen" << 3 << "PushButtonAddNow" << returnKey << none;
+        QTest::newRow("Statistik, Alle Clients rücksetzen, Return")
+            << "Statistik" << 2 << "PushButton1" << returnKey << none;
+    }
+    void returnPressesTheFocusedButton()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, page);
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Eigenschaften.PrefLocalClientsArrayUnavailableClients.add(QStringLiteral("/weg/client.cfg"));
+        QWidget *w = nullptr;
+        FensterEinstellung *settings = nullptr;
+        if (window == QLatin1String("Statistik")) {
+            FensterStatistik *s = FensterStatistik::instance();
+            s->TabPanel1->setCurrentIndex(page);
+            w = s;
+        } else {
+            settings = openSettings(page);
+            w = settings;
+            SettingsClientsPage *clients = settings->LocalClientsPage;
+            // What makes the button usable: a row chosen for "Entfernen", a volume for "Durchsuchen".
+            if (button == QLatin1String("PushButtonRemove"))
+                clients->ListBoxNAClients->setCurrentItem(clients->ListBoxNAClients->topLevelItem(0));
+            if (button == QLatin1String("PushButtonSearch"))
+                clients->VolumePopupMenu->setCurrentIndex(0);
+        }
+        auto *b = w->findChild<QAbstractButton *>(button);
+        QVERIFY(b);
+        QVERIFY(activate(w));
+        QVERIFY(b->isEnabled());
+        b->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), b);
+        QSignalSpy clicked(b, &QAbstractButton::clicked);
+
+        press(key, Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(clicked.size(), 1);
+        if (button == QLatin1String("PushButtonAdd"))
+            QCOMPARE(FolderDialog::shown().size(), 1);
+        if (button == QLatin1String("PushButtonRemove"))
+            QTRY_COMPARE(settings->LocalClientsPage->ListBoxNAClients->topLevelItemCount(), 0);
+        if (button == QLatin1String("PushButton4") || button == QLatin1String("PushButton5")) {
+            QCOMPARE(Browser::opened().size(), 1);
+            QCOMPARE(settings->page(), int(FensterEinstellung::WelcomePage)); // not the default button's
+        }
+        if (button == QLatin1String("PushButtonAddNow"))
+            QCOMPARE(settings->page(), int(FensterEinstellung::ClientsPage));
+        if (settings)
+            QTRY_VERIFY(!settings->searchRunning());
+    }
+
+    // ---- the keys are seen ----
+
+    // The control that has the keys when a window opens shows it, as it does once Tab has moved
+    // the keys: the style is asked to draw its keyboard focus.
+    void firstControlShowsTheFocus_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Statistik") << "Statistik";
+        QTest::newRow("Darstellungsoptionen") << "Darstellungsoptionen";
+        QTest::newRow("Einstellungen") << "Einstellungen";
+        QTest::newRow("Über ProteinSentinel") << "About";
+    }
+    void firstControlShowsTheFocus()
+    {
+        QFETCH(QString, window);
+        QWidget *w = nullptr;
+        if (window == QLatin1String("Statistik"))
+            w = FensterStatistik::instance();
+        else if (window == QLatin1String("About"))
+            w = WindowUeber::instance();
+        else if (window == QLatin1String("Einstellungen"))
+            w = openSettings(FensterEinstellung::GeneralPage);
+        else
+            w = FensterAnsicht::openFor(FensterMain::instance());
+        QVERIFY(activate(w));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QCOMPARE(focus->window(), w);
+        QStyleOption shown;
+        shown.initFrom(focus);
+        QVERIFY(shown.state.testFlag(QStyle::State_HasFocus));
+        QVERIFY2(shown.state.testFlag(QStyle::State_KeyboardFocusChange), qPrintable(focus->objectName()));
+    }
+
+    // The list of missing clients shows that it has the keys also while it is empty: the frame
+    // in the highlight colour surrounds it, as it surrounds the main list.
+    void emptyListShowsTheFocus()
+    {
+        FensterEinstellung *w = openSettings(FensterEinstellung::ClientsPage);
+        QVERIFY(activate(w));
+        QTreeWidget *missing = w->LocalClientsPage->ListBoxNAClients;
+        QCOMPARE(missing->topLevelItemCount(), 0);
+        const QRgb highlight = missing->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+        w->LocalClientsPage->ListBox1->setFocus(Qt::TabFocusReason);
+        for (const QRgb pixel : around(missing))
+            QVERIFY(pixel != highlight);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), missing);
+        QTRY_COMPARE(around(missing), QList<QRgb>(4, highlight));
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(!around(missing).contains(highlight));
+    }
+
+    // With no row selected, the first arrow key selects the row that has the keys (Home the first,
+    // End the last), so that "Entfernen" can be reached from the keyboard alone.
+    void firstKeySelectsARow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Down") << int(Qt::Key_Down);
+        QTest::newRow("Up") << int(Qt::Key_Up);
+        QTest::newRow("Home") << int(Qt::Key_Home);
+        QTest::newRow("End") << int(Qt::Key_End);
+        QTest::newRow("Right") << int(Qt::Key_Right);
+    }
+    void firstKeySelectsARow()
+    {
+        QFETCH(int, key);
+        Eigenschaften.PrefLocalClientsArrayUnavailableClients.add(QStringLiteral("/weg/client.cfg"));
+        FensterEinstellung *w = openSettings(FensterEinstellung::ClientsPage);
+        QVERIFY(activate(w));
+        SettingsClientsPage *clients = w->LocalClientsPage;
+        QTreeWidget *missing = clients->ListBoxNAClients;
+        QCOMPARE(missing->topLevelItemCount(), 1);
+        clients->ListBox1->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), missing);
+        QVERIFY(missing->selectedItems().isEmpty());
+        QVERIFY(!clients->PushButtonRemove->isEnabled());
+
+        press(key);
+        QCOMPARE(missing->selectedItems().size(), 1);
+        QVERIFY(clients->PushButtonRemove->isEnabled());
+        // On to "Entfernen" and press it.
+        for (int i = 0; i < 10 && QApplication::focusWidget() != clients->PushButtonRemove; ++i)
+            press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), clients->PushButtonRemove);
+        press(Qt::Key_Space);
+        QTRY_COMPARE(missing->topLevelItemCount(), 0);
     }
 
     // ---- the colour group ----
