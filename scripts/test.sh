@@ -15,7 +15,11 @@ if [ "${1:-}" = "--sanitize" ]; then
   opts=(-DPS_SANITIZE=ON -DPS_BUILD_BENCH=OFF)
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
+  # The sanitizers split their options at blanks, commas and colons: the path is quoted, so
+  # that a checkout path with any of them works (one that holds both kinds of quote does not).
+  suppressions="$root/scripts/lsan.supp" quote="'"
+  case "$suppressions" in *"'"*) quote='"' ;; esac
+  export LSAN_OPTIONS="suppressions=$quote$suppressions$quote"
   PS_BUILD_TYPE=Debug "$root/scripts/build.sh" "$dir" "${opts[@]}"
 else
   "$root/scripts/build.sh" "$dir"

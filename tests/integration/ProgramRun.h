@@ -44,7 +44,8 @@ inline bool waitForFile(const QString &path, int timeoutMs)
 // Waits until a program just started with --ready-file `ready` has finished its start-up.
 // Returns an empty text, or why it has not: it could not be started (the reason and the path,
 // which may lie where this process cannot reach), it ended first (its exit code and error
-// output), or the time ran out.
+// output), or the time ran out (with what it wrote on its error output by then, where the test
+// reads it).
 inline QString whyNotReady(QProcess &program, const QString &ready, int timeoutMs)
 {
     if (!program.waitForStarted())
@@ -61,10 +62,17 @@ inline QString whyNotReady(QProcess &program, const QString &ready, int timeoutM
                                                                   : QStringLiteral("signal"),
                      QString::number(program.exitCode()), QString::fromLocal8Bit(program.readAllStandardError()));
         }
-        if (timer.elapsed() > timeoutMs)
-            return QStringLiteral("the program %1 did not finish its start-up within %2 s")
-                .arg(program.program())
-                .arg(timeoutMs / 1000);
+        if (timer.elapsed() > timeoutMs) {
+            QString why = QStringLiteral("the program %1 did not finish its start-up within %2 s")
+                              .arg(program.program())
+                              .arg(timeoutMs / 1000);
+            if (program.processChannelMode() == QProcess::SeparateChannels) {
+                const QByteArray said = program.readAllStandardError();
+                why += said.isEmpty() ? QStringLiteral(" (nothing on its error output)")
+                                      : QStringLiteral(" (its error output: %1)").arg(QString::fromLocal8Bit(said));
+            }
+            return why;
+        }
     }
     return {};
 }

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <optional>
+
 // The built program on a real X server (Xvfb, no window manager): the titles its windows give
 // the tools that read only the old WM_NAME property (window lists, pagers, xprop), whatever
 // locale the environment names.
@@ -32,18 +34,44 @@ class TestWindowTitles : public QObject
         return p.readAllStandardOutput();
     }
 
-    // The windows straight below the root (what the program maps, with no window manager).
-    QStringList topWindows() const
+    // The windows straight below the root (what the program maps, with no window manager), or
+    // nothing where the display does not answer.
+    std::optional<QStringList> windowsOnDisplay() const
     {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral("xwininfo"), {"-display", m_display, "-root", "-children"});
+        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return std::nullopt;
         QStringList ids;
         static const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-f]+) "));
-        const QByteArray out = run(QStringLiteral("xwininfo"), {"-display", m_display, "-root", "-children"});
-        for (const QByteArray &line : out.split('\n')) {
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
             const QRegularExpressionMatch m = child.match(QString::fromLatin1(line));
             if (m.hasMatch())
                 ids.append(m.captured(1));
         }
         return ids;
+    }
+    QStringList topWindows() const { return windowsOnDisplay().value_or(QStringList()); }
+
+    // Why a program that did not finish its start-up may have stopped, as far as the display
+    // tells: the X server ended, the display does not answer, or it answers and holds no window
+    // (the program, its only client, was never served: Qt makes windows as soon as it has
+    // connected).
+    QString displayState()
+    {
+        if (m_xvfb.state() == QProcess::NotRunning)
+            return QStringLiteral("the X server on %1 has ended").arg(m_display);
+        const std::optional<QStringList> windows = windowsOnDisplay();
+        if (!windows)
+            return QStringLiteral("the X server on %1 does not answer").arg(m_display);
+        if (windows->isEmpty())
+            return QStringLiteral("the X server on %1 answers but holds no window: the program has not been served "
+                                  "by it (it waits to connect)")
+                .arg(m_display);
+        return QStringLiteral("the X server on %1 answers and holds %2 windows of the program")
+            .arg(m_display)
+            .arg(windows->size());
     }
 
     // WM_NAME and _NET_WM_NAME of a window, byte for byte.
@@ -73,9 +101,13 @@ private Q_SLOTS:
                  "this test starts the program, which opens its network socket: run it inside a private network "
                  "namespace (scripts/netns.sh)");
         // An X server of the test's own on the first free display, which it names on its output.
+        // It never resets: by default Xvfb resets each time its last client leaves (each program
+        // this test starts, each xprop), and a program that connects during the reset is taken in
+        // but never served, so it would wait for ever in its start.
         m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
         m_xvfb.setStandardErrorFile(QProcess::nullDevice());
-        m_xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        m_xvfb.start(QStringLiteral("Xvfb"),
+                     {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
         QVERIFY2(m_xvfb.waitForStarted(10000), "Xvfb (package xvfb) is needed: scripts/setup.sh installs it");
         QVERIFY(QTest::qWaitFor([this] { return m_xvfb.canReadLine(); }, 20000));
         const QByteArray number = m_xvfb.readLine().trimmed();
@@ -124,11 +156,11 @@ private Q_SLOTS:
 
         QProcess program;
         program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.setProcessChannelMode(QProcess::SeparateChannels);
         const QString ready = base.filePath(QStringLiteral("ready"));
         program.start(QStringLiteral(PS_BINARY), {"--ready-file", ready});
-        QVERIFY(program.waitForStarted());
-        QVERIFY2(ProgramRun::waitForFile(ready, 30000), "the program did not finish starting");
+        const QString why = ProgramRun::whyNotReady(program, ready, 30000);
+        QVERIFY2(why.isEmpty(), qPrintable(why + QStringLiteral("; ") + displayState()));
 
         const QByteArray title = QStringLiteral("Übersicht").toUtf8();
         Property wmName;
@@ -146,7 +178,8 @@ private Q_SLOTS:
             10000);
         ProgramRun::signal(program);
         QVERIFY(program.waitForFinished(20000));
-        QCOMPARE(program.exitCode(), 0);
+        const QByteArray said = program.readAllStandardError();
+        QVERIFY2(program.exitCode() == 0, said.constData());
         QVERIFY2(seen, "no window of the program is named \"Übersicht\" in _NET_WM_NAME");
         QCOMPARE(wmName.type, QStringLiteral("STRING"));
         QCOMPARE(wmName.bytes, QStringLiteral("Übersicht").toLatin1());

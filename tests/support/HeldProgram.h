@@ -7,6 +7,7 @@
 // (/proc/<pid>/fd/<n>), which reach them whatever covers their folders, while this lives.
 
 #include <QFile>
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -23,9 +24,9 @@ class HeldProgram
 public:
     explicit HeldProgram(const QString &program) : m_program(open(program))
     {
-        for (const QString &option : qEnvironmentVariable("LSAN_OPTIONS").split(QLatin1Char(':'))) {
-            if (option.startsWith(SuppressionsKey))
-                m_suppressions = open(option.mid(SuppressionsKey.size()));
+        for (const Option &option : options(qEnvironmentVariable("LSAN_OPTIONS"))) {
+            if (option.name == SuppressionsKey)
+                m_suppressions = open(option.value);
         }
     }
     ~HeldProgram()
@@ -55,16 +56,55 @@ public:
     {
         if (m_suppressions.fd < 0)
             return;
-        QStringList options = env->value(QStringLiteral("LSAN_OPTIONS")).split(QLatin1Char(':'));
-        for (QString &option : options) {
-            if (option.startsWith(SuppressionsKey))
-                option = SuppressionsKey + byDescriptor(m_suppressions.fd);
-        }
-        env->insert(QStringLiteral("LSAN_OPTIONS"), options.join(QLatin1Char(':')));
+        QStringList written;
+        for (const Option &option : options(env->value(QStringLiteral("LSAN_OPTIONS"))))
+            written.append(option.name + QLatin1Char('=') +
+                           (option.name == SuppressionsKey ? byDescriptor(m_suppressions.fd) : option.written));
+        env->insert(QStringLiteral("LSAN_OPTIONS"), written.join(QLatin1Char(':')));
     }
 
 private:
-    static constexpr QLatin1String SuppressionsKey{"suppressions="};
+    static constexpr QLatin1String SuppressionsKey{"suppressions"};
+    // One option of a sanitizer's option text: its name, its value, and the value as written
+    // (quotes included).
+    struct Option
+    {
+        QString name, value, written;
+    };
+    // The options as the sanitizers read them: name=value, one after the other, apart by blanks,
+    // commas or colons; a value in single or double quotes runs to the closing quote.
+    static QList<Option> options(const QString &text)
+    {
+        static const QString apart = QStringLiteral(" ,:\n\t\r");
+        QList<Option> found;
+        qsizetype at = 0;
+        while (at < text.size()) {
+            if (apart.contains(text.at(at))) {
+                ++at;
+                continue;
+            }
+            const qsizetype equals = text.indexOf(QLatin1Char('='), at);
+            if (equals < 0)
+                break;
+            Option option{text.mid(at, equals - at), {}, {}};
+            qsizetype end = equals + 1;
+            if (end < text.size() && (text.at(end) == QLatin1Char('\'') || text.at(end) == QLatin1Char('"'))) {
+                const qsizetype close = text.indexOf(text.at(end), end + 1);
+                if (close < 0)
+                    break;
+                option.value = text.mid(end + 1, close - end - 1);
+                end = close + 1;
+            } else {
+                while (end < text.size() && !apart.contains(text.at(end)))
+                    ++end;
+                option.value = text.mid(equals + 1, end - equals - 1);
+            }
+            option.written = text.mid(equals + 1, end - equals - 1);
+            found.append(option);
+            at = end;
+        }
+        return found;
+    }
     struct Held
     {
         QString path;

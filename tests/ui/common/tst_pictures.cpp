@@ -214,7 +214,7 @@ private Q_SLOTS:
     void packagedIconIsTheProgramIcon()
     {
         const QString path =
-            QDir(qEnvironmentVariable("PS_SOURCE_DIR")).filePath(QStringLiteral("resources/proteinsentinel.png"));
+            QDir(QStringLiteral(PS_SOURCE_DIR)).filePath(QStringLiteral("resources/proteinsentinel.png"));
         const QImage packaged(path);
         const QImage drawn = drawPicture(IconID);
         if (packaged.isNull() || packaged.size() != drawn.size() || maxChannelDifference(packaged, drawn) > 24) {
