@@ -348,6 +348,22 @@ LinkWalk::Walked endOf(const LinkWalk::From &from, const QByteArray &name)
                           LinkWalk::Make::Nothing, &from);
 }
 
+// Why what endOf found is no file to look at (0 where it is one, or a folder): ENOENT where it or
+// a folder above it is not there, the system's error where it refused a part, EACCES where a link
+// was not followed (the shared-folder rule).
+int whyNoEnd(const LinkWalk::Walked &end)
+{
+    if (end.path.isEmpty())
+        return end.errorNumber ? end.errorNumber : EACCES;
+    return end.folder.isOpen() ? 0 : ENOENT;
+}
+
+// A read that could not reach the file: only "no such file" is a missing one.
+RegularFileRead unreached(int error)
+{
+    return error == ENOENT ? RegularFileRead::Missing : RegularFileRead::Unreadable;
+}
+
 // The writer, where the work runs (atFile): `name` looked up from `from`, leading to `end`
 // (endOf).
 bool writeAt(const LinkWalk::From &from, const QByteArray &name, const LinkWalk::Walked &end, const QByteArray &data,
@@ -504,40 +520,32 @@ RegularFileRead readRegularFile(const FileAt &file, qint64 maxBytes, QByteArray 
                 return;
             }
             const LinkWalk::Walked end = endOf(from, name);
-            if (end.path.isEmpty())
-                outcome = end.errorNumber == ENOENT ? RegularFileRead::Missing : RegularFileRead::Unreadable;
+            if (const int error = whyNoEnd(end))
+                outcome = unreached(error);
             else if (end.name.isEmpty())
                 outcome = RegularFileRead::NotRegular;
-            else if (!end.folder.isOpen())
-                outcome = RegularFileRead::Missing;
             else
                 outcome = readAt(end.folder.fd(), end.name, maxBytes, bytes, LinkPolicy::Refuse, read);
         },
         &walkError);
-    if (!ran)
-        return walkError == ENOENT ? RegularFileRead::Missing : RegularFileRead::Unreadable;
-    return outcome;
+    return ran ? outcome : unreached(walkError);
 }
 
 bool lookAt(const FileAt &file, struct stat *st)
 {
-    bool there = false;
-    int error = 0;
+    int error = 0, walkError = 0;
     const bool ran = atFile(
         file, nullptr,
         [&](const LinkWalk::From &from, const QByteArray &name) {
             const LinkWalk::Walked end = endOf(from, name);
-            if (end.path.isEmpty() || !end.folder.isOpen()) {
-                error = !end.path.isEmpty() ? ENOENT : end.errorNumber ? end.errorNumber : EACCES;
-                return;
-            }
-            there = ::fstatat(end.folder.fd(), end.name.isEmpty() ? "." : end.name.constData(), st,
-                              AT_SYMLINK_NOFOLLOW) == 0;
-            error = there ? 0 : errno;
+            error = whyNoEnd(end);
+            if (error == 0 && ::fstatat(end.folder.fd(), end.name.isEmpty() ? "." : end.name.constData(), st,
+                                        AT_SYMLINK_NOFOLLOW) != 0)
+                error = errno;
         },
-        &error);
-    errno = ran ? error : (error ? error : EACCES);
-    return ran && there;
+        &walkError);
+    errno = ran ? error : walkError ? walkError : EACCES;
+    return ran && error == 0;
 }
 
 RegularFileRead readRegularFile(const FileAt &file, qint64 maxBytes, QString *text, LinkPolicy links, KnownFile *read)
